@@ -1,0 +1,164 @@
+#include "ImageHistory.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const char* const kTotalKey = "TotalCnt";
+
+// An entry key is a plain non-negative decimal number; anything else is not ours.
+bool entryNumber(const QString& key, int* number)
+{
+    if (key.isEmpty() || key.size() > 9)
+        return false;
+    for (const QChar c : key) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    if (key.size() > 1 && key.at(0) == QLatin1Char('0'))
+        return false;
+    *number = key.toInt();
+    return true;
+}
+
+} // namespace
+
+ImageHistory::ImageHistory(const QString& folder)
+    : m_strFolder(folder)
+    , m_pHistorySettings(std::make_unique<QSettings>(folder + QStringLiteral("/ImageHistory.ini"), QSettings::IniFormat))
+{
+}
+
+ImageHistory::~ImageHistory() = default;
+
+QString ImageHistory::thumbnailPath(int index) const
+{
+    return m_strFolder + QStringLiteral("/.scaleImage/%1.jpg").arg(index);
+}
+
+void ImageHistory::compact()
+{
+    QMutexLocker lock(&m_mutex);
+    QSettings& s = *m_pHistorySettings;
+
+    // Walk the keys that are really there rather than 0 .. TotalCnt - 1: a
+    // hand-edited count may be negative, huge or not a number at all.
+    QList<int> numbers;
+    for (const QString& key : s.childKeys()) {
+        int n = 0;
+        if (entryNumber(key, &n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end(), std::greater<int>());
+
+    QList<std::pair<int, QString>> kept; // newest first
+    for (int n : numbers) {
+        const QVariant v = s.value(QString::number(n));
+        if (v.type() != QVariant::String)
+            continue;
+        const QString p = v.toString();
+        if (p.isEmpty() || !QFileInfo(p).isFile())
+            continue;
+        kept.append({n, p});
+        if (kept.size() >= kMaxEntries)
+            break;
+    }
+
+    s.clear();
+    m_nHistoryCount = 0;
+    m_listHistory.clear();
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        const int n = m_nHistoryCount;
+        if (it->first != n) {
+            // New numbers never exceed old ones and grow strictly, so the thumbnail
+            // at n never belongs to an entry still waiting to be moved.
+            QFile::remove(thumbnailPath(n));
+            QFile::rename(thumbnailPath(it->first), thumbnailPath(n));
+        }
+        s.setValue(QString::number(n), it->second);
+        ++m_nHistoryCount;
+        m_listHistory.append(it->second);
+    }
+    s.setValue(QLatin1String(kTotalKey), m_nHistoryCount);
+    s.sync();
+}
+
+int ImageHistory::addLocked(const QString& path)
+{
+    if (m_listHistory.contains(path))
+        return -1;
+    const int n = m_nHistoryCount;
+    m_pHistorySettings->setValue(QString::number(n), path);
+    ++m_nHistoryCount;
+    m_pHistorySettings->setValue(QLatin1String(kTotalKey), m_nHistoryCount);
+    m_pHistorySettings->sync();
+    m_listHistory.append(path);
+    return n;
+}
+
+int ImageHistory::add(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    return addLocked(path);
+}
+
+int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail)
+{
+    // Encode outside the lock; only the number and the two writes need it.
+    QByteArray jpeg;
+    if (!thumbnail.isNull()) {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        thumbnail.save(&buffer, "JPG");
+    }
+
+    QMutexLocker lock(&m_mutex);
+    if (m_listHistory.contains(path))
+        return -1;
+    if (!jpeg.isEmpty()) {
+        QDir().mkpath(m_strFolder + QStringLiteral("/.scaleImage"));
+        QSaveFile file(thumbnailPath(m_nHistoryCount));
+        // A missing thumbnail only costs the picture its preview: the entry stays.
+        if (file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size())
+            file.commit();
+    }
+    return addLocked(path);
+}
+
+bool ImageHistory::remove(int index, const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString key = QString::number(index);
+    const bool had = m_pHistorySettings->contains(key);
+    m_pHistorySettings->remove(key);
+    m_pHistorySettings->sync();
+    m_listHistory.removeOne(path);
+    return had;
+}
+
+int ImageHistory::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_nHistoryCount;
+}
+
+QString ImageHistory::path(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pHistorySettings->value(QString::number(index)).toString();
+}
+
+QStringList ImageHistory::paths() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_listHistory;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSettings;
+
+// The list of saved pictures in "ImageHistory.ini" (newest last) with one
+// thumbnail per entry in ".scaleImage/<number>.jpg". Every operation runs whole
+// under the store's lock: snapshot writers add entries from their own threads.
+class ImageHistory
+{
+public:
+    static constexpr int kMaxEntries = 100;
+
+    // folder holds "ImageHistory.ini" and ".scaleImage"; the program passes ".".
+    explicit ImageHistory(const QString& folder = QStringLiteral("."));
+    ~ImageHistory();
+
+    // Keeps the newest entries whose files still exist, renumbers them from 0
+    // and moves their thumbnails along. Run once before anything else.
+    void compact();
+
+    // Appends path unless it is already listed; returns the new entry's number or -1.
+    int add(const QString& path);
+    // Reserves the next number, writes the thumbnail under it and then the entry,
+    // all under the lock, so concurrent writers can't swap thumbnails.
+    // Returns the number, or -1 when the path is already listed (nothing written).
+    int addWithThumbnail(const QString& path, const QImage& thumbnail);
+    // Removes entry index; returns false when it was not there.
+    bool remove(int index, const QString& path);
+
+    int count() const;
+    QString path(int index) const;
+    QStringList paths() const;
+
+    QString thumbnailPath(int index) const;
+
+private:
+    int addLocked(const QString& path);
+
+    QString m_strFolder;
+    std::unique_ptr<QSettings> m_pHistorySettings;
+    int m_nHistoryCount = 0;
+    QStringList m_listHistory;
+    mutable QMutex m_mutex;
+};

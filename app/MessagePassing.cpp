@@ -1,0 +1,238 @@
+#include "MessagePassing.h"
+
+#include "AppFolder.h"
+#include "Globals.h"
+#include "ImageHistory.h"
+#include "StyleSheets.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaType>
+#include <QSettings>
+#include <QTimer>
+
+#include <opencv2/imgcodecs.hpp>
+
+namespace {
+constexpr int kGunQuietMs = 500;
+}
+
+MessagePassing* MessagePassing::instance()
+{
+    // The first call comes from main() before any other thread exists.
+    static MessagePassing* hub = new MessagePassing;
+    return hub;
+}
+
+MessagePassing::MessagePassing()
+    : QObject(nullptr)
+{
+    // Arguments of signals that writer threads raise, delivered queued.
+    qRegisterMetaType<QImage*>("QImage*");
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+
+    m_pHistory = std::make_unique<ImageHistory>(QStringLiteral("."));
+    m_pHistory->compact();
+    loadYinYing();
+    createExportFolders();
+}
+
+MessagePassing::~MessagePassing() = default;
+
+void MessagePassing::loadYinYing()
+{
+    const QString file = appFolder() + QStringLiteral("/pinjie/YinYingData.bmp");
+    if (!QFileInfo::exists(file))
+        return;
+    cv::Mat grey;
+    try {
+        grey = cv::imread(file.toUtf8().toStdString(), cv::IMREAD_GRAYSCALE);
+    } catch (const cv::Exception& e) {
+        qWarning() << "[Hub] cannot read" << file << e.what();
+        return;
+    }
+    if (grey.empty() || grey.type() != CV_8UC1)
+        return;
+    // Grey value v stands for the gain v / 100.
+    grey.convertTo(m_matYinYing, CV_32FC1, 1.0 / 100.0);
+    m_bYinYingLoaded = true;
+}
+
+void MessagePassing::createExportFolders()
+{
+    // Created even when the panels' export paths point elsewhere; failures are
+    // left to the folder services, which create missing folders again on use.
+    const QString root = appFolder() + QStringLiteral("/Export");
+    QDir dir;
+    if (!dir.exists(root))
+        dir.mkdir(root);
+    for (const char* sub : {"/Image", "/Video", "/File"}) {
+        const QString path = root + QLatin1String(sub);
+        if (!dir.exists(path))
+            dir.mkdir(path);
+    }
+}
+
+void MessagePassing::setLanguage(int language)
+{
+    m_nLanguage = language;
+    emit changeLanguageSIGNAL(language);
+}
+
+void MessagePassing::setVideoState(bool on)
+{
+    m_bVideoState = on;
+    emit setVideoStateSIGNAL(on);
+}
+
+void MessagePassing::setAEState(bool on)
+{
+    m_bAEState = on;
+    emit setAEStateSIGNAL();
+}
+
+void MessagePassing::setIsCameraMode(bool on)
+{
+    m_bIsCameraMode = on;
+    emit setIsCameraModeSIGNAL(on);
+}
+
+void MessagePassing::setEditImage(const QString& path)
+{
+    m_strEditImage = path;
+    emit setEditImageSIGNAL(path);
+}
+
+QString MessagePassing::toolButtonStyle() const { return StyleSheets::toolButton(g_nResolutionType); }
+QString MessagePassing::pushButtonStyle() const { return StyleSheets::pushButton(g_nResolutionType); }
+QString MessagePassing::comboBoxStyle() const { return StyleSheets::comboBox(g_nResolutionType); }
+QString MessagePassing::checkBoxStyle() const { return StyleSheets::checkBox(g_nResolutionType); }
+QString MessagePassing::radioButtonStyle() const { return StyleSheets::radioButton(g_nResolutionType); }
+QString MessagePassing::lineEditStyle() const { return StyleSheets::lineEdit(g_nResolutionType); }
+QString MessagePassing::spinBoxStyle() const { return StyleSheets::spinBox(g_nResolutionType); }
+QString MessagePassing::sliderStyle() const { return StyleSheets::slider(g_nResolutionType); }
+
+QString MessagePassing::exportFolder(QSettings* settings, const QString& key, const QString& defaultFolder)
+{
+    if (!settings)
+        return defaultFolder;
+    const QString stored = settings->value(key).toString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    // Only one level is created: the Export folder above it is expected to exist.
+    QDir dir;
+    if (!dir.exists(defaultFolder))
+        dir.mkdir(defaultFolder);
+    settings->setValue(key, defaultFolder);
+    settings->sync();
+    return defaultFolder;
+}
+
+QString MessagePassing::imgPath(QSettings* settings) const
+{
+    return exportFolder(settings, QStringLiteral("imgPath"), appFolder() + QStringLiteral("/Export/Image"));
+}
+
+QString MessagePassing::videoPath(QSettings* settings) const
+{
+    return exportFolder(settings, QStringLiteral("videoPath"), appFolder() + QStringLiteral("/Export/Video"));
+}
+
+QString MessagePassing::xlsPath(QSettings* settings) const
+{
+    return exportFolder(settings, QStringLiteral("xlsPath"), appFolder() + QStringLiteral("/Export/File"));
+}
+
+void MessagePassing::addImageHistory(const QString& path)
+{
+    const int n = m_pHistory->add(path);
+    if (n >= 0)
+        emit addImageHistorySIGNAL(n, path);
+}
+
+int MessagePassing::addImageHistory(const QString& path, const QImage& thumbnail)
+{
+    const int n = m_pHistory->addWithThumbnail(path, thumbnail);
+    if (n >= 0)
+        emit addImageHistorySIGNAL(n, path);
+    return n;
+}
+
+void MessagePassing::removeImageHistory(int index, const QString& path)
+{
+    m_pHistory->remove(index, path);
+    emit removeImageHistorySIGNAL(index);
+}
+
+int MessagePassing::imageHistoryCount() const
+{
+    return m_pHistory->count();
+}
+
+QString MessagePassing::imageHistoryPath(int index) const
+{
+    return m_pHistory->path(index);
+}
+
+void MessagePassing::setGunMode(int mode)
+{
+    m_nGunMode = mode;
+    if (mode != 0)
+        m_bGunInputOpen = true;
+}
+
+QChar MessagePassing::gunCharacter(int key)
+{
+    const int c = key & 0xFF;
+    if (c >= '0' && c <= '9')
+        return QChar(c);
+    if (c < 128) {
+        if (c >= 'A' && c <= 'Z')
+            return QChar(c);
+        if (c >= 'a' && c <= 'z')
+            return QChar(c - 'a' + 'A');
+        return QChar();
+    }
+    const QChar ch = QChar::fromLatin1(char(c));
+    if (ch.isNumber())
+        return ch;
+    if (ch.isLetter())
+        return ch.toUpper();
+    return QChar();
+}
+
+void MessagePassing::appendGunKey(int key)
+{
+    if (!m_bGunInputOpen || m_nGunMode == 0)
+        return;
+    const QChar ch = gunCharacter(key);
+    if (!ch.isNull())
+        m_strGunCode.append(ch);
+    // Each key disarms the delivery queued by the key before it, so only the
+    // last timer of a burst delivers, 500 ms after the last key.
+    if (!m_listGunTasks.isEmpty())
+        m_listGunTasks.last() = [] {};
+    m_listGunTasks.append([this] { deliverGunCode(); });
+    QTimer::singleShot(kGunQuietMs, this, &MessagePassing::GunReturn);
+}
+
+void MessagePassing::GunReturn()
+{
+    if (m_listGunTasks.isEmpty())
+        return;
+    const std::function<void()> task = m_listGunTasks.takeFirst();
+    task();
+}
+
+void MessagePassing::deliverGunCode()
+{
+    if (!m_strGunCode.isEmpty()) {
+        if (m_nGunMode == 1)
+            emit GunReturnSIGNAL(m_strGunCode);
+        else if (m_nGunMode == 2)
+            emit GunReturnVideoSIGNAL(m_strGunCode);
+    }
+    m_strGunCode.clear();
+    m_bGunInputOpen = true;
+}

@@ -1,0 +1,39 @@
+#include "AppFolder.h"
+#include "GlobalApplication.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "MessagePassing.h"
+
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QMessageBox>
+
+int main(int argc, char** argv)
+{
+    GlobalApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("zeltora"));
+    QCoreApplication::setApplicationName(QStringLiteral("zeltora"));
+
+    // Every setting is read relative to the data folder: it must be ready
+    // before the hub reads the image history.
+    QString error;
+    if (!prepareAppFolder(&error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
+        return 1;
+    }
+    installFontSubstitutions();
+
+    MessagePassing::instance();
+
+    const ResolutionChoice choice = resolutionForScreenWidth(QApplication::desktop()->screenGeometry(-1).width());
+    g_nResolutionType = choice.sizeIndex;
+    QFont font = QApplication::font();
+    font.setPixelSize(choice.fontPixelSize);
+    QApplication::setFont(font);
+    qDebug() << "g_nResolutionType:" << g_nResolutionType;
+
+    g_nWindowsVersion = detectWindowsVersion();
+
+    MainWindow window;
+    return app.exec();
+}
