@@ -13,21 +13,22 @@
 class CaptureDevice
 {
 public:
-    // Control ids (OpenCV's property numbering, which the register channel relies on).
+    // Control ids: OpenCV's property numbers and names. The register models
+    // reuse 11, 12, 32 and 33 as their register mailbox.
     enum Property {
         FrameWidth = 3,
         FrameHeight = 4,
         FourCC = 6,
         Brightness = 10,
-        Contrast = 11,      // register mailbox: 8-bit command
-        Saturation = 12,    // exposure
+        Contrast = 11,          // register models: 8-bit register command
+        Saturation = 12,        // register models: exposure time
         Gain = 14,
-        AutoExposure = 17,  // unused by the models, passed through
+        WhiteBalanceBlueU = 17,
         Sharpness = 20,
-        AutoExposureMode = 21,
+        AutoExposure = 21,      // 0.25 selects manual exposure
         Gamma = 22,
-        Backlight = 32,     // register mailbox: 12-bit command
-        Pan = 33,           // pause / resume and register read marker
+        Backlight = 32,         // register models: 12-bit register command
+        Pan = 33,               // -1 pauses the camera's stream, +1 resumes it
         OnePushWhiteBalance = 55,
         AutoExposureOn = 57,
         AutoExposureOff = 58,
