@@ -1,0 +1,206 @@
+#include "ImageHistory.h"
+#include "TestDataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+// Keys and thumbnails are checked through the file itself, as the next start sees it.
+class TestImageHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_data = std::make_unique<TestDataFolder>(); }
+    void cleanup() { m_data.reset(); }
+
+    void compactionSqueezesHolesAndMovesThumbnails();
+    void compactionKeepsNewestHundred();
+    void emptyOrMissingFileWritesZero();
+    void corruptFilesKeepEveryValidEntry_data();
+    void corruptFilesKeepEveryValidEntry();
+    void addRefusesDuplicatesAndRemoveAllowsReadding();
+    void concurrentWritersPairEntryWithOwnThumbnail();
+
+private:
+    QString picture(const QString& name);
+    void thumbnail(int n, const QByteArray& tag);
+    QByteArray thumbnailTag(int n) const;
+    QSettings ini() const { return {m_data->file("ImageHistory.ini"), QSettings::IniFormat}; }
+
+    std::unique_ptr<TestDataFolder> m_data;
+};
+
+QString TestImageHistory::picture(const QString& name)
+{
+    const QString path = m_data->file(QStringLiteral("pics/") + name);
+    m_data->write(QStringLiteral("pics/") + name, "jpg");
+    return path;
+}
+
+void TestImageHistory::thumbnail(int n, const QByteArray& tag)
+{
+    m_data->write(QStringLiteral(".scaleImage/%1.jpg").arg(n), tag);
+}
+
+QByteArray TestImageHistory::thumbnailTag(int n) const
+{
+    QFile f(m_data->file(QStringLiteral(".scaleImage/%1.jpg").arg(n)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestImageHistory::compactionSqueezesHolesAndMovesThumbnails()
+{
+    {
+        QSettings s = ini();
+        s.setValue("TotalCnt", 5);
+        s.setValue("0", picture("a.jpg"));
+        s.setValue("2", picture("c.jpg"));
+        s.setValue("4", picture("e.jpg"));
+        s.setValue("3", m_data->file("pics/gone.jpg")); // file missing: dropped
+    }
+    for (int n = 0; n < 5; ++n)
+        thumbnail(n, "thumb" + QByteArray::number(n));
+
+    ImageHistory h(m_data->path());
+    h.compact();
+
+    QCOMPARE(h.count(), 3);
+    QCOMPARE(h.paths(), QStringList({m_data->file("pics/a.jpg"), m_data->file("pics/c.jpg"), m_data->file("pics/e.jpg")}));
+    QSettings s = ini();
+    QCOMPARE(s.value("TotalCnt").toInt(), 3);
+    QCOMPARE(s.value("1").toString(), m_data->file("pics/c.jpg"));
+    QVERIFY(!s.contains("3") && !s.contains("4"));
+    QCOMPARE(thumbnailTag(0), QByteArray("thumb0"));
+    QCOMPARE(thumbnailTag(1), QByteArray("thumb2"));
+    QCOMPARE(thumbnailTag(2), QByteArray("thumb4"));
+}
+
+void TestImageHistory::compactionKeepsNewestHundred()
+{
+    {
+        QSettings s = ini();
+        for (int n = 0; n < 150; ++n)
+            s.setValue(QString::number(n), picture(QStringLiteral("p%1.jpg").arg(n)));
+        s.setValue("TotalCnt", 150);
+    }
+    thumbnail(149, "newest");
+    thumbnail(50, "oldest kept");
+    ImageHistory h(m_data->path());
+    h.compact();
+    QCOMPARE(h.count(), 100);
+    QCOMPARE(h.path(0), m_data->file("pics/p50.jpg"));
+    QCOMPARE(h.path(99), m_data->file("pics/p149.jpg"));
+    QCOMPARE(thumbnailTag(0), QByteArray("oldest kept"));
+    QCOMPARE(thumbnailTag(99), QByteArray("newest"));
+    QVERIFY(ini().value("100").isNull());
+}
+
+void TestImageHistory::emptyOrMissingFileWritesZero()
+{
+    ImageHistory h(m_data->path());
+    h.compact();
+    QCOMPARE(h.count(), 0);
+    QCOMPARE(ini().value("TotalCnt").toString(), QStringLiteral("0"));
+    QCOMPARE(h.path(0), QString());
+}
+
+void TestImageHistory::corruptFilesKeepEveryValidEntry_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QByteArray>("total");
+    QTest::newRow("negative count") << QByteArray() << QByteArray("-7");
+    QTest::newRow("huge count") << QByteArray() << QByteArray("2147483647");
+    QTest::newRow("count not a number") << QByteArray() << QByteArray("lots");
+    QTest::newRow("missing count") << QByteArray() << QByteArray();
+    QTest::newRow("junk keys and values") << QByteArray("abc=1\n-1=/x\n007=/y\n5=@Variant(\\0\\0\\0\\x7f)\n6=\n")
+                                          << QByteArray("3");
+    QTest::newRow("garbage bytes") << QByteArray("\xff\xfe\x00\x01==\n\x80\x81=\x82\n", 12) << QByteArray("3");
+}
+
+void TestImageHistory::corruptFilesKeepEveryValidEntry()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(QByteArray, total);
+    const QString a = picture("a.jpg");
+    const QString b = picture("b.jpg");
+    QByteArray text = "[General]\n";
+    if (!total.isEmpty())
+        text += "TotalCnt=" + total + "\n";
+    text += "0=" + a.toUtf8() + "\n" + extra + "2=" + b.toUtf8() + "\n";
+    QVERIFY(m_data->write("ImageHistory.ini", text));
+
+    ImageHistory h(m_data->path());
+    h.compact();
+    QCOMPARE(h.paths(), QStringList({a, b}));
+    QCOMPARE(h.count(), 2);
+    QCOMPARE(ini().value("TotalCnt").toInt(), 2);
+}
+
+void TestImageHistory::addRefusesDuplicatesAndRemoveAllowsReadding()
+{
+    {
+        QSettings s = ini();
+        s.setValue("0", picture("loaded.jpg"));
+        s.setValue("TotalCnt", 1);
+    }
+    ImageHistory h(m_data->path());
+    h.compact();
+    QCOMPARE(h.add(m_data->file("pics/loaded.jpg")), -1);
+
+    const QString x = picture("x.jpg");
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(h.add(picture(QStringLiteral("n%1.jpg").arg(i))), i);
+    QCOMPARE(h.add(x), 5);
+    QCOMPARE(h.add(x), -1);
+    QCOMPARE(h.count(), 6);
+
+    QVERIFY(h.remove(3, m_data->file("pics/n3.jpg")));
+    QCOMPARE(h.path(3), QString());
+    QCOMPARE(h.count(), 6); // numbers are not reused within a run
+    QCOMPARE(h.add(m_data->file("pics/n3.jpg")), 6);
+    QCOMPARE(ini().value("TotalCnt").toInt(), 7);
+}
+
+void TestImageHistory::concurrentWritersPairEntryWithOwnThumbnail()
+{
+    ImageHistory h(m_data->path());
+    h.compact();
+    constexpr int kThreads = 8;
+    constexpr int kEach = 10;
+    QList<QThread*> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads << QThread::create([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                // The thumbnail's colour encodes which picture it belongs to.
+                QImage thumb(16, 16, QImage::Format_RGB32);
+                thumb.fill(QColor(t * 30, i * 25, 128));
+                h.addWithThumbnail(QStringLiteral("/pics/%1_%2.jpg").arg(t).arg(i), thumb);
+            }
+        });
+    }
+    for (QThread* th : threads)
+        th->start();
+    for (QThread* th : threads) {
+        th->wait();
+        delete th;
+    }
+    QCOMPARE(h.count(), kThreads * kEach);
+    for (int n = 0; n < h.count(); ++n) {
+        const QStringList parts = QFileInfo(h.path(n)).baseName().split(QLatin1Char('_'));
+        QCOMPARE(parts.size(), 2);
+        const QImage thumb(m_data->file(QStringLiteral(".scaleImage/%1.jpg").arg(n)));
+        QVERIFY(!thumb.isNull());
+        const QColor c = thumb.pixelColor(8, 8);
+        QVERIFY2(qAbs(c.red() - parts[0].toInt() * 30) < 8 && qAbs(c.green() - parts[1].toInt() * 25) < 8,
+                 qPrintable(h.path(n)));
+    }
+}
+
+QTEST_MAIN(TestImageHistory)
+#include "tst_imagehistory.moc"

@@ -1,0 +1,309 @@
+#include "AppFolder.h"
+#include "BaseCamera.h"
+#include "MessagePassing.h"
+#include "TestDataFolder.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+// The hub is one per process: it is built once, in a data folder of its own.
+class TestMessagePassing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_hubFolder.reset(); }
+    void init() { m_hub->setGunMode(0); }
+
+    void constructionCreatesExportFoldersAndHistory();
+    void settersStoreThenSignalEvenWhenUnchanged();
+    void cameraSetterRaisesNothing();
+    void workerThreadSignalsArriveQueuedOnGuiThread();
+    void historyServicesSignal();
+    void exportFolderServices_data();
+    void exportFolderServices();
+
+    void gunCharacters_data();
+    void gunCharacters();
+    void gunBurstDeliversOnceAfterQuietPeriod_data();
+    void gunBurstDeliversOnceAfterQuietPeriod();
+    void gunPauseSplitsCodes();
+    void gunDroppedCharactersDeliverNothingButReopen();
+    void gunReturnFirstClosesInputUntilModeSetAgain();
+
+private:
+    std::unique_ptr<TestDataFolder> m_hubFolder;
+    MessagePassing* m_hub = nullptr;
+};
+
+void TestMessagePassing::initTestCase()
+{
+    m_hubFolder = std::make_unique<TestDataFolder>();
+    // A stored history entry whose picture exists survives the start.
+    m_hubFolder->write("pics/old.jpg", "x");
+    {
+        QSettings s(m_hubFolder->file("ImageHistory.ini"), QSettings::IniFormat);
+        s.setValue("TotalCnt", 9);
+        s.setValue("8", m_hubFolder->file("pics/old.jpg"));
+    }
+    m_hub = MessagePassing::instance();
+    QCOMPARE(MessagePassing::instance(), m_hub);
+}
+
+void TestMessagePassing::constructionCreatesExportFoldersAndHistory()
+{
+    for (const char* sub : {"Export", "Export/Image", "Export/Video", "Export/File"})
+        QVERIFY2(QDir(m_hubFolder->file(QLatin1String(sub))).exists(), sub);
+    QCOMPARE(m_hub->imageHistoryCount(), 1);
+    QCOMPARE(m_hub->imageHistoryPath(0), m_hubFolder->file("pics/old.jpg"));
+    QVERIFY(!m_hub->m_bYinYingLoaded);
+    QCOMPARE(m_hub->m_strImgType, QStringLiteral("jpg"));
+    QVERIFY(m_hub->isCameraMode());
+}
+
+void TestMessagePassing::settersStoreThenSignalEvenWhenUnchanged()
+{
+    QSignalSpy lang(m_hub, &MessagePassing::changeLanguageSIGNAL);
+    m_hub->setLanguage(1);
+    m_hub->setLanguage(1);
+    QCOMPARE(lang.count(), 2);
+    QCOMPARE(lang.at(1).at(0).toInt(), 1);
+    QCOMPARE(m_hub->language(), 1);
+
+    // setAEStateSIGNAL carries nothing: a receiver reads the value just stored.
+    bool seen = false;
+    auto c = connect(m_hub, &MessagePassing::setAEStateSIGNAL, this, [&] { seen = m_hub->aeState(); });
+    m_hub->setAEState(true);
+    disconnect(c);
+    QVERIFY(seen);
+
+    QSignalSpy video(m_hub, &MessagePassing::setVideoStateSIGNAL);
+    QSignalSpy mode(m_hub, &MessagePassing::setIsCameraModeSIGNAL);
+    QSignalSpy edit(m_hub, &MessagePassing::setEditImageSIGNAL);
+    m_hub->setVideoState(false);
+    m_hub->setIsCameraMode(true);
+    m_hub->setEditImage(QStringLiteral("/a/b.png"));
+    QCOMPARE(video.count(), 1);
+    QCOMPARE(mode.count(), 1);
+    QCOMPARE(edit.at(0).at(0).toString(), QStringLiteral("/a/b.png"));
+    QCOMPARE(m_hub->editImage(), QStringLiteral("/a/b.png"));
+    m_hub->setLanguage(0);
+}
+
+void TestMessagePassing::cameraSetterRaisesNothing()
+{
+    QCOMPARE(m_hub->camera(), nullptr);
+    BaseCamera camera;
+    QSignalSpy any(m_hub, &MessagePassing::changeLanguageSIGNAL);
+    m_hub->setCamera(&camera);
+    QCOMPARE(m_hub->camera(), &camera);
+    m_hub->setCamera(nullptr);
+    QCOMPARE(m_hub->camera(), nullptr);
+    QCOMPARE(any.count(), 0);
+}
+
+void TestMessagePassing::workerThreadSignalsArriveQueuedOnGuiThread()
+{
+    QThread* receivedOn = nullptr;
+    QImage* receivedImage = nullptr;
+    QString receivedPath;
+    auto c1 = connect(m_hub, &MessagePassing::removeIconCameraSIGNAL, this, [&] { receivedOn = QThread::currentThread(); });
+    auto c2 = connect(m_hub, &MessagePassing::saveItemSIGNAL, this,
+                      [&](QImage* img, int, QString path) { receivedImage = img; receivedPath = path; });
+    QImage image(4, 4, QImage::Format_RGB32);
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        m_hub->emitRemoveIconCamera();
+        emit m_hub->saveItemSIGNAL(&image, 2, QStringLiteral("/x.jpg"));
+    }));
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    QCOMPARE(receivedOn, nullptr); // not delivered on the worker
+    QTRY_COMPARE(receivedOn, QThread::currentThread());
+    QTRY_COMPARE(receivedImage, &image);
+    QCOMPARE(receivedPath, QStringLiteral("/x.jpg"));
+    disconnect(c1);
+    disconnect(c2);
+}
+
+void TestMessagePassing::historyServicesSignal()
+{
+    m_hubFolder->write("pics/new.jpg", "x");
+    const QString path = m_hubFolder->file("pics/new.jpg");
+    QSignalSpy added(m_hub, &MessagePassing::addImageHistorySIGNAL);
+    QSignalSpy removed(m_hub, &MessagePassing::removeImageHistorySIGNAL);
+    QImage thumb(8, 8, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    const int n = m_hub->addImageHistory(path, thumb);
+    QCOMPARE(n, 1);
+    QVERIFY(QFile::exists(m_hubFolder->file(".scaleImage/1.jpg")));
+    m_hub->addImageHistory(path); // duplicate: no signal
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).toInt(), 1);
+    m_hub->removeImageHistory(1, path);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(m_hub->imageHistoryPath(1), QString());
+    m_hub->addImageHistory(path);
+    QCOMPARE(added.last().at(0).toInt(), 2);
+}
+
+void TestMessagePassing::exportFolderServices_data()
+{
+    QTest::addColumn<QString>("stored"); // relative to the data folder; "-" = key absent
+    QTest::addColumn<bool>("storedExists");
+    QTest::addColumn<bool>("expectStored");
+    QTest::newRow("existing folder kept") << "mine" << true << true;
+    QTest::newRow("existing folder with trailing slash kept") << "mine/" << true << true;
+    QTest::newRow("deleted folder replaced") << "gone" << false << false;
+    QTest::newRow("empty value replaced") << "" << false << false;
+    QTest::newRow("key absent") << "-" << false << false;
+}
+
+void TestMessagePassing::exportFolderServices()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, storedExists);
+    QFETCH(bool, expectStored);
+    TestDataFolder panelFolder;
+    const QString iniPath = panelFolder.file("VideoSet.ini");
+    const QString storedPath = stored == QLatin1String("-") || stored.isEmpty() ? stored : panelFolder.file(stored);
+    if (storedExists)
+        QDir().mkpath(storedPath);
+    if (stored != QLatin1String("-")) {
+        QSettings s(iniPath, QSettings::IniFormat);
+        s.setValue("videoPath", storedPath);
+    }
+    const QByteArray before = [&] {
+        QFile f(iniPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // The default lives under the application folder of this case.
+    QDir(panelFolder.path()).mkpath("Export");
+
+    QSettings settings(iniPath, QSettings::IniFormat);
+    const QString got = m_hub->videoPath(&settings);
+    const QString def = appFolder() + QStringLiteral("/Export/Video");
+    if (expectStored) {
+        QCOMPARE(got, storedPath);
+        QFile f(iniPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before); // untouched
+    } else {
+        QCOMPARE(got, def);
+        QVERIFY(QDir(def).exists());
+        QCOMPARE(QSettings(iniPath, QSettings::IniFormat).value("videoPath").toString(), def);
+    }
+    // The other two keys use their own defaults.
+    QCOMPARE(m_hub->imgPath(&settings), appFolder() + QStringLiteral("/Export/Image"));
+    QCOMPARE(m_hub->xlsPath(&settings), appFolder() + QStringLiteral("/Export/File"));
+}
+
+void TestMessagePassing::gunCharacters_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("digit") << int(Qt::Key_7) << "7";
+    QTest::newRow("upper letter") << int(Qt::Key_A) << "A";
+    QTest::newRow("lower letter") << int('q') << "Q";
+    QTest::newRow("F1 is 0") << (int(Qt::Key_F1) & 0xFF) << "0";
+    QTest::newRow("F10 is 9") << (int(Qt::Key_F10) & 0xFF) << "9";
+    QTest::newRow("shift dropped") << (int(Qt::Key_Shift) & 0xFF) << "";
+    QTest::newRow("control dropped") << (int(Qt::Key_Control) & 0xFF) << "";
+    QTest::newRow("arrow dropped") << (int(Qt::Key_Left) & 0xFF) << "";
+    QTest::newRow("keypad enter dropped") << (int(Qt::Key_Enter) & 0xFF) << "";
+    QTest::newRow("space dropped") << int(' ') << "";
+    QTest::newRow("bracket dropped") << int('[') << "";
+    QTest::newRow("backtick dropped") << int('`') << "";
+    QTest::newRow("superscript two kept") << 0xB2 << QString(QChar(0xB2));
+    QTest::newRow("e acute upper-cased") << 0xE9 << QString(QChar(0xC9));
+    QTest::newRow("latin-1 sign dropped") << 0xA7 << "";
+}
+
+void TestMessagePassing::gunCharacters()
+{
+    QFETCH(int, key);
+    QFETCH(QString, character);
+    const QChar c = MessagePassing::gunCharacter(key);
+    QCOMPARE(c.isNull() ? QString() : QString(c), character);
+}
+
+void TestMessagePassing::gunBurstDeliversOnceAfterQuietPeriod_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("image naming") << 1;
+    QTest::newRow("video naming") << 2;
+}
+
+void TestMessagePassing::gunBurstDeliversOnceAfterQuietPeriod()
+{
+    QFETCH(int, mode);
+    QSignalSpy image(m_hub, &MessagePassing::GunReturnSIGNAL);
+    QSignalSpy video(m_hub, &MessagePassing::GunReturnVideoSIGNAL);
+    m_hub->setGunMode(mode);
+    QElapsedTimer clock;
+    for (int key : {int('a'), int('b'), int(Qt::Key_Shift) & 0xFF, int('1'), int('2')}) {
+        m_hub->appendGunKey(key);
+        QTest::qWait(60);
+    }
+    clock.start(); // the last key was 60 ms ago
+    m_hub->closeGunInput(); // Return does not deliver early
+    m_hub->appendGunKey('z'); // dropped while closed, starts no timer
+    QTest::qWait(250);
+    QCOMPARE(image.count() + video.count(), 0);
+    QSignalSpy& spy = mode == 1 ? image : video;
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
+    QVERIFY2(clock.elapsed() + 60 >= 480, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("AB12"));
+    QTest::qWait(600);
+    QCOMPARE(image.count() + video.count(), 1);
+    QVERIFY(m_hub->isGunInputOpen());
+    QCOMPARE(m_hub->gunCode(), QString());
+}
+
+void TestMessagePassing::gunPauseSplitsCodes()
+{
+    QSignalSpy image(m_hub, &MessagePassing::GunReturnSIGNAL);
+    m_hub->setGunMode(1);
+    m_hub->appendGunKey('x');
+    QTest::qWait(600);
+    m_hub->appendGunKey('y');
+    QTRY_COMPARE_WITH_TIMEOUT(image.count(), 2, 2000);
+    QCOMPARE(image.at(0).at(0).toString(), QStringLiteral("X"));
+    QCOMPARE(image.at(1).at(0).toString(), QStringLiteral("Y"));
+}
+
+void TestMessagePassing::gunDroppedCharactersDeliverNothingButReopen()
+{
+    QSignalSpy image(m_hub, &MessagePassing::GunReturnSIGNAL);
+    m_hub->setGunMode(1);
+    m_hub->appendGunKey(' ');
+    m_hub->appendGunKey('-');
+    m_hub->closeGunInput();
+    QTRY_VERIFY_WITH_TIMEOUT(m_hub->isGunInputOpen(), 2000);
+    QCOMPARE(image.count(), 0);
+    // Clearing the mode while a delivery waits: it runs, emits nothing, clears the code.
+    m_hub->appendGunKey('k');
+    m_hub->setGunMode(0);
+    QTest::qWait(700);
+    QCOMPARE(image.count(), 0);
+    QCOMPARE(m_hub->gunCode(), QString());
+}
+
+void TestMessagePassing::gunReturnFirstClosesInputUntilModeSetAgain()
+{
+    m_hub->setGunMode(2);
+    m_hub->closeGunInput();
+    m_hub->appendGunKey('a');
+    QTest::qWait(600);
+    QVERIFY(!m_hub->isGunInputOpen());
+    QCOMPARE(m_hub->gunCode(), QString());
+    m_hub->setGunMode(2);
+    QVERIFY(m_hub->isGunInputOpen());
+}
+
+QTEST_MAIN(TestMessagePassing)
+#include "tst_messagepassing.moc"
