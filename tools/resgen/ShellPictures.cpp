@@ -55,16 +55,19 @@ QImage dropDownArrow(int n)
 
 QImage sliderGroove(int n)
 {
-    // The style sheet slices n - 1 pixels off every edge: leave a stretchable middle.
-    const int w = 6 * n, h = 2 * n + 1;
+    // The style sheet slices n - 1 pixels off every edge and stretches the
+    // middle: the track's upper and lower rims sit at the inner edges of the
+    // top and bottom slices and its fill runs through the middle, so the band
+    // stays whole however tall the groove is drawn.
+    const int slice = n - 1;
+    const int w = 2 * slice + 8, h = 2 * slice + 1;
     QImage img = ResGen::canvas(w, h);
     QPainter p;
     ResGen::begin(p, img);
-    const qreal track = qMax<qreal>(3.0, n * 0.4);
-    const QRectF r(1, (h - track) / 2.0, w - 2, track);
-    p.setPen(QPen(kBorder, 1));
-    p.setBrush(QColor(0xd5, 0xdb, 0xe2));
-    p.drawRoundedRect(r, track / 2, track / 2);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(0x6c, 0x76, 0x82), 1));
+    p.setBrush(QColor(0xa9, 0xb4, 0xc1));
+    p.drawRoundedRect(QRect(1, slice - 2, w - 3, 4), 2, 2);
     return img;
 }
 
@@ -83,21 +86,23 @@ QImage sliderHandle(int n)
     return img;
 }
 
+// The indicator style gives no border width, so only the part inside the
+// 5-pixel slices is drawn (stretched): the whole mark lives there.
 QImage checkIndicator(bool on)
 {
-    const int s = 40;
+    const int s = 34;
     QImage img = ResGen::canvas(s, s);
     QPainter p;
     ResGen::begin(p, img);
-    p.setPen(QPen(on ? kAccent.darker(130) : kBorder, 2));
+    p.setPen(QPen(on ? kAccent.darker(130) : QColor(0x5f, 0x68, 0x73), 1.5));
     p.setBrush(on ? kAccent : QColor(Qt::white));
-    p.drawRoundedRect(QRectF(2, 2, s - 4, s - 4), 6, 6);
+    p.drawRoundedRect(QRectF(5.75, 5.75, s - 11.5, s - 11.5), 3, 3);
     if (on) {
-        p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath tick;
-        tick.moveTo(10, 21);
-        tick.lineTo(17, 28);
-        tick.lineTo(30, 12);
+        tick.moveTo(10.5, 17.5);
+        tick.lineTo(14.5, 21.5);
+        tick.lineTo(22.5, 12.0);
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
@@ -106,13 +111,13 @@ QImage checkIndicator(bool on)
 
 QImage radioIndicator(bool on)
 {
-    const int s = 40;
+    const int s = 34;
     QImage img = ResGen::canvas(s, s);
     QPainter p;
     ResGen::begin(p, img);
-    p.setPen(QPen(on ? kAccent.darker(130) : kBorder, 2));
+    p.setPen(QPen(on ? kAccent.darker(130) : QColor(0x5f, 0x68, 0x73), 1.5));
     p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(2, 2, s - 4, s - 4));
+    p.drawEllipse(QRectF(5.75, 5.75, s - 11.5, s - 11.5));
     if (on) {
         p.setPen(Qt::NoPen);
         p.setBrush(kAccent);
