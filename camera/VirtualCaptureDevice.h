@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CaptureDevice.h"
+#include "CaptureModes.h"
+
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A USB camera emulated completely: a model's native sizes and undecoded
+// format, paced at its frame rate, showing the calibration target of Specimen.h.
+// Register models (every designation but Q31) keep their settings in a
+// register file reached as the firmware offers it: 8-bit commands on property
+// 11 (register * 256 + value, value 255 reads), 12-bit commands on property 32
+// (register * 4096 + value, value 4095 reads), the exposure time on property
+// 12, and property 33 pausing (-1) and resuming (+1) the stream. Other
+// properties hold what was set. All operations may run on any thread at once.
+class VirtualCaptureDevice : public CaptureDevice
+{
+public:
+    VirtualCaptureDevice();
+    ~VirtualCaptureDevice() override;
+
+    // Opens the virtual entry at this position of the device listing.
+    bool open(int index) override;
+    // Opens an emulation of the designation ("Q71", ...); false when unknown.
+    bool openModel(const QString& designation);
+    bool isOpened() const override;
+    bool set(int property, double value) override;
+    double get(int property) override;
+    // Waits for the next frame time (at most kReadTimeoutMs); false with
+    // length 0 when paused, released, unplugged, or when the frame does not
+    // fit capacity (it is dropped, never cut).
+    bool readRawFrame(std::uint8_t* buffer, std::size_t capacity, int& length) override;
+    void release() override;
+
+    QString designation() const;
+    CaptureMode mode() const;
+    // The register file as the firmware holds it.
+    int register8(int reg) const;
+    int register12(int reg) const;
+    // Changes a register without a command, including the read-only firmware
+    // version registers 0xFA..0xFD (so a test can emulate older firmware).
+    void presetRegister8(int reg, int value);
+    // As if the cable were pulled: the device is no longer open, reads fail.
+    void unplug();
+
+    static constexpr int kReadTimeoutMs = 100;
+    // Firmware version the emulation reports in register 0xFC.
+    static constexpr int kFirmwareVersion = 12;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void resetRegisters();
+    void writeRegister8(int reg, int value);
+    bool command8(long command);
+    bool command12(long command);
+    bool selectMode(int width, int height);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bOpened = false;
+    bool m_bPaused = false;
+    QString m_strDesignation;
+    QList<CaptureMode> m_listModes;
+    CaptureMode m_mode;
+    Clock::time_point m_nextFrame;
+    std::array<int, 256> m_aRegister8{};
+    std::array<int, 16> m_aRegister12{};
+    long m_nLastCommand8 = 0;
+    long m_nLastCommand12 = 0;
+    QMap<int, double> m_mapProperties;
+};
