@@ -1,7 +1,11 @@
 #include "MessagePassing.h"
 
 #include "AppFolder.h"
+#include "BaseCamera.h"
+#include "ErrorBox.h"
+#include "FlatField.h"
 #include "Globals.h"
+#include "ImageFiles.h"
 #include "ImageHistory.h"
 #include "StyleSheets.h"
 
@@ -52,11 +56,8 @@ void MessagePassing::loadYinYing()
         qWarning() << "[Hub] cannot read" << file << e.what();
         return;
     }
-    if (grey.empty() || grey.type() != CV_8UC1)
-        return;
-    // Grey value v stands for the gain v / 100.
-    grey.convertTo(m_matYinYing, CV_32FC1, 1.0 / 100.0);
-    m_bYinYingLoaded = true;
+    m_matYinYing = FlatField::gainFromGrey(grey);
+    m_bYinYingLoaded = !m_matYinYing.empty();
 }
 
 void MessagePassing::createExportFolders()
@@ -235,4 +236,114 @@ void MessagePassing::deliverGunCode()
     }
     m_strGunCode.clear();
     m_bGunInputOpen = true;
+}
+
+void MessagePassing::initPinJieData()
+{
+    BaseCamera* cam = camera();
+    if (!cam)
+        return;
+    const QSize frame = cam->getFrameSize();
+    const QSize blend = cam->getBlendSize();
+    qDebug() << "initPinJieData___" << frame << blend;
+    m_matPinJieMask = FlatField::blendMask(frame.width(), frame.height(), blend.width(), blend.height());
+    m_matPinJieMask2 = FlatField::halfMask(m_matPinJieMask);
+}
+
+bool MessagePassing::postProcessSnapshot(QString& path, int type, const QString& suffix)
+{
+    if (type != 2 && type != 5 && type != 8 && type != 9)
+        return false;
+
+    // Load exactly the file the producer wrote. Without its suffix, take the
+    // first of the tried formats whose file exists and reads as that format.
+    QImage image;
+    QString file;
+    QString found;
+    const QStringList tried = suffix.isEmpty()
+                                  ? QStringList{QStringLiteral("jpg"), QStringLiteral("bmp"), QStringLiteral("png"),
+                                                QStringLiteral("tiff")}
+                                  : QStringList{suffix};
+    for (const QString& fmt : tried) {
+        const QString candidate = path + QLatin1Char('.') + fmt;
+        if (QFileInfo(candidate).isFile() && image.load(candidate, suffix.isEmpty() ? qPrintable(fmt) : nullptr)) {
+            file = candidate;
+            found = fmt;
+            break;
+        }
+    }
+    if (image.isNull())
+        return false;
+
+    // The operator's own still image stays until its replacement is written;
+    // every other producer file was only a hand-over.
+    if (type != 5)
+        QFile::remove(file);
+
+    image.setDotsPerMeterX(12401);
+    image.setDotsPerMeterY(12401);
+    switch (type) {
+    case 2:
+        path += QStringLiteral(".jpg");
+        image = image.scaledToWidth(1920, Qt::FastTransformation);
+        break;
+    case 5:
+        path += QLatin1Char('.') + found;
+        break;
+    default:
+        path += QStringLiteral(".%1").arg(m_strImgType);
+        break;
+    }
+    startRelay(image, type, path);
+    return true;
+}
+
+void MessagePassing::startRelay(const QImage& image, int type, const QString& path)
+{
+    {
+        QMutexLocker lock(&m_relayMutex);
+        if (m_bRelayBusy) {
+            m_listPendingRelays.append({image, type, path});
+            return;
+        }
+        m_bRelayBusy = true;
+        m_image = image;
+    }
+    emit saveItemSIGNAL(&m_image, type, path);
+}
+
+void MessagePassing::saveItemImage(int type, const QString& path)
+{
+    if (type == 2 || type == 5) {
+        QString why;
+        if (saveImageFile(m_image, path, suffixOf(path).toLatin1(), 100, &why)) {
+            if (type == 2)
+                emit exportImageSIGNAL();
+            else
+                emit imageModeSaveSIGNAL();
+        } else {
+            showErrorBox(nullptr, languageText(QStringLiteral("保存图片失败：%1\n%2"),
+                                               QStringLiteral("Cannot save the picture %1:\n%2"),
+                                               QStringLiteral("保存圖片失敗：%1\n%2"))
+                                      .arg(QDir::toNativeSeparators(path), why));
+        }
+    } else if (type == 8 || type == 9) {
+        QSettings settings(QStringLiteral("./CameraSet.ini"), QSettings::IniFormat);
+        const bool autoName = settings.value(QStringLiteral("isAutoName"), true).toBool();
+        emitSaveImageByFileDialog(m_image.copy(), path, autoName);
+        emit removeIconCameraSIGNAL();
+    }
+
+    // Hand the working image to the next relay, if one waits.
+    PendingRelay next;
+    {
+        QMutexLocker lock(&m_relayMutex);
+        if (m_listPendingRelays.isEmpty()) {
+            m_bRelayBusy = false;
+            return;
+        }
+        next = m_listPendingRelays.takeFirst();
+        m_image = next.image;
+    }
+    emit saveItemSIGNAL(&m_image, next.type, next.path);
 }

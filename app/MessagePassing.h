@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -70,6 +71,20 @@ public:
     int imageHistoryCount() const;
     QString imageHistoryPath(int index) const;
 
+    // Builds the stitching blend masks for the current camera's frame and blend sizes.
+    void initPinJieData();
+
+    // Snapshot relay for pictures that leave with the measurement overlay burnt
+    // in (types 2, 5, 8, 9). The producer wrote the picture to path + "." +
+    // suffix (path has no suffix); the hub loads exactly that file, deletes it
+    // unless it is the operator's own still image (type 5, replaced only when
+    // the new one is written), completes path in place and raises
+    // saveItemSIGNAL. One relay runs at a time; later ones wait their turn.
+    // Returns false when the picture could not be loaded (nothing emitted).
+    bool postProcessSnapshot(QString& path, int type, const QString& suffix = QString());
+    // Called by the overlay after drawing into m_image: saves or hands on.
+    void saveItemImage(int type, const QString& path);
+
     // Barcode scanner input.
     void setGunMode(int mode);
     int gunMode() const { return m_nGunMode; }
@@ -107,16 +122,19 @@ public:
     void emitArgsDel(QString name) { emit argsDelSIGNAL(name); }
     void emitArgsLoad(QString name) { emit argsLoadSIGNAL(name); }
     void emitSnapImageMode(QString a, QString b, int mode) { emit snapImageModeSIGNAL(a, b, mode); }
-    void emitSaveImageByFileDialog(QImage img, QString name, bool b) { emit saveImageByFileDialogSIGNAL(img, name, b); }
+    void emitSaveImageByFileDialog(const QImage& img, const QString& name, bool b)
+    {
+        emit saveImageByFileDialogSIGNAL(img, name, b);
+    }
     void emitStopVideo() { emit stopVideoSIGNAL(); }
     void emitCheckBoxGunToggle(bool on) { emit checkBoxGunToggleSIGNAL(on); }
     void emitAddIconCamera() { emit addIconCameraSIGNAL(); }
     void emitRemoveIconCamera() { emit removeIconCameraSIGNAL(); }
     void emitAddIconAWB() { emit addIconAWBSIGNAL(); }
     void emitRemoveIconAWB() { emit removeIconAWBSIGNAL(); }
-    void emitPinJieImage(QImage img) { emit pinJieImageSIGNAL(img); }
-    void emitPinJieYinYingImage(QImage img) { emit pinJieYinYingImageSIGNAL(img); }
-    void emitJingShenImage(QImage img) { emit jingShenImageSIGNAL(img); }
+    void emitPinJieImage(const QImage& img) { emit pinJieImageSIGNAL(img); }
+    void emitPinJieYinYingImage(const QImage& img) { emit pinJieYinYingImageSIGNAL(img); }
+    void emitJingShenImage(const QImage& img) { emit jingShenImageSIGNAL(img); }
     void emitSnapJingShenBegin() { emit snapJingShenBeginSIGNAL(); }
     void emitGoOutPinJie() { emit goOutPinJieSIGNAL(); }
     void emitGoOutJingShen() { emit goOutJingShenSIGNAL(); }
@@ -306,6 +324,14 @@ private:
     ~MessagePassing() override;
     void loadYinYing();
     void createExportFolders();
+    void startRelay(const QImage& image, int type, const QString& path);
+
+    struct PendingRelay
+    {
+        QImage image;
+        int type;
+        QString path;
+    };
 
 public:
     // Read and written directly by the panels and writers that use them.
@@ -332,4 +358,8 @@ private:
     bool m_bIsCameraMode = true;
     QString m_strEditImage;
     std::unique_ptr<ImageHistory> m_pHistory;
+    // The relay's single working image is guarded: producers run on their own threads.
+    QMutex m_relayMutex;
+    bool m_bRelayBusy = false;
+    QList<PendingRelay> m_listPendingRelays;
 };

@@ -51,6 +51,8 @@ void TestMessagePassing::initTestCase()
         s.setValue("TotalCnt", 9);
         s.setValue("8", m_hubFolder->file("pics/old.jpg"));
     }
+    // A corrupt gain picture: no gain map, no crash.
+    m_hubFolder->write("pinjie/YinYingData.bmp", "BM\x10\x00garbage");
     m_hub = MessagePassing::instance();
     QCOMPARE(MessagePassing::instance(), m_hub);
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The text of the current language (0 Simplified Chinese, 1 English, 2 Traditional Chinese).
+QString languageText(const QString& zh, const QString& en, const QString& tw);
+
+// The program's failure box: titled "Error" in every language, application-modal.
+void showErrorBox(QWidget* parent, const QString& text);
