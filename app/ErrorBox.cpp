@@ -2,6 +2,7 @@
 
 #include "MessagePassing.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 QString languageText(const QString& zh, const QString& en, const QString& tw)
@@ -21,4 +22,11 @@ void showErrorBox(QWidget* parent, const QString& text)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+void showSaveFailedBox(QWidget* parent, const QString& path, const QString& reason)
+{
+    showErrorBox(parent, languageText(QStringLiteral("保存失败：%1\n%2"), QStringLiteral("Cannot save %1:\n%2"),
+                                      QStringLiteral("保存失敗：%1\n%2"))
+                             .arg(QDir::toNativeSeparators(path), reason));
 }

@@ -9,3 +9,6 @@ QString languageText(const QString& zh, const QString& en, const QString& tw);
 
 // The program's failure box: titled "Error" in every language, application-modal.
 void showErrorBox(QWidget* parent, const QString& text);
+
+// The "Error" box for a picture or file that could not be written.
+void showSaveFailedBox(QWidget* parent, const QString& path, const QString& reason);

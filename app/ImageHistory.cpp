@@ -118,7 +118,7 @@ int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail)
     if (!thumbnail.isNull()) {
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
-        thumbnail.save(&buffer, "JPG");
+        thumbnail.save(&buffer, "JPG", 90);
     }
 
     QMutexLocker lock(&m_mutex);

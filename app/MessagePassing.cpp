@@ -152,8 +152,10 @@ void MessagePassing::addImageHistory(const QString& path)
         emit addImageHistorySIGNAL(n, path);
 }
 
-int MessagePassing::addImageHistory(const QString& path, const QImage& thumbnail)
+int MessagePassing::addImageHistory(const QString& path, const QImage& picture)
 {
+    const QImage thumbnail = picture.isNull() ? QImage()
+                                              : picture.scaled(528, 297, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const int n = m_pHistory->addWithThumbnail(path, thumbnail);
     if (n >= 0)
         emit addImageHistorySIGNAL(n, path);
@@ -322,10 +324,7 @@ void MessagePassing::saveItemImage(int type, const QString& path)
             else
                 emit imageModeSaveSIGNAL();
         } else {
-            showErrorBox(nullptr, languageText(QStringLiteral("保存图片失败：%1\n%2"),
-                                               QStringLiteral("Cannot save the picture %1:\n%2"),
-                                               QStringLiteral("保存圖片失敗：%1\n%2"))
-                                      .arg(QDir::toNativeSeparators(path), why));
+            showSaveFailedBox(nullptr, path, why);
         }
     } else if (type == 8 || type == 9) {
         QSettings settings(QStringLiteral("./CameraSet.ini"), QSettings::IniFormat);

@@ -64,9 +64,10 @@ public:
 
     // Image history.
     void addImageHistory(const QString& path);
-    // For picture writers: reserves the entry number, writes the thumbnail under
-    // it and records the entry as one step. Returns the number or -1.
-    int addImageHistory(const QString& path, const QImage& thumbnail);
+    // For picture writers: reserves the entry number, writes the picture's
+    // 528 x 297 thumbnail under it and records the entry as one step, so two
+    // writers finishing together can't swap thumbnails. Returns the number or -1.
+    int addImageHistory(const QString& path, const QImage& picture);
     void removeImageHistory(int index, const QString& path);
     int imageHistoryCount() const;
     QString imageHistoryPath(int index) const;
