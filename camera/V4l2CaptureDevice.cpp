@@ -63,13 +63,15 @@ bool V4l2CaptureDevice::openNode(const QString& node, const QString& designation
     release();
     const int fd = ::open(QFile::encodeName(node).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        warnErrno("open", errno);
+        const int e = errno;
+        qWarning() << "[Camera] open" << node << std::strerror(e);
         return false;
     }
     v4l2_format fmt{};
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (xioctl(fd, VIDIOC_G_FMT, &fmt) < 0) {
-        warnErrno("VIDIOC_G_FMT", errno);
+        const int e = errno;
+        qWarning() << "[Camera] VIDIOC_G_FMT" << node << std::strerror(e);
         ::close(fd);
         return false;
     }

@@ -1,0 +1,176 @@
+#include "V4l2CaptureDevice.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <linux/videodev2.h>
+
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+Q_DECLARE_METATYPE(Bytes)
+Q_DECLARE_METATYPE(RawFormat)
+
+namespace {
+
+Bytes jpegLike(std::size_t size, std::size_t padding = 0)
+{
+    Bytes b(size, 0x11);
+    b[0] = 0xFF;
+    b[1] = 0xD8;
+    b[size - 2] = 0xFF;
+    b[size - 1] = 0xD9;
+    b.resize(size + padding, 0);
+    return b;
+}
+
+} // namespace
+
+class TestV4l2CaptureDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void routes_data();
+    void routes();
+    void controlValues_data();
+    void controlValues();
+    void frames_data();
+    void frames();
+    void closedDevice();
+};
+
+void TestV4l2CaptureDevice::routes_data()
+{
+    using Kind = V4l2CaptureDevice::ControlRoute::Kind;
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<int>("property");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint32>("cid");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("Q71 11 mailbox") << "Q71" << 11 << int(Kind::Control) << quint32(V4L2_CID_CONTRAST) << true;
+    QTest::newRow("Q71 32 mailbox") << "Q71" << 32 << int(Kind::Control) << quint32(V4L2_CID_BACKLIGHT_COMPENSATION) << true;
+    QTest::newRow("Q57 12 exposure") << "Q57" << 12 << int(Kind::Control) << quint32(V4L2_CID_SATURATION) << true;
+    QTest::newRow("Q73 33 stream") << "Q73" << 33 << int(Kind::Control) << quint32(V4L2_CID_PAN_ABSOLUTE) << true;
+    QTest::newRow("Q31 11 contrast") << "Q31" << 11 << int(Kind::Control) << quint32(V4L2_CID_CONTRAST) << false;
+    QTest::newRow("unknown 32") << "" << 32 << int(Kind::Control) << quint32(V4L2_CID_BACKLIGHT_COMPENSATION) << false;
+    QTest::newRow("Q71 10") << "Q71" << 10 << int(Kind::Control) << quint32(V4L2_CID_BRIGHTNESS) << false;
+    QTest::newRow("14") << "Q31" << 14 << int(Kind::Control) << quint32(V4L2_CID_GAIN) << false;
+    QTest::newRow("17") << "Q31" << 17 << int(Kind::Control) << quint32(V4L2_CID_BLUE_BALANCE) << false;
+    QTest::newRow("20") << "Q31" << 20 << int(Kind::Control) << quint32(V4L2_CID_SHARPNESS) << false;
+    QTest::newRow("21") << "Q31" << 21 << int(Kind::Control) << quint32(V4L2_CID_EXPOSURE_AUTO) << false;
+    QTest::newRow("22") << "Q31" << 22 << int(Kind::Control) << quint32(V4L2_CID_GAMMA) << false;
+    QTest::newRow("55") << "Q31" << 55 << int(Kind::Control) << quint32(V4L2_CID_DO_WHITE_BALANCE) << false;
+    QTest::newRow("57") << "Q31" << 57 << int(Kind::Control) << quint32(V4L2_CID_EXPOSURE_AUTO) << false;
+    QTest::newRow("58") << "Q31" << 58 << int(Kind::Control) << quint32(V4L2_CID_EXPOSURE_AUTO) << false;
+    QTest::newRow("3") << "Q71" << 3 << int(Kind::Format) << quint32(0) << false;
+    QTest::newRow("6") << "Q71" << 6 << int(Kind::Format) << quint32(0) << false;
+    QTest::newRow("unsupported") << "Q71" << 5 << int(Kind::Unsupported) << quint32(0) << false;
+}
+
+void TestV4l2CaptureDevice::routes()
+{
+    QFETCH(QString, designation);
+    QFETCH(int, property);
+    QFETCH(int, kind);
+    QFETCH(quint32, cid);
+    QFETCH(bool, exact);
+    const V4l2CaptureDevice::ControlRoute route = V4l2CaptureDevice::controlRoute(designation, property);
+    QCOMPARE(int(route.kind), kind);
+    QCOMPARE(route.cid, cid);
+    QCOMPARE(route.exact, exact);
+}
+
+void TestV4l2CaptureDevice::controlValues_data()
+{
+    QTest::addColumn<int>("property");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("control");
+    QTest::addColumn<double>("back");
+    QTest::newRow("manual exposure") << 21 << 0.25 << true << int(V4L2_EXPOSURE_MANUAL) << 0.25;
+    QTest::newRow("auto exposure") << 21 << 0.75 << true << int(V4L2_EXPOSURE_APERTURE_PRIORITY) << 0.75;
+    QTest::newRow("auto on") << 57 << 123.0 << true << int(V4L2_EXPOSURE_APERTURE_PRIORITY) << double(V4L2_EXPOSURE_APERTURE_PRIORITY);
+    QTest::newRow("auto off") << 58 << 123.0 << true << int(V4L2_EXPOSURE_MANUAL) << double(V4L2_EXPOSURE_MANUAL);
+    QTest::newRow("pause") << 33 << -1.0 << true << -V4l2CaptureDevice::kPanArcSecondsPerUnit << -1.0;
+    QTest::newRow("resume") << 33 << 1.0 << true << V4l2CaptureDevice::kPanArcSecondsPerUnit << 1.0;
+    QTest::newRow("8-bit command") << 11 << 63745.0 << true << 63745 << 63745.0;
+    QTest::newRow("fraction truncated") << 12 << 16630.9 << true << 16630 << 16630.0;
+    QTest::newRow("not a number") << 11 << std::nan("") << false << 0 << 0.0;
+    QTest::newRow("too large") << 10 << 1e12 << false << 0 << 0.0;
+}
+
+void TestV4l2CaptureDevice::controlValues()
+{
+    QFETCH(int, property);
+    QFETCH(double, value);
+    QFETCH(bool, ok);
+    QFETCH(int, control);
+    QFETCH(double, back);
+    std::int32_t out = 0;
+    QCOMPARE(V4l2CaptureDevice::toControlValue(property, value, out), ok);
+    if (!ok)
+        return;
+    QCOMPARE(out, control);
+    QCOMPARE(V4l2CaptureDevice::fromControlValue(property, out), back);
+}
+
+void TestV4l2CaptureDevice::frames_data()
+{
+    QTest::addColumn<RawFormat>("format");
+    QTest::addColumn<Bytes>("data");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("copied"); // -1: dropped
+    const int yuyv = 64 * 8 * 2, nv12 = 64 * 8 * 3 / 2;
+    QTest::newRow("jpeg") << RawFormat::Mjpeg << jpegLike(1000) << 4096 << 1000;
+    QTest::newRow("jpeg zero padded") << RawFormat::Mjpeg << jpegLike(1000, 24) << 4096 << 1024;
+    QTest::newRow("jpeg without start") << RawFormat::Mjpeg << Bytes(1000, 0x11) << 4096 << -1;
+    Bytes cut = jpegLike(1000);
+    cut.resize(600);
+    QTest::newRow("jpeg cut short") << RawFormat::Mjpeg << cut << 4096 << -1;
+    QTest::newRow("jpeg over capacity") << RawFormat::Mjpeg << jpegLike(5000) << 4096 << -1;
+    QTest::newRow("yuyv whole") << RawFormat::Yuyv << Bytes(yuyv, 0x80) << yuyv << yuyv;
+    QTest::newRow("yuyv padded") << RawFormat::Yuyv << Bytes(yuyv + 100, 0x80) << yuyv << yuyv;
+    QTest::newRow("yuyv short") << RawFormat::Yuyv << Bytes(yuyv - 1, 0x80) << 4096 << -1;
+    QTest::newRow("yuyv over capacity") << RawFormat::Yuyv << Bytes(yuyv, 0x80) << yuyv - 1 << -1;
+    QTest::newRow("nv12 whole") << RawFormat::Nv12 << Bytes(nv12, 0x80) << 4096 << nv12;
+    QTest::newRow("empty") << RawFormat::Nv12 << Bytes() << 4096 << -1;
+}
+
+void TestV4l2CaptureDevice::frames()
+{
+    QFETCH(RawFormat, format);
+    QFETCH(Bytes, data);
+    QFETCH(int, capacity);
+    QFETCH(int, copied);
+    std::size_t bytes = 1;
+    const bool ok = V4l2CaptureDevice::acceptFrame(format, 64, 8, data.empty() ? nullptr : data.data(), data.size(),
+                                                   std::size_t(capacity), bytes);
+    QCOMPARE(ok, copied >= 0);
+    QCOMPARE(bytes, ok ? std::size_t(copied) : std::size_t(0));
+}
+
+void TestV4l2CaptureDevice::closedDevice()
+{
+    QVERIFY(!V4l2CaptureDevice::isCaptureNode(QStringLiteral("/dev/null")));
+    QVERIFY(!V4l2CaptureDevice::isCaptureNode(QStringLiteral("/dev/video-none")));
+
+    V4l2CaptureDevice device;
+    QVERIFY(!device.openNode(QStringLiteral("/dev/video-none"), QStringLiteral("Q71")));
+    // Not a video device: refused at the format query.
+    QVERIFY(!device.openNode(QStringLiteral("/dev/null"), QStringLiteral("Q71")));
+    QVERIFY(!device.isOpened());
+    QCOMPARE(device.get(CaptureDevice::Contrast), 0.0);
+    QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
+    std::vector<std::uint8_t> buffer(64);
+    int length = -1;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 0);
+    QVERIFY(timer.elapsed() < 200);
+    device.release();
+}
+
+QTEST_GUILESS_MAIN(TestV4l2CaptureDevice)
+#include "tst_v4l2capturedevice.moc"

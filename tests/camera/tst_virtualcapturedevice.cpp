@@ -1,0 +1,427 @@
+#include "CaptureModes.h"
+#include "Specimen.h"
+#include "VirtualCaptureDevice.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The decode loop's buffer: one per process, as big as the loop gives.
+std::vector<std::uint8_t>& frameBuffer()
+{
+    static std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    return buffer;
+}
+
+bool readFrame(VirtualCaptureDevice& device, int& length)
+{
+    return device.readRawFrame(frameBuffer().data(), frameBuffer().size(), length);
+}
+
+// Luma of a frame pixel of a YUYV or NV12 frame in the buffer.
+int lumaAt(RawFormat format, int width, int x, int y)
+{
+    const std::uint8_t* p = frameBuffer().data();
+    return format == RawFormat::Yuyv ? p[(std::size_t(y) * width + x) * 2] : p[std::size_t(y) * width + x];
+}
+
+int read8(VirtualCaptureDevice& d, int reg)
+{
+    d.set(CaptureDevice::Contrast, reg * 256 + 255);
+    return int(d.get(CaptureDevice::Contrast)) & 0xFF;
+}
+
+int read12(VirtualCaptureDevice& d, int reg)
+{
+    d.set(CaptureDevice::Backlight, reg * 4096 + 4095);
+    return int(d.get(CaptureDevice::Backlight)) & 0xFFF;
+}
+
+} // namespace
+
+class TestVirtualCaptureDevice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void framesOfEveryModel_data();
+    void framesOfEveryModel();
+    void specimenGeometry();
+    void rawSpecimenLevels();
+    void pacing_data();
+    void pacing();
+    void boundedByCapacity();
+    void pauseAndResume();
+    void registerCommands_data();
+    void registerCommands();
+    void registerEffects();
+    void badCommandsRefused();
+    void plainControlsOnQ31();
+    void concurrentControlsDuringReads();
+    void releaseAndUnplugEndReads();
+    void unknownDesignation();
+};
+
+void TestVirtualCaptureDevice::framesOfEveryModel_data()
+{
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<int>("modeIndex");
+    for (const char* d : {"Q31", "Q33", "Q41", "Q43", "Q47", "Q53", "Q57", "Q61", "Q71", "Q71LZ", "Q73", "Q75"}) {
+        const QList<CaptureMode> modes = captureModesFor(QLatin1String(d));
+        for (int i = 0; i < modes.size(); ++i)
+            QTest::addRow("%s %dx%d", d, modes[i].width, modes[i].height) << QString::fromLatin1(d) << i;
+    }
+}
+
+void TestVirtualCaptureDevice::framesOfEveryModel()
+{
+    QFETCH(QString, designation);
+    QFETCH(int, modeIndex);
+    const CaptureMode mode = captureModesFor(designation).at(modeIndex);
+    QCOMPARE(mode.format, rawFormatFor(designation));
+
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(designation));
+    QVERIFY(device.isOpened());
+    // As the open routines do: size, then the MJPG code where they ask for it.
+    QVERIFY(device.set(CaptureDevice::FrameWidth, mode.width));
+    QVERIFY(device.set(CaptureDevice::FrameHeight, mode.height));
+    QCOMPARE(device.get(CaptureDevice::FrameWidth), double(mode.width));
+    QCOMPARE(device.get(CaptureDevice::FrameHeight), double(mode.height));
+    QCOMPARE(device.get(CaptureDevice::FourCC), double(fourccOf(mode.format)));
+    QCOMPARE(device.set(CaptureDevice::FourCC, makeFourcc('M', 'J', 'P', 'G')), mode.format == RawFormat::Mjpeg);
+
+    int length = 0;
+    QVERIFY(readFrame(device, length));
+    if (mode.format == RawFormat::Mjpeg) {
+        const cv::Mat decoded = cv::imdecode(cv::Mat(1, length, CV_8UC1, frameBuffer().data()), cv::IMREAD_COLOR);
+        QCOMPARE(decoded.cols, mode.width);
+        QCOMPARE(decoded.rows, mode.height);
+    } else {
+        QCOMPARE(std::size_t(length), rawFrameBytes(mode.format, mode.width, mode.height));
+        // The ring's hole is background, the ring is ink.
+        const int cx = mode.width / 2, cy = mode.height / 2;
+        QVERIFY(lumaAt(mode.format, mode.width, cx, cy) > 200);
+        QVERIFY(lumaAt(mode.format, mode.width, cx + 150, cy) < 50);
+    }
+}
+
+void TestVirtualCaptureDevice::specimenGeometry()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q33")));
+    int length = 0;
+    QVERIFY(readFrame(device, length));
+    const cv::Mat img = cv::imdecode(cv::Mat(1, length, CV_8UC1, frameBuffer().data()), cv::IMREAD_GRAYSCALE);
+    QCOMPARE(img.cols, 1920);
+    const int cx = 960, cy = 540;
+    auto at = [&](int x, int y) { return int(img.at<std::uint8_t>(y, x)); };
+    auto dark = [&](int x, int y) { return at(x, y) < 60; };
+    auto light = [&](int x, int y) { return at(x, y) > 200; };
+
+    // Ring: hole radius 100, outer radius 200 (edges within two pixels).
+    QVERIFY(light(cx, cy));
+    QVERIFY(light(cx + specimen::kRingInnerRadius - 3, cy));
+    QVERIFY(dark(cx + specimen::kRingInnerRadius + 3, cy));
+    QVERIFY(dark(cx, cy - specimen::kRingOuterRadius + 3));
+    QVERIFY(light(cx, cy - specimen::kRingOuterRadius - 3));
+    // Dots.
+    QVERIFY(dark(cx - specimen::kDotOffsetX, cy + specimen::kDotOffsetY));
+    QVERIFY(dark(cx + specimen::kDotOffsetX + specimen::kDotRadius - 3, cy - specimen::kDotOffsetY));
+    QVERIFY(light(cx + specimen::kDotOffsetX + specimen::kDotRadius + 3, cy - specimen::kDotOffsetY + 20));
+    // Square with sharp edges from column cx + 300.
+    QVERIFY(light(cx + 297, cy + 50));
+    QVERIFY(dark(cx + 302, cy + 50));
+    QVERIFY(dark(cx + 497, cy - 97));
+    QVERIFY(light(cx + 502, cy));
+    // Grid line on column 100, background halfway between lines.
+    QVERIFY(qAbs(at(100, 650) - specimen::kGridGrey) < 40);
+    QVERIFY(light(150, 650));
+    QVERIFY(qAbs(at(150, 700) - specimen::kGridGrey) < 40);
+    // The turned square's centre is ink.
+    QVERIFY(dark(cx - 400, cy));
+
+    const cv::Mat colour = cv::imdecode(cv::Mat(1, length, CV_8UC1, frameBuffer().data()), cv::IMREAD_COLOR);
+    const cv::Vec3b red = colour.at<cv::Vec3b>(cy + 300, cx - 150);
+    QVERIFY(red[2] > 200 && red[1] < 60 && red[0] < 60);
+}
+
+void TestVirtualCaptureDevice::rawSpecimenLevels()
+{
+    // Limited-range BT.601, as the decoder reads raw frames.
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q71")));
+    QVERIFY(device.set(CaptureDevice::FrameWidth, 1920));
+    int length = 0;
+    QVERIFY(readFrame(device, length));
+    QCOMPARE(length, 1920 * 1080 * 2);
+    const int background = 16 + 219 * specimen::kBackground / 255;
+    const int ink = 16 + 219 * specimen::kInk / 255;
+    QVERIFY(qAbs(lumaAt(RawFormat::Yuyv, 1920, 960, 540) - background) <= 2);
+    QVERIFY(qAbs(lumaAt(RawFormat::Yuyv, 1920, 960 + 150, 540) - ink) <= 2);
+}
+
+void TestVirtualCaptureDevice::pacing_data()
+{
+    QTest::addColumn<QString>("designation");
+    QTest::newRow("Q33 30 fps MJPEG") << "Q33";
+    QTest::newRow("Q57 50 fps NV12") << "Q57";
+    QTest::newRow("Q71 25 fps YUYV 4K") << "Q71";
+}
+
+void TestVirtualCaptureDevice::pacing()
+{
+    QFETCH(QString, designation);
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(designation));
+    int length = 0;
+    QVERIFY(readFrame(device, length)); // renders the target once
+    const double fps = captureModesFor(designation).first().fps;
+    QElapsedTimer timer;
+    timer.start();
+    int frames = 0;
+    while (timer.elapsed() < 1000) {
+        if (readFrame(device, length))
+            ++frames;
+    }
+    const double rate = frames * 1000.0 / timer.elapsed();
+    QVERIFY2(qAbs(rate - fps) <= fps * 0.1, qPrintable(QStringLiteral("%1 fps, expected %2").arg(rate).arg(fps)));
+}
+
+void TestVirtualCaptureDevice::boundedByCapacity()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q71")));
+    QVERIFY(device.set(CaptureDevice::FrameWidth, 1920));
+    const int frameBytes = 1920 * 1080 * 2;
+    std::vector<std::uint8_t> buffer(std::size_t(frameBytes) + 64, 0xAB);
+    int length = -1;
+    // Too small: dropped whole, nothing written.
+    QVERIFY(!device.readRawFrame(buffer.data(), std::size_t(frameBytes) - 1, length));
+    QCOMPARE(length, 0);
+    QVERIFY(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xAB; }));
+    // Exactly big enough: filled, and not a byte beyond.
+    QVERIFY(device.readRawFrame(buffer.data(), std::size_t(frameBytes), length));
+    QCOMPARE(length, frameBytes);
+    QVERIFY(std::all_of(buffer.begin() + frameBytes, buffer.end(), [](std::uint8_t b) { return b == 0xAB; }));
+}
+
+void TestVirtualCaptureDevice::pauseAndResume()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q61")));
+    int length = 0;
+    QVERIFY(readFrame(device, length));
+
+    QVERIFY(device.set(CaptureDevice::Pan, -1));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!readFrame(device, length));
+    QCOMPARE(length, 0);
+    const qint64 waited = timer.elapsed();
+    QVERIFY2(waited >= VirtualCaptureDevice::kReadTimeoutMs - 10 && waited < 400, qPrintable(QString::number(waited)));
+
+    // A read waiting in the pause gets the first frame after the resume.
+    std::atomic<bool> got{false};
+    std::thread reader([&] {
+        int n = 0;
+        got = readFrame(device, n);
+    });
+    QThread::msleep(30);
+    timer.restart();
+    QVERIFY(device.set(CaptureDevice::Pan, 1));
+    reader.join();
+    QVERIFY(got);
+    QVERIFY(timer.elapsed() < 60);
+    QVERIFY(readFrame(device, length));
+    QVERIFY(length > 0);
+}
+
+void TestVirtualCaptureDevice::registerCommands_data()
+{
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("twelveBit");
+    QTest::newRow("Q71 gain") << "Q71" << 0x00 << 80 << false;
+    QTest::newRow("Q71 contrast") << "Q71" << 0x05 << 254 << false;
+    QTest::newRow("Q57 camera mode") << "Q57" << 0x0B << 2 << false;
+    QTest::newRow("Q71LZ focus mode") << "Q71LZ" << 0x15 << 1 << false;
+    QTest::newRow("Q73 red gain") << "Q73" << 0 << 2047 << true;
+    QTest::newRow("Q53 green gain") << "Q53" << 2 << 512 << true;
+    QTest::newRow("Q71LZ AF x") << "Q71LZ" << 3 << 4094 << true;
+}
+
+void TestVirtualCaptureDevice::registerCommands()
+{
+    QFETCH(QString, designation);
+    QFETCH(int, reg);
+    QFETCH(int, value);
+    QFETCH(bool, twelveBit);
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(designation));
+    if (twelveBit) {
+        QVERIFY(device.set(CaptureDevice::Backlight, reg * 4096 + value));
+        QCOMPARE(device.register12(reg), value);
+        QCOMPARE(read12(device, reg), value);
+    } else {
+        QVERIFY(device.set(CaptureDevice::Contrast, reg * 256 + value));
+        QCOMPARE(device.register8(reg), value);
+        QCOMPARE(read8(device, reg), value);
+        // The answer sits in the low bits; the register number above them.
+        QCOMPARE(int(device.get(CaptureDevice::Contrast)) >> 8, reg);
+    }
+    // Exposure travels on property 12 unchanged.
+    QVERIFY(device.set(CaptureDevice::Saturation, 16630));
+    QCOMPARE(device.get(CaptureDevice::Saturation), 16630.0);
+}
+
+void TestVirtualCaptureDevice::registerEffects()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q75")));
+    // Firmware version registers: read only, 0xFC the version number.
+    QCOMPARE(read8(device, 0xFC), VirtualCaptureDevice::kFirmwareVersion);
+    QVERIFY(device.set(CaptureDevice::Contrast, 0xFC00 + 3));
+    QCOMPARE(read8(device, 0xFC), VirtualCaptureDevice::kFirmwareVersion);
+    device.presetRegister8(0xFC, 4);
+    QCOMPARE(read8(device, 0xFC), 4);
+
+    // Mirror and flip both on: 1795.
+    QVERIFY(device.set(CaptureDevice::Contrast, 1795));
+    QCOMPARE(read8(device, 0x07), 3);
+
+    // One-push white balance (2049) sets the colour gains.
+    QVERIFY(device.set(CaptureDevice::Backlight, 2 * 4096 + 900));
+    QVERIFY(device.set(CaptureDevice::Contrast, 2049));
+    QCOMPARE(read12(device, 2), 256);
+    QCOMPARE(read12(device, 0), 610);
+
+    // The factory reset (63745) restores the settings, not the version.
+    QVERIFY(device.set(CaptureDevice::Contrast, 0x0500 + 3));
+    QVERIFY(device.set(CaptureDevice::Saturation, 500));
+    QVERIFY(device.set(CaptureDevice::Contrast, 63745));
+    QCOMPARE(read8(device, 0x05), 125);
+    QCOMPARE(read8(device, 0x07), 0);
+    QCOMPARE(read8(device, 0xFC), 4);
+    QVERIFY(device.get(CaptureDevice::Saturation) != 500.0);
+}
+
+void TestVirtualCaptureDevice::badCommandsRefused()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q71")));
+    const int before = read8(device, 0x00);
+    for (double bad : {-1.0, 65536.0, 1e12, std::nan("")})
+        QVERIFY(!device.set(CaptureDevice::Contrast, bad));
+    QVERIFY(!device.set(CaptureDevice::Backlight, -4096.0));
+    QCOMPARE(read8(device, 0x00), before);
+    QVERIFY(!device.set(CaptureDevice::FrameWidth, 1234));
+    QCOMPARE(device.get(CaptureDevice::FrameWidth), 3840.0);
+    QVERIFY(!device.set(99, 1.0));
+}
+
+void TestVirtualCaptureDevice::plainControlsOnQ31()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q31")));
+    QVERIFY(device.set(CaptureDevice::Contrast, 2049));
+    QCOMPARE(device.get(CaptureDevice::Contrast), 2049.0);
+    QCOMPARE(device.register8(0x08), 0);
+    QVERIFY(device.set(CaptureDevice::Brightness, 33329));
+    QCOMPARE(device.get(CaptureDevice::Brightness), 33329.0);
+    QVERIFY(device.set(CaptureDevice::AutoExposureOn, 0));
+    QCOMPARE(device.get(CaptureDevice::AutoExposure), 0.75);
+    QVERIFY(device.set(CaptureDevice::AutoExposureOff, 0));
+    QCOMPARE(device.get(CaptureDevice::AutoExposure), 0.25);
+}
+
+void TestVirtualCaptureDevice::concurrentControlsDuringReads()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q47")));
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread reader([&] {
+        std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+        while (!stop) {
+            int n = 0;
+            if (device.readRawFrame(buffer.data(), buffer.size(), n) && n > 0)
+                ++frames;
+        }
+    });
+    std::thread pauser([&] {
+        for (int i = 0; i < 20 && !stop; ++i) {
+            device.set(CaptureDevice::Pan, i % 2 ? 1 : -1);
+            QThread::msleep(10);
+        }
+        device.set(CaptureDevice::Pan, 1);
+    });
+    // Register writes and read-backs from this thread meanwhile; this thread
+    // is the only one using the mailbox, so every read-back must hold.
+    QElapsedTimer timer;
+    timer.start();
+    int round = 0;
+    while (timer.elapsed() < 600) {
+        const int value = round % 255;
+        QVERIFY(device.set(CaptureDevice::Contrast, 0x02 * 256 + value));
+        QCOMPARE(read8(device, 0x02), value);
+        QVERIFY(device.set(CaptureDevice::Backlight, 1 * 4096 + round % 4095));
+        QCOMPARE(read12(device, 1), round % 4095);
+        ++round;
+    }
+    pauser.join();
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 2000);
+    stop = true;
+    reader.join();
+}
+
+void TestVirtualCaptureDevice::releaseAndUnplugEndReads()
+{
+    for (bool unplug : {false, true}) {
+        VirtualCaptureDevice device;
+        QVERIFY(device.openModel(QStringLiteral("Q33")));
+        QVERIFY(device.set(CaptureDevice::Pan, -1));
+        std::atomic<bool> got{true};
+        QElapsedTimer timer;
+        std::thread reader([&] {
+            int n = 0;
+            got = device.readRawFrame(frameBuffer().data(), frameBuffer().size(), n);
+        });
+        QThread::msleep(20);
+        timer.start();
+        if (unplug)
+            device.unplug();
+        else
+            device.release();
+        reader.join();
+        QVERIFY(!got);
+        QVERIFY(timer.elapsed() < 60);
+        QVERIFY(!device.isOpened());
+        QCOMPARE(device.get(CaptureDevice::FrameWidth), 0.0);
+        QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
+        int length = -1;
+        timer.restart();
+        QVERIFY(!readFrame(device, length));
+        QCOMPARE(length, 0);
+        QVERIFY(timer.elapsed() < 100);
+    }
+}
+
+void TestVirtualCaptureDevice::unknownDesignation()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(!device.openModel(QStringLiteral("Q99")));
+    QVERIFY(!device.isOpened());
+    QVERIFY(specimen::frame(RawFormat::Mjpeg, 0, 0)->empty());
+}
+
+QTEST_GUILESS_MAIN(TestVirtualCaptureDevice)
+#include "tst_virtualcapturedevice.moc"
