@@ -22,6 +22,7 @@ int main(int argc, char** argv)
 
     QList<ResPicture> pictures;
     addShellPictures(pictures);
+    addAppPictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {
