@@ -22,11 +22,25 @@ namespace {
 
 constexpr unsigned kBufferCount = 4;
 
-int xioctl(int fd, unsigned long request, void* arg)
+class SystemV4l2Io : public V4l2Io
+{
+public:
+    int open(const char* path, int flags) override { return ::open(path, flags); }
+    int close(int fd) override { return ::close(fd); }
+    int ioctl(int fd, unsigned long request, void* arg) override { return ::ioctl(fd, request, arg); }
+    int poll(pollfd* fds, nfds_t count, int timeoutMs) override { return ::poll(fds, count, timeoutMs); }
+    void* mmap(std::size_t length, int fd, off_t offset) override
+    {
+        return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+    }
+    int munmap(void* start, std::size_t length) override { return ::munmap(start, length); }
+};
+
+int retryIoctl(V4l2Io& io, int fd, unsigned long request, void* arg)
 {
     int r;
     do {
-        r = ::ioctl(fd, request, arg);
+        r = io.ioctl(fd, request, arg);
     } while (r < 0 && errno == EINTR);
     return r;
 }
@@ -44,7 +58,18 @@ void idleBriefly()
 
 } // namespace
 
-V4l2CaptureDevice::V4l2CaptureDevice() = default;
+std::shared_ptr<V4l2Io> V4l2Io::system()
+{
+    static const std::shared_ptr<V4l2Io> io = std::make_shared<SystemV4l2Io>();
+    return io;
+}
+
+V4l2CaptureDevice::V4l2CaptureDevice(std::shared_ptr<V4l2Io> io)
+    : m_pIo(std::move(io))
+{
+}
+
+int V4l2CaptureDevice::xioctl(unsigned long request, void* arg) { return retryIoctl(*m_pIo, m_nFd, request, arg); }
 
 V4l2CaptureDevice::~V4l2CaptureDevice() { release(); }
 
@@ -61,7 +86,7 @@ bool V4l2CaptureDevice::open(int index)
 bool V4l2CaptureDevice::openNode(const QString& node, const QString& designation)
 {
     release();
-    const int fd = ::open(QFile::encodeName(node).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = m_pIo->open(QFile::encodeName(node).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         qWarning() << "[Camera] open" << node << std::strerror(e);
@@ -69,10 +94,10 @@ bool V4l2CaptureDevice::openNode(const QString& node, const QString& designation
     }
     v4l2_format fmt{};
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd, VIDIOC_G_FMT, &fmt) < 0) {
+    if (retryIoctl(*m_pIo, fd, VIDIOC_G_FMT, &fmt) < 0) {
         const int e = errno;
         qWarning() << "[Camera] VIDIOC_G_FMT" << node << std::strerror(e);
-        ::close(fd);
+        m_pIo->close(fd);
         return false;
     }
     std::lock_guard<std::mutex> streamLock(m_streamMutex);
@@ -84,6 +109,7 @@ bool V4l2CaptureDevice::openNode(const QString& node, const QString& designation
     m_nWidth = modes.isEmpty() ? int(fmt.fmt.pix.width) : modes.first().width;
     m_nHeight = modes.isEmpty() ? int(fmt.fmt.pix.height) : modes.first().height;
     m_bRestart = false;
+    m_bStartFailed = false;
     return true;
 }
 
@@ -196,7 +222,7 @@ bool V4l2CaptureDevice::setControl(const ControlRoute& route, int property, std:
     if (route.exact) {
         v4l2_queryctrl query{};
         query.id = route.cid;
-        if (xioctl(m_nFd, VIDIOC_QUERYCTRL, &query) < 0 || value < query.minimum || value > query.maximum) {
+        if (xioctl(VIDIOC_QUERYCTRL, &query) < 0 || value < query.minimum || value > query.maximum) {
             qWarning() << "[Camera] register command" << value << "outside the range of control" << property;
             return false;
         }
@@ -204,14 +230,14 @@ bool V4l2CaptureDevice::setControl(const ControlRoute& route, int property, std:
     v4l2_control control{};
     control.id = route.cid;
     control.value = value;
-    if (xioctl(m_nFd, VIDIOC_S_CTRL, &control) == 0)
+    if (xioctl(VIDIOC_S_CTRL, &control) == 0)
         return true;
     const int e = errno;
     if (property == OnePushWhiteBalance && e == EINVAL) {
         // uvcvideo offers no one-push control: let the camera balance by itself.
         control.id = V4L2_CID_AUTO_WHITE_BALANCE;
         control.value = 1;
-        return xioctl(m_nFd, VIDIOC_S_CTRL, &control) == 0;
+        return xioctl(VIDIOC_S_CTRL, &control) == 0;
     }
     warnErrno("VIDIOC_S_CTRL", e);
     return false;
@@ -264,7 +290,7 @@ double V4l2CaptureDevice::get(int property)
         return 0.0;
     v4l2_control control{};
     control.id = route.cid;
-    if (xioctl(m_nFd, VIDIOC_G_CTRL, &control) < 0) {
+    if (xioctl(VIDIOC_G_CTRL, &control) < 0) {
         warnErrno("VIDIOC_G_CTRL", errno);
         return 0.0;
     }
@@ -279,7 +305,7 @@ bool V4l2CaptureDevice::startStream()
     fmt.fmt.pix.height = std::uint32_t(m_nHeight.load());
     fmt.fmt.pix.pixelformat = fourccOf(m_format);
     fmt.fmt.pix.field = V4L2_FIELD_ANY;
-    if (xioctl(m_nFd, VIDIOC_S_FMT, &fmt) < 0) {
+    if (xioctl(VIDIOC_S_FMT, &fmt) < 0) {
         warnErrno("VIDIOC_S_FMT", errno);
         return false;
     }
@@ -290,12 +316,18 @@ bool V4l2CaptureDevice::startStream()
     }
     m_nStreamWidth = int(fmt.fmt.pix.width);
     m_nStreamHeight = int(fmt.fmt.pix.height);
+    // A raw frame of another size would be decoded as garbage; a JPEG says its size.
+    if (m_format != RawFormat::Mjpeg && (m_nStreamWidth != m_nWidth || m_nStreamHeight != m_nHeight)) {
+        qWarning() << "[Camera] the camera does not offer" << m_nWidth.load() << "x" << m_nHeight.load()
+                   << formatName(m_format);
+        return false;
+    }
 
     v4l2_requestbuffers req{};
     req.count = kBufferCount;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
-    if (xioctl(m_nFd, VIDIOC_REQBUFS, &req) < 0 || req.count == 0) {
+    if (xioctl(VIDIOC_REQBUFS, &req) < 0 || req.count == 0) {
         warnErrno("VIDIOC_REQBUFS", errno);
         return false;
     }
@@ -305,26 +337,26 @@ bool V4l2CaptureDevice::startStream()
         buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buf.memory = V4L2_MEMORY_MMAP;
         buf.index = i;
-        if (xioctl(m_nFd, VIDIOC_QUERYBUF, &buf) < 0) {
+        if (xioctl(VIDIOC_QUERYBUF, &buf) < 0) {
             warnErrno("VIDIOC_QUERYBUF", errno);
             stopStream();
             return false;
         }
-        void* start = ::mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_nFd, buf.m.offset);
+        void* start = m_pIo->mmap(buf.length, m_nFd, off_t(buf.m.offset));
         if (start == MAP_FAILED) {
             warnErrno("mmap", errno);
             stopStream();
             return false;
         }
         m_vecBuffers[i] = {start, buf.length};
-        if (xioctl(m_nFd, VIDIOC_QBUF, &buf) < 0) {
+        if (xioctl(VIDIOC_QBUF, &buf) < 0) {
             warnErrno("VIDIOC_QBUF", errno);
             stopStream();
             return false;
         }
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(m_nFd, VIDIOC_STREAMON, &type) < 0) {
+    if (xioctl(VIDIOC_STREAMON, &type) < 0) {
         warnErrno("VIDIOC_STREAMON", errno);
         stopStream();
         return false;
@@ -337,12 +369,12 @@ void V4l2CaptureDevice::stopStream()
 {
     if (m_nFd >= 0 && m_bStreaming) {
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        xioctl(m_nFd, VIDIOC_STREAMOFF, &type);
+        xioctl(VIDIOC_STREAMOFF, &type);
     }
     m_bStreaming = false;
     for (const Buffer& b : m_vecBuffers) {
         if (b.start)
-            ::munmap(b.start, b.length);
+            m_pIo->munmap(b.start, b.length);
     }
     m_vecBuffers.clear();
     if (m_nFd >= 0) {
@@ -350,7 +382,7 @@ void V4l2CaptureDevice::stopStream()
         req.count = 0;
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
-        xioctl(m_nFd, VIDIOC_REQBUFS, &req);
+        xioctl(VIDIOC_REQBUFS, &req);
     }
 }
 
@@ -358,7 +390,7 @@ void V4l2CaptureDevice::closeDevice()
 {
     stopStream();
     if (m_nFd >= 0)
-        ::close(m_nFd);
+        m_pIo->close(m_nFd);
     m_nFd = -1;
 }
 
@@ -411,16 +443,20 @@ bool V4l2CaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity,
         idleBriefly();
         return false;
     }
-    if (m_bRestart.exchange(false))
+    if (m_bRestart.exchange(false)) {
         stopStream();
-    if (!m_bStreaming && !startStream()) {
+        m_bStartFailed = false;
+    }
+    // A format the camera refused is not asked for again until it changes.
+    if (!m_bStreaming && (m_bStartFailed || !startStream())) {
+        m_bStartFailed = true;
         lock.unlock();
         idleBriefly();
         return false;
     }
 
     pollfd pfd{m_nFd, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, kReadTimeoutMs);
+    const int ready = m_pIo->poll(&pfd, 1, kReadTimeoutMs);
     if (ready <= 0) {
         if (ready < 0 && errno != EINTR)
             warnErrno("poll", errno);
@@ -429,7 +465,7 @@ bool V4l2CaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity,
     v4l2_buffer buf{};
     buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buf.memory = V4L2_MEMORY_MMAP;
-    if (xioctl(m_nFd, VIDIOC_DQBUF, &buf) < 0) {
+    if (xioctl(VIDIOC_DQBUF, &buf) < 0) {
         const int e = errno;
         if (e == ENODEV)
             deviceGone("VIDIOC_DQBUF");
@@ -450,7 +486,7 @@ bool V4l2CaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity,
         }
     }
     // Every dequeued buffer goes back, whatever became of its frame.
-    if (xioctl(m_nFd, VIDIOC_QBUF, &buf) < 0) {
+    if (xioctl(VIDIOC_QBUF, &buf) < 0) {
         const int e = errno;
         if (e == ENODEV)
             deviceGone("VIDIOC_QBUF");
@@ -473,12 +509,13 @@ void V4l2CaptureDevice::release()
 
 bool V4l2CaptureDevice::isCaptureNode(const QString& node)
 {
-    const int fd = ::open(QFile::encodeName(node).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    V4l2Io& io = *V4l2Io::system();
+    const int fd = io.open(QFile::encodeName(node).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     v4l2_capability cap{};
-    const bool queried = xioctl(fd, VIDIOC_QUERYCAP, &cap) == 0;
-    ::close(fd);
+    const bool queried = retryIoctl(io, fd, VIDIOC_QUERYCAP, &cap) == 0;
+    io.close(fd);
     if (!queried)
         return false;
     const std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;

@@ -7,8 +7,28 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include <poll.h>
+#include <sys/types.h>
+
+// The system calls the V4L2 backend makes, swappable so that a test can stand
+// in for the driver. Failures return -1 (MAP_FAILED for mmap) and set errno.
+class V4l2Io
+{
+public:
+    virtual ~V4l2Io() = default;
+    virtual int open(const char* path, int flags) = 0;
+    virtual int close(int fd) = 0;
+    virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
+    virtual int poll(pollfd* fds, nfds_t count, int timeoutMs) = 0;
+    virtual void* mmap(std::size_t length, int fd, off_t offset) = 0;
+    virtual int munmap(void* start, std::size_t length) = 0;
+
+    static std::shared_ptr<V4l2Io> system();
+};
 
 // A real UVC camera through V4L2: the model's format forced, mmap streaming
 // started on the first read (and restarted there after a size change), the
@@ -23,7 +43,7 @@
 class V4l2CaptureDevice : public CaptureDevice
 {
 public:
-    V4l2CaptureDevice();
+    explicit V4l2CaptureDevice(std::shared_ptr<V4l2Io> io = V4l2Io::system());
     ~V4l2CaptureDevice() override;
 
     // Opens the V4L2 entry at this position of the device listing.
@@ -73,9 +93,11 @@ private:
     void closeDevice(); // with both locks held
     void deviceGone(const char* op);
     bool setControl(const ControlRoute& route, int property, std::int32_t value);
+    int xioctl(unsigned long request, void* arg);
 
     // m_streamMutex: stream state, buffers (reader thread, release, format);
     // m_fdMutex: the descriptor's life against control ioctls. Order: stream, fd.
+    std::shared_ptr<V4l2Io> m_pIo;
     std::mutex m_streamMutex;
     mutable std::mutex m_fdMutex;
     std::atomic<bool> m_bReleasing{false};
@@ -84,6 +106,7 @@ private:
     QString m_strDesignation;
     std::vector<Buffer> m_vecBuffers;
     bool m_bStreaming = false;
+    bool m_bStartFailed = false;
     // Requested format, applied when the stream (re)starts.
     std::atomic<int> m_nWidth{0};
     std::atomic<int> m_nHeight{0};

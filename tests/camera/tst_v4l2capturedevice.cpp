@@ -1,3 +1,4 @@
+#include "FakeV4l2Driver.h"
 #include "V4l2CaptureDevice.h"
 
 #include <QElapsedTimer>
@@ -5,6 +6,8 @@
 
 #include <linux/videodev2.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,6 +27,24 @@ Bytes jpegLike(std::size_t size, std::size_t padding = 0)
     return b;
 }
 
+// A Q71 on the fake driver: YUYV at both sizes, the mailbox controls 16 bits wide.
+std::shared_ptr<FakeV4l2Driver> q71Driver()
+{
+    auto driver = std::make_shared<FakeV4l2Driver>();
+    driver->offer(fourccOf(RawFormat::Yuyv), 3840, 2160);
+    driver->offer(fourccOf(RawFormat::Yuyv), 1920, 1080);
+    for (std::uint32_t cid : {V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_BACKLIGHT_COMPENSATION})
+        driver->addControl(cid, 0, 65535);
+    driver->addControl(V4L2_CID_PAN_ABSOLUTE, -36000, 36000);
+    driver->addControl(V4L2_CID_AUTO_WHITE_BALANCE, 0, 1);
+    return driver;
+}
+
+FakeV4l2Driver::Frame yuyvFrame(int width, int height, std::uint8_t fill)
+{
+    return {Bytes(std::size_t(width) * height * 2, fill), false};
+}
+
 } // namespace
 
 class TestV4l2CaptureDevice : public QObject
@@ -38,6 +59,15 @@ private slots:
     void frames_data();
     void frames();
     void closedDevice();
+    void streamsTheModelFormat();
+    void badFramesDroppedBuffersRequeued();
+    void sizeChangeRestartsStream();
+    void refusedFormatNotRetried();
+    void noFrameTimesOut();
+    void unplugEndsCleanly();
+    void releaseDuringRead();
+    void mailboxPassedExactly();
+    void oneShotWhiteBalance();
 };
 
 void TestV4l2CaptureDevice::routes_data()
@@ -170,6 +200,208 @@ void TestV4l2CaptureDevice::closedDevice()
     QCOMPARE(length, 0);
     QVERIFY(timer.elapsed() < 200);
     device.release();
+}
+
+void TestV4l2CaptureDevice::streamsTheModelFormat()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    QVERIFY(device.isOpened());
+    QVERIFY(device.set(CaptureDevice::FrameWidth, 1920));
+    QVERIFY(device.set(CaptureDevice::FrameHeight, 1080));
+    QVERIFY(!device.set(CaptureDevice::FourCC, makeFourcc('M', 'J', 'P', 'G')));
+    driver->pushFrame(yuyvFrame(1920, 1080, 0x5A));
+
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    int length = 0;
+    QVERIFY(device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 1920 * 1080 * 2);
+    QCOMPARE(buffer[0], std::uint8_t(0x5A));
+    QCOMPARE(buffer[std::size_t(length) - 1], std::uint8_t(0x5A));
+    QCOMPARE(driver->format().pixelformat, fourccOf(RawFormat::Yuyv));
+    QCOMPARE(driver->format().width, 1920u);
+    QCOMPARE(driver->heldByUser(), 0);
+}
+
+void TestV4l2CaptureDevice::badFramesDroppedBuffersRequeued()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    QVERIFY(device.set(CaptureDevice::FrameWidth, 1920));
+    QVERIFY(device.set(CaptureDevice::FrameHeight, 1080));
+    FakeV4l2Driver::Frame flagged = yuyvFrame(1920, 1080, 1);
+    flagged.error = true;
+    driver->pushFrame(flagged);
+    driver->pushFrame({Bytes(1000, 2), false}); // cut short
+    driver->pushFrame(yuyvFrame(1920, 1080, 3));
+    driver->pushFrame(yuyvFrame(1920, 1080, 4));
+
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes, 0);
+    int length = -1;
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 0);
+    QCOMPARE(driver->heldByUser(), 0);
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(driver->heldByUser(), 0);
+    // A buffer too small for the frame: dropped, not cut.
+    QVERIFY(!device.readRawFrame(buffer.data(), 1920 * 1080 * 2 - 1, length));
+    QCOMPARE(driver->heldByUser(), 0);
+    QCOMPARE(buffer[0], std::uint8_t(0));
+    QVERIFY(device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(buffer[0], std::uint8_t(4));
+    QCOMPARE(driver->heldByUser(), 0);
+}
+
+void TestV4l2CaptureDevice::sizeChangeRestartsStream()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    int length = 0;
+    driver->pushFrame(yuyvFrame(3840, 2160, 7));
+    QVERIFY(device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 3840 * 2160 * 2);
+    const int mappedBefore = driver->mapped();
+    QVERIFY(mappedBefore > 0);
+
+    // Set while streaming: taken up by the reading thread at its next read.
+    QVERIFY(device.set(CaptureDevice::FrameWidth, 1920));
+    QVERIFY(device.set(CaptureDevice::FrameHeight, 1080));
+    QCOMPARE(driver->format().width, 3840u);
+    driver->pushFrame(yuyvFrame(1920, 1080, 8));
+    QVERIFY(device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 1920 * 1080 * 2);
+    QCOMPARE(driver->format().width, 1920u);
+    QCOMPARE(driver->mapped(), mappedBefore);
+    QCOMPARE(device.get(CaptureDevice::FrameWidth), 1920.0);
+}
+
+void TestV4l2CaptureDevice::refusedFormatNotRetried()
+{
+    // A camera that only offers MJPEG, opened as a YUYV model.
+    auto driver = std::make_shared<FakeV4l2Driver>();
+    driver->offer(fourccOf(RawFormat::Mjpeg), 1920, 1080);
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q75")));
+    driver->pushFrame({jpegLike(5000), false});
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    int length = 0;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(driver->setFormatCalls(), 1);
+    QVERIFY(!driver->streaming());
+    // A new size is worth another try.
+    QVERIFY(device.set(CaptureDevice::FrameWidth, 1920));
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(driver->setFormatCalls(), 2);
+}
+
+void TestV4l2CaptureDevice::noFrameTimesOut()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    int length = -1;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 0);
+    QVERIFY(timer.elapsed() >= V4l2CaptureDevice::kReadTimeoutMs - 5);
+    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(device.isOpened());
+}
+
+void TestV4l2CaptureDevice::unplugEndsCleanly()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    int length = 0;
+    driver->pushFrame(yuyvFrame(3840, 2160, 1));
+    QVERIFY(device.readRawFrame(buffer.data(), buffer.size(), length));
+
+    driver->unplug();
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 0);
+    QVERIFY(!device.isOpened());
+    QCOMPARE(driver->mapped(), 0);
+    QCOMPARE(driver->openDescriptors(), 0);
+    QCOMPARE(device.get(CaptureDevice::Contrast), 0.0);
+    QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
+    QVERIFY(timer.elapsed() < 100);
+}
+
+void TestV4l2CaptureDevice::releaseDuringRead()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+        while (!stop) {
+            int n = 0;
+            device.readRawFrame(buffer.data(), buffer.size(), n);
+            ++reads;
+        }
+    });
+    QTRY_VERIFY(reads > 0);
+    QElapsedTimer timer;
+    timer.start();
+    device.release();
+    QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!device.isOpened());
+    QCOMPARE(driver->openDescriptors(), 0);
+    stop = true;
+    reader.join();
+}
+
+void TestV4l2CaptureDevice::mailboxPassedExactly()
+{
+    auto driver = q71Driver();
+    driver->addControl(V4L2_CID_GAIN, 0, 100);
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    QVERIFY(device.set(CaptureDevice::Contrast, 63745));
+    QCOMPARE(driver->controlValue(V4L2_CID_CONTRAST), 63745);
+    QCOMPARE(device.get(CaptureDevice::Contrast), 63745.0);
+    QVERIFY(device.set(CaptureDevice::Pan, -1));
+    QCOMPARE(driver->controlValue(V4L2_CID_PAN_ABSOLUTE), -3600);
+    QCOMPARE(device.get(CaptureDevice::Pan), -1.0);
+    // A plain control is the driver's to clamp.
+    QVERIFY(device.set(CaptureDevice::Gain, 500));
+    QCOMPARE(driver->controlValue(V4L2_CID_GAIN), 100);
+    QVERIFY(!device.set(CaptureDevice::Gamma, 1)); // not offered
+
+    // A camera advertising 0..255: a 12-bit command would be clamped into a
+    // write of 255 to register 0, so it is not sent at all.
+    auto narrow = std::make_shared<FakeV4l2Driver>();
+    narrow->offer(fourccOf(RawFormat::Yuyv), 3840, 2160);
+    narrow->addControl(V4L2_CID_BACKLIGHT_COMPENSATION, 0, 255);
+    V4l2CaptureDevice narrowDevice(narrow);
+    QVERIFY(narrowDevice.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    QVERIFY(!narrowDevice.set(CaptureDevice::Backlight, 2 * 4096 + 512));
+    QVERIFY(narrow->controlWrites().isEmpty());
+    QVERIFY(narrowDevice.set(CaptureDevice::Backlight, 200));
+    QCOMPARE(narrow->controlValue(V4L2_CID_BACKLIGHT_COMPENSATION), 200);
+}
+
+void TestV4l2CaptureDevice::oneShotWhiteBalance()
+{
+    auto driver = q71Driver();
+    V4l2CaptureDevice device(driver);
+    QVERIFY(device.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q31")));
+    QVERIFY(device.set(CaptureDevice::OnePushWhiteBalance, 512));
+    QCOMPARE(driver->controlValue(V4L2_CID_AUTO_WHITE_BALANCE), 1);
 }
 
 QTEST_GUILESS_MAIN(TestV4l2CaptureDevice)
