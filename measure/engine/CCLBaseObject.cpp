@@ -51,12 +51,14 @@ CCLBaseObject& CCLBaseObject::operator=(const CCLBaseObject& other)
     m_fUnitRate = other.m_fUnitRate;
     m_strSysUnit = other.m_strSysUnit;
     m_nNumBits = other.m_nNumBits;
+    m_labelCache = other.m_labelCache;
     // m_nGroupId stays: the store gives a stored shape its own group.
     return *this;
 }
 
 void CCLBaseObject::clearBase()
 {
+    InvalidateLabelCache();
     sequenceNumber = -1;
     m_nLabelLineLength = -1;
     m_listValues.clear();
@@ -90,10 +92,49 @@ bool CCLBaseObject::IsMovablePoint(int index)
     return index >= 0 && index < m_vecPoints.size() - 1;
 }
 
+void CCLBaseObject::InvalidateLabelCache()
+{
+    m_labelCache.textValid = false;
+    m_labelCache.sizeValid = false;
+}
+
 QString CCLBaseObject::FirstValueLabel()
 {
     const float value = m_listValues.isEmpty() ? 0.0f : finiteOrZero(m_listValues.first() * GetScaleRate());
-    return GetValueText(value, false);
+    LabelCache& c = m_labelCache;
+    if (c.textValid && c.value == value && c.mode == labelMode && c.bits == m_nNumBits && c.sequence == sequenceNumber
+        && c.generation == measureLabelGeneration() && c.sys == g_pLabelMeasureSys && c.unit == m_strSysUnit
+        && c.name == m_strName)
+        return c.text;
+    c.text = GetValueText(value, false);
+    c.value = value;
+    c.mode = labelMode;
+    c.bits = m_nNumBits;
+    c.sequence = sequenceNumber;
+    c.generation = measureLabelGeneration();
+    c.sys = g_pLabelMeasureSys;
+    c.unit = m_strSysUnit;
+    c.name = m_strName;
+    c.textValid = true;
+    c.sizeValid = false;
+    return c.text;
+}
+
+QSize CCLBaseObject::FirstValueLabelSize()
+{
+    const QString text = FirstValueLabel();
+    LabelCache& c = m_labelCache;
+    const int fontSize = g_pLabelMeasureSys ? g_pLabelMeasureSys->LabelFontSize() : 0;
+    if (c.sizeValid && c.fontSize == fontSize) {
+        m_sizeLabel = c.size;
+        m_nLabelLineLength = c.lineLength;
+        return c.size;
+    }
+    c.size = UpdateLabelSize(text);
+    c.lineLength = m_nLabelLineLength;
+    c.fontSize = fontSize;
+    c.sizeValid = true;
+    return c.size;
 }
 
 QString CCLBaseObject::NumberText(float value) const
@@ -106,7 +147,7 @@ int CCLBaseObject::HitTestLabel(const QPoint& widget, int& index)
     if (m_vecPoints.isEmpty())
         return 0;
     index = m_vecPoints.size() - 1;
-    const QSize size = UpdateLabelSize(FirstValueLabel());
+    const QSize size = FirstValueLabelSize();
     const QRect box = fitRectInView(worldToWidget(m_vecPoints.last()), size);
     return box.contains(widget) ? 2 : 0;
 }

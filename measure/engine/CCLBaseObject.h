@@ -11,6 +11,7 @@
 #include <QVector>
 
 class QPainter;
+class MeasureSysServices;
 
 // Quantity of a value; indexes a measurement data row (nine floats per item).
 enum QuantityKind {
@@ -135,13 +136,39 @@ public:
     void AppendDataRows(QList<float>& rows);
 
 protected:
-    // The label of the first value, as painted and hit-tested.
+    // The label of the first value, as painted and hit-tested, and the size of
+    // its box. Both are kept until an input of the label changes (value, scale
+    // rate, label mode, decimals, unit, name, number, label settings, facade,
+    // font size), because every paint and every hit test asks for them.
     QString FirstValueLabel();
+    QSize FirstValueLabelSize();
+    // For shapes whose label also depends on members of their own: call when
+    // such a member changes.
+    void InvalidateLabelCache();
     // A label number in fixed notation with m_nNumBits decimals; never "nan" or "inf".
     QString NumberText(float value) const;
 
 private:
     void clearBase();
+
+    struct LabelCache
+    {
+        bool textValid = false;
+        bool sizeValid = false;
+        float value = 0.0f;
+        int mode = 0;
+        int bits = 0;
+        int sequence = 0;
+        int generation = 0;
+        const MeasureSysServices* sys = nullptr;
+        int fontSize = 0;
+        QString unit;
+        QString name;
+        QString text;
+        QSize size;
+        int lineLength = -1;
+    };
+    LabelCache m_labelCache;
 
 public:
     QVector<QPointF> m_vecPoints;

@@ -2,10 +2,14 @@
 
 #include "MeasureModule.h"
 
+#include <QFont>
+#include <QCoreApplication>
+#include <QHash>
 #include <QLineF>
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <QStaticText>
 #include <QTextOption>
 #include <QWidget>
 
@@ -44,6 +48,24 @@ float vertexAngleFromSquares(float ab2, float bc2, float ac2)
         return 0.0f;
     const float denominator = 2.0f * std::sqrt(ab2) * std::sqrt(bc2);
     return safeAcosDegrees((ab2 + bc2 - ac2) / denominator);
+}
+
+struct LabelTextCache
+{
+    QFont font;
+    QHash<QPair<QString, int>, QStaticText> texts;
+};
+
+LabelTextCache*& labelTextCache()
+{
+    static LabelTextCache* cache = nullptr;
+    return cache;
+}
+
+void dropLabelTextCache()
+{
+    delete labelTextCache();
+    labelTextCache() = nullptr;
 }
 
 void drawTriangle(QPainter* painter, QPoint p0, QPoint p1, QPoint p2)
@@ -140,10 +162,31 @@ void drawTextBox(QPainter* painter, QRect box, const QString& text)
 {
     if (text.isEmpty())
         return;
-    QTextOption option;
-    option.setAlignment(Qt::AlignRight);
-    const QRectF rect(box.left(), box.top(), box.right() - box.left() + 1, box.bottom() - box.top() + 1);
-    painter->drawText(rect, text, option);
+    // Laying out a label costs more than drawing it, and the overlay repaints
+    // every label at every paint: keep the laid-out texts of the current font.
+    LabelTextCache*& cache = labelTextCache();
+    if (!cache) {
+        cache = new LabelTextCache;
+        qAddPostRoutine(dropLabelTextCache); // before the fonts go away
+    }
+    if (painter->font() != cache->font || cache->texts.size() >= 8192) {
+        cache->texts.clear();
+        cache->font = painter->font();
+    }
+    const int width = box.right() - box.left() + 1;
+    const QPair<QString, int> key(text, width);
+    auto it = cache->texts.find(key);
+    if (it == cache->texts.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        QTextOption option;
+        option.setAlignment(Qt::AlignRight);
+        laidOut.setTextOption(option);
+        laidOut.setTextWidth(width);
+        laidOut.prepare(QTransform(), cache->font);
+        it = cache->texts.insert(key, laidOut);
+    }
+    painter->drawStaticText(QPointF(box.left(), box.top()), it.value());
 }
 
 void drawDimensionArrow(QPainter* painter, int length, QPoint from, QPoint to, double angle, bool noEndHead,

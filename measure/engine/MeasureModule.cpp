@@ -35,6 +35,9 @@ namespace {
 
 bool hasActiveMeasureSys()
 {
+    // Asked for every mapped point: the usual single facade answers first.
+    if (g_pLabelMeasureSys && g_pLabelMeasureSys->IsMappingActive())
+        return true;
     for (const MeasureSysServices* sys : qAsConst(g_listMeasureSys)) {
         if (sys && sys->IsMappingActive())
             return true;
@@ -42,11 +45,22 @@ bool hasActiveMeasureSys()
     return false;
 }
 
+// Truncation toward zero (a plain conversion, which is what trunc does here),
+// held inside the int range.
+int toIntTowardZero(double v)
+{
+    if (!(v > -2147483647.0))
+        return v != v ? 0 : -2147483647;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    return int(v);
+}
+
 QPoint mapWorld(const QPointF& world)
 {
     const double x = world.x() / double(g_fImageWidth) * double(g_fViewWidth) + 0.5;
     const double y = double(g_fViewHeight) - world.y() / double(g_fImageHeight) * double(g_fViewHeight) + 0.5;
-    return QPoint(int(std::trunc(x)), int(std::trunc(y)));
+    return QPoint(toIntTowardZero(x), toIntTowardZero(y));
 }
 
 MeasureLabelSettings readLabelSettings()
@@ -62,6 +76,7 @@ MeasureLabelSettings readLabelSettings()
 
 bool g_bLabelSettingsRead = false;
 MeasureLabelSettings g_labelSettings;
+int g_nLabelGeneration = 0;
 
 } // namespace
 
@@ -180,4 +195,10 @@ void reloadMeasureLabelSettings()
 {
     g_labelSettings = readLabelSettings();
     g_bLabelSettingsRead = true;
+    ++g_nLabelGeneration;
+}
+
+int measureLabelGeneration()
+{
+    return g_nLabelGeneration;
 }

@@ -74,3 +74,5 @@ struct MeasureLabelSettings
 };
 const MeasureLabelSettings& measureLabelSettings();
 void reloadMeasureLabelSettings();
+// Changes whenever the label settings are read again; label caches compare it.
+int measureLabelGeneration();

@@ -16,6 +16,7 @@ public:
     virtual bool IsMappingActive() const = 0;
     // Size of a label box for the text at the facade's label font size.
     virtual QSize LabelTextSize(const QString& text) const = 0;
+    virtual int LabelFontSize() const = 0;
     // The number the next shape of this type's numbering category receives.
     virtual int CurrentSequence(int type) const = 0;
 };

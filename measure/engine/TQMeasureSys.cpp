@@ -121,15 +121,27 @@ QSize TQMeasureSys::MeasureTextSize(const QString& text, int pixelSize) const
         font.setPixelSize(qMax(1, size));
         m_pMetrics = std::make_unique<QFontMetrics>(font);
         m_nMetricsSize = size;
+        m_hashTextSizes.clear();
     }
+    const auto known = m_hashTextSizes.constFind(text);
+    if (known != m_hashTextSizes.constEnd())
+        return known.value();
     const QStringList parts = text.split(QLatin1Char('\n'));
     const int lineHeight = m_pMetrics->height() + 3;
-    if (parts.size() == 1)
-        return QSize(m_pMetrics->horizontalAdvance(text) + 35, lineHeight);
-    int widest = 0;
-    for (const QString& part : parts)
-        widest = qMax(widest, m_pMetrics->horizontalAdvance(part));
-    return QSize(widest + 25, lineHeight * parts.size());
+    QSize result;
+    if (parts.size() == 1) {
+        result = QSize(m_pMetrics->horizontalAdvance(text) + 35, lineHeight);
+    } else {
+        int widest = 0;
+        for (const QString& part : parts)
+            widest = qMax(widest, m_pMetrics->horizontalAdvance(part));
+        result = QSize(widest + 25, lineHeight * parts.size());
+    }
+    // Measuring shapes the text, which is slow; labels repeat from paint to paint.
+    if (m_hashTextSizes.size() >= 8192)
+        m_hashTextSizes.clear();
+    m_hashTextSizes.insert(text, result);
+    return result;
 }
 
 // ---- Modes and mouse ------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
@@ -50,6 +51,7 @@ public:
     // MeasureSysServices
     bool IsMappingActive() const override { return m_bActive; }
     QSize LabelTextSize(const QString& text) const override;
+    int LabelFontSize() const override { return m_nFontSize; }
     int CurrentSequence(int type) const override;
 
     void SetGroupIndex(int group);
@@ -165,4 +167,5 @@ private:
     // Labels are measured at every paint; keep the metrics of the last size.
     mutable int m_nMetricsSize = -1;
     mutable std::unique_ptr<QFontMetrics> m_pMetrics;
+    mutable QHash<QString, QSize> m_hashTextSizes;
 };

@@ -79,8 +79,7 @@ void CLP2P::GetObjectRects(QList<QRect>& rects)
     addSegmentRects(a, b, rects);
     addPointRect(a, 30, rects);
     addPointRect(b, 30, rects);
-    const float value = m_listValues.isEmpty() ? 0.0f : m_listValues.first();
-    rects.append(labelBox(worldToWidget(m_vecPoints.at(2)), value));
+    rects.append(fitRectInView(worldToWidget(m_vecPoints.at(2)), FirstValueLabelSize()));
 }
 
 void CLP2P::UpdateObject()
@@ -192,7 +191,7 @@ void CLP2P::DrawAllObject(QPainter* painter, bool drawLabel)
         labelPen.setColor(m_colorText);
         painter->setPen(labelPen);
         const QString text = FirstValueLabel();
-        drawTextBox(painter, fitRectInView(worldToWidget(m_vecPoints.at(2)), UpdateLabelSize(text)), text);
+        drawTextBox(painter, fitRectInView(worldToWidget(m_vecPoints.at(2)), FirstValueLabelSize()), text);
         painter->setPen(old);
     }
     if (IsCenterShown())

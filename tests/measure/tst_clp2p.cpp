@@ -45,6 +45,7 @@ private slots:
     void hitTests();
     void dragsNeedACompleteShape();
     void repaintRectanglesCoverLineHandlesAndLabel();
+    void labelBoxFollowsEverySetting();
     void namesBySubModeAndLanguage_data();
     void namesBySubModeAndLanguage();
     void keyPointsAreTopDown();
@@ -334,6 +335,43 @@ void TestCLP2P::repaintRectanglesCoverLineHandlesAndLabel()
     for (const QRect& r : qAsConst(rects))
         coversPerpendicular = coversPerpendicular || r.contains(QPoint(100, 400));
     QVERIFY(coversPerpendicular);
+}
+
+void TestCLP2P::labelBoxFollowsEverySetting()
+{
+    auto line = makeLine(QPointF(100, 100), QPointF(400, 100));
+    line->sequenceNumber = 1;
+    auto check = [&](const char* step) {
+        QList<QRect> rects;
+        line->GetObjectRects(rects);
+        const QString text = line->GetValueText(line->m_listValues.first() * line->GetScaleRate(), false);
+        const QRect expected = fitRectInView(QPoint(400, 980), m_sys->MeasureTextSize(text, m_sys->m_nFontSize));
+        QVERIFY2(rects.last() == expected, step);
+        int index = -1;
+        QCOMPARE(line->HitTestLabel(expected.bottomRight(), index), 2);
+        QCOMPARE(line->HitTestLabel(expected.bottomRight() + QPoint(1, 1), index), 0);
+    };
+    check("start");
+    labelMode = 3;
+    check("label mode");
+    line->m_strSysUnit = QStringLiteral("inch");
+    line->m_fUnitRate = 0.03937f;
+    check("unit");
+    line->m_nNumBits = 4;
+    check("decimals");
+    line->m_fDisRate = 123.0f;
+    check("calibration");
+    labelMode = 0;
+    line->SetLanguage(0);
+    check("name");
+    line->sequenceNumber = 9999;
+    check("number");
+    writeLabelSettings(true, true);
+    check("label settings");
+    m_sys->SetLabelFontSize(40);
+    check("font size");
+    line->m_listValues[0] = 7.0f;
+    check("value");
 }
 
 void TestCLP2P::namesBySubModeAndLanguage_data()
