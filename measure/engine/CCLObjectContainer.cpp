@@ -291,20 +291,32 @@ void CCLObjectContainer::DelAllObj()
 
 // ---- Styles and measuring settings ------------------------------------------------
 
-void CCLObjectContainer::SetItemColor(const QColor& color)
+template <typename Apply>
+void CCLObjectContainer::forEachPrototypeButText(Apply apply)
 {
     for (int type = 1; type <= kShapeTypeCount; ++type) {
         if (type != TypeText)
-            Prototype(type)->m_colorItem = color;
+            apply(Prototype(type));
     }
+}
+
+template <typename Apply>
+void CCLObjectContainer::forEveryShape(Apply apply)
+{
+    for (int type = 1; type <= kShapeTypeCount; ++type) {
+        for (CCLBaseObject* shape : qAsConst(m_listType[type]))
+            apply(shape);
+    }
+}
+
+void CCLObjectContainer::SetItemColor(const QColor& color)
+{
+    forEachPrototypeButText([&](CCLBaseObject* p) { p->m_colorItem = color; });
 }
 
 void CCLObjectContainer::SetTextColor(const QColor& color)
 {
-    for (int type = 1; type <= kShapeTypeCount; ++type) {
-        if (type != TypeText)
-            Prototype(type)->m_colorText = color;
-    }
+    forEachPrototypeButText([&](CCLBaseObject* p) { p->m_colorText = color; });
 }
 
 void CCLObjectContainer::SetTextObjColor(const QColor& color)
@@ -314,10 +326,7 @@ void CCLObjectContainer::SetTextObjColor(const QColor& color)
 
 void CCLObjectContainer::SetPenWidth(int width)
 {
-    for (int type = 1; type <= kShapeTypeCount; ++type) {
-        if (type != TypeText)
-            Prototype(type)->m_nPenWidth = width;
-    }
+    forEachPrototypeButText([&](CCLBaseObject* p) { p->m_nPenWidth = width; });
 }
 
 void CCLObjectContainer::SetUnit(const QString& unit)
@@ -327,12 +336,10 @@ void CCLObjectContainer::SetUnit(const QString& unit)
         return;
     m_strSysUnit = unit;
     m_fUnitRate = g_fUnitRates[index];
-    for (int type = 1; type <= kShapeTypeCount; ++type) {
-        for (CCLBaseObject* shape : qAsConst(m_listType[type])) {
-            shape->m_strSysUnit = unit;
-            shape->m_fUnitRate = m_fUnitRate;
-        }
-    }
+    forEveryShape([&](CCLBaseObject* shape) {
+        shape->m_strSysUnit = unit;
+        shape->m_fUnitRate = m_fUnitRate;
+    });
 }
 
 void CCLObjectContainer::SetDisRate(float rate)
@@ -340,10 +347,7 @@ void CCLObjectContainer::SetDisRate(float rate)
     if (!std::isfinite(rate) || rate < 0.0f)
         return;
     m_fDisRate = rate;
-    for (int type = 1; type <= kShapeTypeCount; ++type) {
-        for (CCLBaseObject* shape : qAsConst(m_listType[type]))
-            shape->m_fDisRate = rate;
-    }
+    forEveryShape([&](CCLBaseObject* shape) { shape->m_fDisRate = rate; });
 }
 
 void CCLObjectContainer::SetNumBits(int bits)
@@ -351,10 +355,7 @@ void CCLObjectContainer::SetNumBits(int bits)
     if (bits < 0 || bits > 4)
         return;
     m_nNumBits = bits;
-    for (int type = 1; type <= kShapeTypeCount; ++type) {
-        for (CCLBaseObject* shape : qAsConst(m_listType[type]))
-            shape->m_nNumBits = bits;
-    }
+    forEveryShape([&](CCLBaseObject* shape) { shape->m_nNumBits = bits; });
 }
 
 void CCLObjectContainer::CalcAllObj()

@@ -89,6 +89,11 @@ signals:
     void SingalAddNewObj(const CCLBaseObject* pCurObj);
 
 private:
+    template <typename Apply>
+    void forEachPrototypeButText(Apply apply);
+    // Every prototype and every finished shape.
+    template <typename Apply>
+    void forEveryShape(Apply apply);
     QList<CCLBaseObject*>& typeList(int type);
     int* sequenceCounter(int type);
     const int* sequenceCounter(int type) const;

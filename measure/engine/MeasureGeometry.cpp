@@ -114,12 +114,7 @@ void drawLine(QPainter* painter, QPoint a, QPoint b)
 
 void drawDashLine(QPainter* painter, QPoint a, QPoint b)
 {
-    QPen pen = painter->pen();
-    pen.setStyle(Qt::DashLine);
-    painter->setPen(pen);
-    painter->drawLine(QLine(a, b));
-    pen.setStyle(Qt::SolidLine);
-    painter->setPen(pen);
+    drawDashLineF(painter, QPointF(a), QPointF(b));
 }
 
 void drawLineF(QPainter* painter, QPointF a, QPointF b)

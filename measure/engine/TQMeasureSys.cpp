@@ -345,28 +345,26 @@ void TQMeasureSys::SetLabelColor(const QColor& color)
     m_objContainer.SetTextColor(color);
 }
 
-void TQMeasureSys::SetLabelFontSize(int size)
+void TQMeasureSys::resizeLabels(int& fontSize, int size)
 {
-    if (size < 11 || size > 40 * g_nFontScale)
-        return;
     QList<QRect> rects;
     m_objContainer.GetObjRects(rects);
-    m_nFontSize = size;
+    fontSize = size;
     m_objContainer.CalcAllObj();
     m_objContainer.GetObjRects(rects);
     updateRects(rects);
 }
 
+void TQMeasureSys::SetLabelFontSize(int size)
+{
+    if (size >= 11 && size <= 40 * g_nFontScale)
+        resizeLabels(m_nFontSize, size);
+}
+
 void TQMeasureSys::SetTextFontSize(int size)
 {
-    if (size < 11 || size > 40)
-        return;
-    QList<QRect> rects;
-    m_objContainer.GetObjRects(rects);
-    m_nTextFontSize = size;
-    m_objContainer.CalcAllObj();
-    m_objContainer.GetObjRects(rects);
-    updateRects(rects);
+    if (size >= 11 && size <= 40)
+        resizeLabels(m_nTextFontSize, size);
 }
 
 void TQMeasureSys::SetNumBits(int bits)

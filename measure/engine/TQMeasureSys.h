@@ -143,6 +143,8 @@ signals:
 
 private:
     void applyScaleStep();
+    // Repaints every label's old and new area around a font size change.
+    void resizeLabels(int& fontSize, int size);
 
 public:
     QColor m_colorItem = Qt::red;
