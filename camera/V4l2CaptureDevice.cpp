@@ -266,6 +266,8 @@ bool V4l2CaptureDevice::set(int property, double value)
     if (!toControlValue(property, value, controlValue))
         return false;
     std::lock_guard<std::mutex> lock(m_fdMutex);
+    if (route.exact)
+        m_nLastMarker = controlValue;
     return setControl(route, property, controlValue);
 }
 
@@ -293,6 +295,14 @@ double V4l2CaptureDevice::get(int property)
     if (xioctl(VIDIOC_G_CTRL, &control) < 0) {
         warnErrno("VIDIOC_G_CTRL", errno);
         return 0.0;
+    }
+    // A read marker coming back unchanged: the driver answered from its own
+    // copy instead of asking the camera.
+    const std::int32_t marker = property == Contrast ? 0xFF : (property == Backlight ? 0xFFF : 0);
+    if (route.exact && marker && control.value == m_nLastMarker && (control.value & marker) == marker
+        && !m_bWarnedCachedReads) {
+        m_bWarnedCachedReads = true;
+        qWarning() << "[Camera] register reads return the command sent: the driver does not ask the camera";
     }
     return fromControlValue(property, control.value);
 }

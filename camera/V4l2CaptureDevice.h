@@ -107,6 +107,9 @@ private:
     std::vector<Buffer> m_vecBuffers;
     bool m_bStreaming = false;
     bool m_bStartFailed = false;
+    // Last mailbox command, to notice a driver answering reads from its cache.
+    std::int32_t m_nLastMarker = -1;
+    bool m_bWarnedCachedReads = false;
     // Requested format, applied when the stream (re)starts.
     std::atomic<int> m_nWidth{0};
     std::atomic<int> m_nHeight{0};

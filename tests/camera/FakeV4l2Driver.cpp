@@ -145,14 +145,14 @@ int FakeV4l2Driver::ioctl(int, unsigned long request, void* arg)
             return fail(EBUSY);
         m_queued.clear();
         m_held.clear();
-        m_buffers.assign(req->count, std::vector<std::uint8_t>(kBufferBytes));
+        m_buffers.assign(req->count, std::vector<std::uint8_t>(std::size_t(m_format.width) * m_format.height * 2));
         return 0;
     }
     case VIDIOC_QUERYBUF: {
         auto* buf = static_cast<v4l2_buffer*>(arg);
         if (buf->index >= m_buffers.size())
             return fail(EINVAL);
-        buf->length = std::uint32_t(kBufferBytes);
+        buf->length = std::uint32_t(m_buffers[buf->index].size());
         buf->m.offset = buf->index * 4096;
         return 0;
     }
@@ -172,7 +172,7 @@ int FakeV4l2Driver::ioctl(int, unsigned long request, void* arg)
         m_queued.pop_front();
         Frame frame = std::move(m_frames.front());
         m_frames.pop_front();
-        const std::size_t n = std::min(frame.bytes.size(), kBufferBytes);
+        const std::size_t n = std::min(frame.bytes.size(), m_buffers[index].size());
         std::memcpy(m_buffers[index].data(), frame.bytes.data(), n);
         buf->index = index;
         buf->bytesused = std::uint32_t(n);
@@ -242,7 +242,7 @@ void* FakeV4l2Driver::mmap(std::size_t length, int, off_t offset)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::size_t index = std::size_t(offset) / 4096;
-    if (index >= m_buffers.size() || length > kBufferBytes) {
+    if (index >= m_buffers.size() || length > m_buffers[index].size()) {
         errno = EINVAL;
         return MAP_FAILED;
     }

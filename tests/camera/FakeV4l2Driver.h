@@ -12,7 +12,7 @@
 #include <linux/videodev2.h>
 
 // Stands in for the kernel's V4L2 driver of one camera: formats, mmap
-// buffers, a queue of frames the test supplies, controls with the driver's
+// buffers (room for a YUYV frame of the current size), a queue of frames the test supplies, controls with the driver's
 // clamping, and unplugging.
 class FakeV4l2Driver : public V4l2Io
 {
@@ -53,7 +53,6 @@ public:
     int munmap(void* start, std::size_t length) override;
 
     static constexpr int kFd = 42;
-    static constexpr std::size_t kBufferBytes = 3840 * 2160 * 2;
 
 private:
     int fail(int e);
