@@ -1,8 +1,10 @@
 #include "AppFolder.h"
+#include "CaptureDevices.h"
 #include "GlobalApplication.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MessagePassing.h"
+#include "UVCCamera.h"
 
 #include <QDebug>
 #include <QDesktopWidget>
@@ -33,6 +35,9 @@ int main(int argc, char** argv)
     qDebug() << "g_nResolutionType:" << g_nResolutionType;
 
     g_nWindowsVersion = detectWindowsVersion();
+
+    // USB cameras open their devices through the one device listing.
+    UVCCamera::setCaptureFactory(&createCaptureDevice);
 
     MainWindow window;
     return app.exec();

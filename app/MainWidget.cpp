@@ -1,0 +1,523 @@
+#include "MainWidget.h"
+
+#include "CameraForm.h"
+#include "CameraParaForm.h"
+#include "CustomSplitter.h"
+#include "Globals.h"
+#include "IconWidget.h"
+#include "InfoDialog.h"
+#include "ItemLayer.h"
+#include "MainWindow.h"
+#include "MeasureDataForm.h"
+#include "MessagePassing.h"
+#include "BaseCamera.h"
+#include "deviceForm.h"
+#include "ui_MainWidget.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kStartDelayMs = 30;
+const int kPanelFitDelayMs = 10;
+const char* const kLayoutFile = "./MainWidget.ini";
+
+const char* const kToolButtons[] = {"btnDevice", "btnArgs", "btnMeasure", "btnComposite", "btnLine", "btnSet"};
+
+const QString kToolChosen = QStringLiteral("background-color:rgb(163, 163, 163);");
+const QString kToolOther = QStringLiteral("background-color:rgb(100, 100, 100);");
+const QString kTabChosen = QStringLiteral("background-color:rgb(210, 210, 210);");
+const QString kTabOther = QStringLiteral("background-color:rgb(119, 120, 122);");
+
+float sizeFactor()
+{
+    return g_nResolutionType * 0.1f;
+}
+
+// Position by n * 0.1, size by n and then 0.1, both rounded.
+void scaleGeometry(QWidget* w, int n)
+{
+    const QRect r = w->geometry();
+    w->setGeometry(qRound(r.x() * n * 0.1), qRound(r.y() * n * 0.1), qRound(r.width() * n * 0.1),
+                   qRound(r.height() * n * 0.1));
+}
+
+void scaleFixedHeight(QWidget* w, float k)
+{
+    w->setMinimumHeight(int(w->minimumHeight() * k));
+    w->setMaximumHeight(int(w->maximumHeight() * k));
+}
+
+void scaleFixedWidth(QWidget* w, float k)
+{
+    w->setMinimumWidth(int(w->minimumWidth() * k));
+    w->setMaximumWidth(int(w->maximumWidth() * k));
+}
+
+// The splitter's state from the layout file, restored only when the splitter
+// takes it and it leaves the form's orientation and handle width alone.
+void restoreSplitter(QSplitter* splitter, const QByteArray& state)
+{
+    const QByteArray formState = splitter->saveState();
+    const Qt::Orientation orientation = splitter->orientation();
+    const int handleWidth = splitter->handleWidth();
+    if (splitter->restoreState(state) && splitter->orientation() == orientation
+        && splitter->handleWidth() == handleWidth)
+        return;
+    qWarning() << "[Layout] ignoring the stored state of" << splitter->objectName();
+    splitter->setOrientation(orientation);
+    splitter->setHandleWidth(handleWidth);
+    splitter->restoreState(formState);
+}
+
+} // namespace
+
+MainWidget::MainWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui_MianWidget)
+{
+    ui->setupUi(this);
+    initLanguageMap();
+    scaleToResolution();
+
+    m_sizeNormal = QSize(0, 0);
+    m_pTipLabel = new QLabel(this);
+    m_pTipLabel->setAlignment(Qt::AlignCenter);
+    m_pTipLabel->setFrameShape(QFrame::Box);
+    m_pTipLabel->setAutoFillBackground(true);
+    m_pTipLabel->setFocusPolicy(Qt::NoFocus);
+    m_pTipLabel->hide();
+
+    const int n = g_nResolutionType;
+    ui->widget_top->setStyleSheet(QStringLiteral("QWidget#widget_top{background:url(:/res/top_%1.png);}").arg(n));
+    ui->widget_down->setStyleSheet(QStringLiteral("QWidget#widget_down{background:url(:/res/bottom_%1.png);}").arg(n));
+    for (QSplitter* s : {static_cast<QSplitter*>(ui->splitterLeft), static_cast<QSplitter*>(ui->splitterRight),
+                         static_cast<QSplitter*>(ui->splitterCenter)})
+        s->setStyleSheet(QStringLiteral("QSplitter::handle#%1{background-color:rgb(30,30,30);}").arg(s->objectName()));
+
+    initToolButtons();
+
+    connect(ui->btnMin, &QToolButton::clicked, this, &MainWidget::btnMinClick);
+    connect(ui->btnClose, &QToolButton::clicked, this, &MainWidget::btnCloseClick);
+    connect(ui->btnInfo, &QToolButton::clicked, this, &MainWidget::btnInfoClick);
+
+    initTitleBar();
+    ui->btnBig->hide();
+    m_pCurTab = nullptr;
+
+    m_pSecondTimer = new QTimer(this);
+    m_pSecondTimer->setInterval(1000);
+    connect(m_pSecondTimer, &QTimer::timeout, this, &MainWidget::oneSecondUpdate);
+    m_pSecondTimer->start();
+
+    MessagePassing* hub = MessagePassing::instance();
+    connect(hub, &MessagePassing::bewriteTextUpdateSIGNAL, this, &MainWidget::bewriteTextUpdateSLOT);
+    connect(hub, &MessagePassing::changeLanguageSIGNAL, this, &MainWidget::changeLanguageSLOT);
+    connect(hub, &MessagePassing::clickBtnMinSIGNAL, this, &MainWidget::btnMinClick);
+    connect(hub, &MessagePassing::setIsCameraModeSIGNAL, this, &MainWidget::setIsCameraModeSLOT);
+
+    changeLanguageSLOT(hub->language());
+
+    ui->labImagSize->hide();
+    ui->labImagSizeName->hide();
+    ui->labScaleEditImg->hide();
+
+    ui->widget_top->installEventFilter(this);
+    m_bMoving = false;
+    connect(ui->widget_center, &MyWidget::posAndSizeChanged, this, &MainWidget::posAndSizeChangedSLOT);
+
+    auto* cameraForm = new CameraForm(ui->widgetTop);
+    cameraForm->move(0, 0);
+    cameraForm->show();
+    cameraForm->setEnabled(false);
+
+    auto* bottomLayout = new QVBoxLayout(ui->widgetBottomGrid);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    auto* dataForm = new MeasureDataForm;
+    dataForm->show();
+    bottomLayout->addWidget(dataForm);
+
+    ui->widgetTab->hide();
+
+    btnWidgetBtnColorChange(ui->btnDevice);
+    btnPinJieRongHeColorChange(ui->btnPinJie);
+    ui->widgetCamBar->hide();
+    ui->widgetImgBar->hide();
+
+    QTimer::singleShot(kStartDelayMs, this, &MainWidget::oneSecondDelay);
+}
+
+MainWidget::~MainWidget()
+{
+    delete m_pSettings;
+    delete ui;
+}
+
+QMap<QString, QStringList> MainWidget::languageTexts()
+{
+    return {
+        {QStringLiteral("labRateName"), {QStringLiteral("帧率:"), QStringLiteral("FrameRate:"), QStringLiteral("幀率")}},
+        {QStringLiteral("btnSacleOK"), {QStringLiteral("窗口自适应"), QStringLiteral("Auto Size"), QStringLiteral("窗口自適應")}},
+        {QStringLiteral("labScaleName"),
+         {QStringLiteral("窗口缩放比例:"), QStringLiteral("Scaling:"), QStringLiteral("窗口縮放比例:")}},
+        {QStringLiteral("labImagSizeName"), {QStringLiteral("尺寸"), QStringLiteral("Size"), QStringLiteral("尺寸")}},
+        {QStringLiteral("btnPinJie"), {QStringLiteral("大图拼接"), QStringLiteral("Stitch"), QStringLiteral("大圖拼接")}},
+        {QStringLiteral("btnRongHe"), {QStringLiteral("单筒融合"), QStringLiteral("Mono Fusion"), QStringLiteral("單筒融合")}},
+        {QStringLiteral("btnRongHeHigh"), {QStringLiteral("金相融合"), QStringLiteral("Meta Fusion"), QStringLiteral("金相融合")}},
+    };
+}
+
+void MainWidget::initLanguageMap()
+{
+    m_mapLanguage = languageTexts();
+}
+
+void MainWidget::scaleToResolution()
+{
+    const int n = g_nResolutionType;
+    const float k = sizeFactor();
+    for (QWidget* w : {ui->widget_top, ui->widget_down, ui->widgetTop, ui->widgetTab, ui->widgetH})
+        scaleFixedHeight(w, k);
+    for (QWidget* w : {ui->widgetBtn, ui->widgetV})
+        scaleFixedWidth(w, k);
+    ui->widget_3->setMinimumWidth(int(ui->widget_3->minimumWidth() * k));
+
+    for (QWidget* w : {static_cast<QWidget*>(ui->labLogo), static_cast<QWidget*>(ui->label),
+                       static_cast<QWidget*>(ui->btnInfo), static_cast<QWidget*>(ui->btnMin),
+                       static_cast<QWidget*>(ui->btnBig), static_cast<QWidget*>(ui->btnSmall),
+                       static_cast<QWidget*>(ui->btnFullScreen), static_cast<QWidget*>(ui->btnClose)})
+        scaleGeometry(w, n);
+
+    for (QWidget* bar : {ui->widgetCamBar, ui->widgetImgBar}) {
+        bar->setMinimumWidth(int(bar->minimumWidth() * k));
+        for (QWidget* child : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            scaleGeometry(child, n);
+    }
+
+    ui->scrollContent->setMinimumWidth(int(n * 274 * 0.1));
+
+    const struct {
+        QToolButton* button;
+        const char* picture;
+    } zoomButtons[] = {{ui->btnScaleAdd, "btnAdd"},
+                       {ui->btnScaleAddEditImg, "btnAdd"},
+                       {ui->btnScaleSub, "btnSub"},
+                       {ui->btnScaleSubEditImg, "btnSub"}};
+    for (const auto& z : zoomButtons) {
+        z.button->setText(QString());
+        z.button->setAutoRaise(true);
+        z.button->setIconSize(z.button->size());
+        z.button->setIcon(QIcon(QStringLiteral(":/res/%1_%2.png").arg(QLatin1String(z.picture)).arg(n)));
+    }
+
+    MessagePassing* hub = MessagePassing::instance();
+    ui->btnSacleOK->setStyleSheet(hub->toolButtonStyle());
+    ui->btnSacleOKEditImg->setStyleSheet(hub->toolButtonStyle());
+    ui->slider->setStyleSheet(hub->sliderStyle());
+    ui->sliderEditImg->setStyleSheet(hub->sliderStyle());
+}
+
+void MainWidget::initToolButtons()
+{
+    const int n = g_nResolutionType;
+    const int language = MessagePassing::instance()->language();
+    const QSize side(qRound(90 * n * 0.1), qRound(90 * n * 0.1));
+    for (const char* name : kToolButtons) {
+        auto* button = findChild<QToolButton*>(QLatin1String(name));
+        button->setText(QString());
+        button->setMinimumSize(side);
+        button->setMaximumSize(side);
+        button->setIconSize(side);
+        button->setIcon(QIcon(QStringLiteral(":/res/%1_%2.png").arg(QLatin1String(name)).arg(language)));
+        disconnect(button, &QToolButton::clicked, this, &MainWidget::btnWidgetBtnClick);
+        connect(button, &QToolButton::clicked, this, &MainWidget::btnWidgetBtnClick);
+    }
+}
+
+void MainWidget::initTitleBar()
+{
+    const int n = g_nResolutionType;
+    const QPixmap logo(QStringLiteral(":/res/logoIcon_%1.png").arg(n));
+    if (!logo.isNull())
+        ui->labLogo->setPixmap(logo.scaledToWidth(ui->labLogo->width(), Qt::SmoothTransformation));
+    ui->label->setText(QStringLiteral("ZELTORA"));
+    ui->labGongSi->setText(QString());
+
+    const struct {
+        QToolButton* button;
+        const char* picture;
+    } titleButtons[] = {{ui->btnMin, "btnMin"},   {ui->btnFullScreen, "btnFullScreen"}, {ui->btnClose, "btnClose"},
+                        {ui->btnInfo, "btnInfo"}, {ui->btnBig, "btnBig"},               {ui->btnSmall, "btnSmall"}};
+    for (const auto& t : titleButtons) {
+        const QPixmap pix(QStringLiteral(":/res/MainWindow/%1_%2.png").arg(QLatin1String(t.picture)).arg(n));
+        t.button->setIcon(pix.isNull() ? QIcon() : QIcon(pix.scaledToWidth(t.button->width(), Qt::SmoothTransformation)));
+        t.button->setIconSize(t.button->size());
+    }
+}
+
+void MainWidget::changeLanguageSLOT(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(ui->labRateName), static_cast<QWidget*>(ui->btnSacleOK),
+                       static_cast<QWidget*>(ui->labScaleName), static_cast<QWidget*>(ui->labImagSizeName),
+                       static_cast<QWidget*>(ui->btnPinJie), static_cast<QWidget*>(ui->btnRongHe),
+                       static_cast<QWidget*>(ui->btnRongHeHigh)}) {
+        const QString text = m_mapLanguage.value(w->objectName()).value(index);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setText(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            button->setText(text);
+    }
+    ui->btnSacleOKEditImg->setText(ui->btnSacleOK->text());
+    initToolButtons();
+}
+
+void MainWidget::initMainWidget(const QStringList& names, const QList<int>& indexes, QObject* cameraParent)
+{
+    setVisible(true);
+
+    auto* icons = new IconWidget(ui->widget_center);
+    icons->move(ui->widget_center->width() - icons->width(), 0);
+    icons->show();
+
+    auto* layer = new ItemLayer(ui->widget_center);
+    layer->m_nLayerIndex = 0;
+    layer->InitMeasureSys();
+    layer->SetCurScaleName(layer->m_pMeasureSys->GetLastScaleName());
+    layer->m_pMainWidget = this;
+    layer->setObjectName(QStringLiteral("itemLayer"));
+    layer->resize(ui->widget_center->size());
+    layer->SetViewSize(ui->widget_center->size());
+    layer->SetImageSize(QSize(1920, 1080));
+    layer->move(0, 0);
+    setOverlayWidget(layer);
+    layer->hide();
+    m_mapItemLayer.insert(0, layer);
+
+    auto* chooser = new deviceForm(ui->scrollContent);
+    chooser->setCameraList(names, indexes, cameraParent);
+    chooser->show();
+    chooser->move(0, int(g_nResolutionType * 5 * 0.1));
+    chooser->resize(ui->scrollContent->width(), chooser->height());
+    connect(chooser, &deviceForm::newCameraParaForm, this, &MainWidget::newCameraParaFormSLOT);
+}
+
+QWidget* MainWidget::pictureWidget() const
+{
+    auto* window = qobject_cast<MainWindow*>(parentWidget());
+    return window ? window->pictureWidget() : nullptr;
+}
+
+void MainWidget::btnMinClick()
+{
+    window()->showMinimized();
+}
+
+void MainWidget::btnCloseClick()
+{
+    QWidget* top = window();
+    if (top != this)
+        top->hide();
+    hide();
+    MessagePassing* hub = MessagePassing::instance();
+    if (BaseCamera* camera = hub->camera()) {
+        camera->pause();
+        hub->setCamera(nullptr);
+    }
+    top->close();
+}
+
+void MainWidget::btnInfoClick()
+{
+    InfoDialog dialog;
+    dialog.exec();
+}
+
+void MainWidget::setIsCameraModeSLOT(bool cameraMode)
+{
+    ui->labRateName->setVisible(cameraMode);
+    ui->labRate->setVisible(cameraMode);
+    ui->labScale->setVisible(cameraMode);
+    ui->labImagSizeName->setVisible(!cameraMode);
+    ui->labImagSize->setVisible(!cameraMode);
+    ui->labScaleEditImg->setVisible(!cameraMode);
+}
+
+void MainWidget::oneSecondUpdate()
+{
+    if (BaseCamera* camera = MessagePassing::instance()->camera())
+        ui->labRate->setText(QString::number(double(camera->getFps()), 'f', 1));
+}
+
+void MainWidget::bewriteTextUpdateSLOT(bool show, QPoint point, QString text)
+{
+    if (!show) {
+        m_pTipLabel->hide();
+        return;
+    }
+    const QFontMetrics fm(font());
+    const int w = fm.horizontalAdvance(text) + 10;
+    const int h = fm.height() + 5;
+    m_pTipLabel->setFixedSize(w, h);
+    m_pTipLabel->setText(text);
+    m_pTipLabel->move(mapFromGlobal(point) - QPoint(w / 2, h / 2));
+    m_pTipLabel->raise();
+    m_pTipLabel->show();
+}
+
+void MainWidget::posAndSizeChangedSLOT(int x, int y, int w, int h)
+{
+    if (QWidget* picture = pictureWidget()) {
+        picture->resize(w, h);
+        picture->move(x, y);
+    }
+    btnWidgetBtnClickDelay();
+    ui->widgetLeftGrid->resize(ui->widget_Center_Left->size());
+    ui->widgetRightGrid->resize(ui->widgetRight->size());
+    ui->widgetBottomGrid->resize(ui->widget_bottom->size());
+}
+
+bool MainWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->widget_top) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (!m_bMoving) {
+                m_pointPressCursor = static_cast<QMouseEvent*>(event)->globalPos();
+                m_pointPressWindow = window()->pos();
+                m_bMoving = true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_bMoving) {
+                const QPoint target = m_pointPressWindow
+                                      + (static_cast<QMouseEvent*>(event)->globalPos() - m_pointPressCursor);
+                if (target != window()->pos())
+                    window()->move(target);
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_bMoving = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (QRect(0, 0, ui->widget_top->width(), ui->widget_top->height()).contains(event->localPos().toPoint()))
+        ui->btnFullScreen->click();
+}
+
+void MainWidget::oneSecondDelay()
+{
+    for (CustomSplitter* s : {ui->splitterLeft, ui->splitterRight, ui->splitterCenter})
+        connect(s, &CustomSplitter::saveDataSIGNAL, this, &MainWidget::saveDataSLOT);
+    m_pSettings = new QSettings(QLatin1String(kLayoutFile), QSettings::IniFormat);
+    restoreSplitters();
+}
+
+void MainWidget::restoreSplitters()
+{
+    const QByteArray left = m_pSettings->value(QStringLiteral("splitterLeft")).toByteArray();
+    if (!left.isEmpty()) {
+        restoreSplitter(ui->splitterLeft, left);
+        restoreSplitter(ui->splitterRight, m_pSettings->value(QStringLiteral("splitterRight")).toByteArray());
+        restoreSplitter(ui->splitterCenter, m_pSettings->value(QStringLiteral("splitterCenter")).toByteArray());
+        return;
+    }
+    const bool base = g_nResolutionType == 10;
+    ui->splitterLeft->setStretchFactor(0, base ? 18 : 31);
+    ui->splitterLeft->setStretchFactor(1, 100);
+    ui->splitterRight->setStretchFactor(0, 100);
+    ui->splitterRight->setStretchFactor(1, base ? 16 : 28);
+    ui->splitterCenter->setStretchFactor(0, 100);
+    ui->splitterCenter->setStretchFactor(1, base ? 112 : 190);
+}
+
+void MainWidget::saveDataSLOT()
+{
+    if (!m_pSettings)
+        return;
+    m_pSettings->setValue(QStringLiteral("splitterLeft"), ui->splitterLeft->saveState());
+    m_pSettings->setValue(QStringLiteral("splitterRight"), ui->splitterRight->saveState());
+    m_pSettings->setValue(QStringLiteral("splitterCenter"), ui->splitterCenter->saveState());
+    m_pSettings->sync();
+    if (m_pSettings->status() != QSettings::NoError)
+        qWarning() << "[Layout] cannot write" << m_pSettings->fileName();
+}
+
+void MainWidget::btnWidgetBtnColorChange(QWidget* chosen)
+{
+    for (const char* name : kToolButtons) {
+        auto* button = findChild<QToolButton*>(QLatin1String(name));
+        button->setStyleSheet(button == chosen ? kToolChosen : kToolOther);
+    }
+}
+
+void MainWidget::btnPinJieRongHeColorChange(QWidget* chosen)
+{
+    for (QToolButton* tab : {ui->btnPinJie, ui->btnRongHe, ui->btnRongHeHigh})
+        tab->setStyleSheet(tab == chosen ? kTabChosen : kTabOther);
+}
+
+void MainWidget::btnWidgetBtnClick()
+{
+    // Before the first camera the side panels stay as they are.
+    if (!ui->scrollContent->findChild<CameraParaForm*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    auto* button = qobject_cast<QWidget*>(sender());
+    btnWidgetBtnColorChange(button);
+    for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->hide();
+    ui->widgetTab->setVisible(button == ui->btnComposite);
+
+    QWidget* panel = nullptr;
+    if (button == ui->btnDevice)
+        panel = ui->scrollContent->findChild<deviceForm*>(QString(), Qt::FindDirectChildrenOnly);
+    else if (button == ui->btnArgs)
+        panel = ui->scrollContent->findChild<CameraParaForm*>(QString(), Qt::FindDirectChildrenOnly);
+    int height = 0;
+    if (panel) {
+        panel->move(0, int(g_nResolutionType * 5 * 0.1));
+        panel->show();
+        height = panel->height();
+    }
+    const float reserve = g_nResolutionType * 20 * 0.1f;
+    const float visible = ui->scrollArea->height() - reserve;
+    ui->scrollContent->setMinimumHeight(height > visible ? height : int(visible));
+    QTimer::singleShot(kPanelFitDelayMs, this, &MainWidget::btnWidgetBtnClickDelay);
+}
+
+void MainWidget::btnWidgetBtnClickDelay()
+{
+    for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            child->resize(ui->scrollContent->width(), child->height());
+    }
+}
+
+void MainWidget::newCameraParaFormSLOT()
+{
+    auto* para = new CameraParaForm(ui->scrollContent);
+    para->syncOnce();
+    para->hide();
+
+    if (ItemLayer* layer = m_mapItemLayer.value(0)) {
+        layer->GetScaleInfo();
+        layer->show();
+    }
+    if (auto* cameraForm = ui->widgetTop->findChild<CameraForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+        cameraForm->setEnabled(true);
+        cameraForm->syncAEState();
+    }
+}

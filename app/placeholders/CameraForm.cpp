@@ -1,0 +1,6 @@
+#include "CameraForm.h"
+
+CameraForm::CameraForm(QWidget* parent)
+    : QWidget(parent)
+{
+}

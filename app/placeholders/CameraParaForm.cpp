@@ -1,0 +1,6 @@
+#include "CameraParaForm.h"
+
+CameraParaForm::CameraParaForm(QWidget* parent)
+    : QWidget(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "LensForm.h"
+
+LensForm::LensForm(QWidget* parent)
+    : QWidget(parent)
+{
+}

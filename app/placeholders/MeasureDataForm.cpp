@@ -1,0 +1,6 @@
+#include "MeasureDataForm.h"
+
+MeasureDataForm::MeasureDataForm(QWidget* parent)
+    : QWidget(parent)
+{
+}

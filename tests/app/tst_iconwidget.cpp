@@ -1,0 +1,225 @@
+#include "IconWidget.h"
+#include "MessagePassing.h"
+#include "NoWheelGraphicsView.h"
+#include "TestDataFolder.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QScrollBar>
+#include <QLabel>
+#include <QProgressBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+// The status icon strip, driven through the hub, and the composition forms'
+// zooming view.
+class TestIconWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_base.reset(); }
+    void init();
+    void cleanup();
+
+    void formAsBuilt();
+    void videoRemovalStopsClockAtOnceIconAfterDelay();
+    void twoRemovalsPopTwo();
+    void modifyReplacesTopAndEmptyStackIsSafe();
+    void clockFormat_data();
+    void clockFormat();
+    void addingVideoAgainRestartsClock();
+    void progressBarShownAndHiddenByRemove();
+    void everyIconPictureExists();
+
+    void viewWheelZooms_data();
+    void viewWheelZooms();
+    void viewDoubleClickReportsRoundedPoint();
+
+private:
+    QLabel* clock() { return m_strip->findChild<QLabel*>(QStringLiteral("label")); }
+
+    std::unique_ptr<TestDataFolder> m_base;
+    std::unique_ptr<QWidget> m_parent;
+    IconWidget* m_strip = nullptr;
+};
+
+void TestIconWidget::initTestCase()
+{
+    m_base = std::make_unique<TestDataFolder>();
+    MessagePassing::instance();
+}
+
+void TestIconWidget::init()
+{
+    m_parent = std::make_unique<QWidget>();
+    m_parent->resize(800, 600);
+    m_strip = new IconWidget(m_parent.get());
+    m_strip->placeHidden(QPoint(m_parent->width() - m_strip->width(), 0));
+    m_parent->show();
+}
+
+void TestIconWidget::cleanup()
+{
+    m_parent.reset();
+}
+
+void TestIconWidget::formAsBuilt()
+{
+    QCOMPARE(m_strip->objectName(), QStringLiteral("IconWidget"));
+    QCOMPARE(m_strip->size(), QSize(300, 80));
+    QCOMPARE(m_strip->pos(), QPoint(500, 0));
+    QVERIFY(!m_strip->isVisible());
+    QCOMPARE(m_strip->findChild<QLabel*>(QStringLiteral("labImg"))->geometry(), QRect(220, 0, 80, 80));
+    QCOMPARE(clock()->geometry(), QRect(0, 0, 220, 40));
+    QCOMPARE(clock()->font().pointSize(), 12);
+    QVERIFY(clock()->font().bold());
+    auto* bar = m_strip->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QCOMPARE(bar->geometry(), QRect(10, 30, 200, 20));
+    QVERIFY(!bar->isTextVisible());
+}
+
+void TestIconWidget::videoRemovalStopsClockAtOnceIconAfterDelay()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    emit hub->addIconSIGNAL(QStringLiteral("btnCamera"));
+    emit hub->addIconSIGNAL(QStringLiteral("btnVideo"));
+    QVERIFY(m_strip->isVisible());
+    QVERIFY(clock()->isVisible());
+    QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
+    QElapsedTimer t;
+    t.start();
+    emit hub->removeIconSIGNAL();
+    QVERIFY(!clock()->isVisible());
+    QCOMPARE(m_strip->iconStack().size(), 2);
+    QTRY_COMPARE(m_strip->iconStack().size(), 1);
+    QVERIFY(t.elapsed() >= 290);
+    QCOMPARE(m_strip->iconStack().last(), QStringLiteral(":/res/IconWidget/btnCamera.png"));
+    // The clock stopped: it does not tick on.
+    QTest::qWait(1100);
+    QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
+}
+
+void TestIconWidget::twoRemovalsPopTwo()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    emit hub->addIconSIGNAL(QStringLiteral("btnAE"));
+    emit hub->addIconSIGNAL(QStringLiteral("btnAWB"));
+    emit hub->removeIconSIGNAL();
+    QTest::qWait(100);
+    emit hub->removeIconSIGNAL();
+    QTRY_COMPARE(m_strip->iconStack().size(), 1);
+    QTRY_COMPARE(m_strip->iconStack().size(), 0);
+    QVERIFY(!m_strip->isVisible());
+}
+
+void TestIconWidget::modifyReplacesTopAndEmptyStackIsSafe()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    emit hub->modifyIconSIGNAL(QStringLiteral("btnAE"));
+    emit hub->removeIconSIGNAL();
+    QTest::qWait(350);
+    QVERIFY(m_strip->iconStack().isEmpty());
+    emit hub->addIconSIGNAL(QStringLiteral("btnAE"));
+    emit hub->modifyIconSIGNAL(QStringLiteral("btnAWB"));
+    QCOMPARE(m_strip->iconStack(), QStringList{QStringLiteral(":/res/IconWidget/btnAWB.png")});
+    // A name without a picture still shows the strip.
+    emit hub->modifyIconSIGNAL(QStringLiteral("nothing"));
+    QVERIFY(m_strip->isVisible());
+}
+
+void TestIconWidget::clockFormat_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1 << "00:00:01";
+    QTest::newRow("3725") << 3725 << "01:02:05";
+    QTest::newRow("100 hours") << 360000 + 61 << "100:01:01";
+}
+
+void TestIconWidget::clockFormat()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    emit MessagePassing::instance()->addIconSIGNAL(QStringLiteral("btnVideo"));
+    for (int i = 0; i < seconds; ++i)
+        QMetaObject::invokeMethod(m_strip, "oneSecUpdate");
+    QCOMPARE(clock()->text(), text);
+}
+
+void TestIconWidget::addingVideoAgainRestartsClock()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    emit hub->addIconSIGNAL(QStringLiteral("btnVideo"));
+    QTRY_COMPARE_WITH_TIMEOUT(clock()->text(), QStringLiteral("00:00:01"), 1500);
+    emit hub->addIconSIGNAL(QStringLiteral("btnVideo"));
+    QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(clock()->text(), QStringLiteral("00:00:01"), 1500);
+}
+
+void TestIconWidget::progressBarShownAndHiddenByRemove()
+{
+    auto* bar = m_strip->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    MessagePassing* hub = MessagePassing::instance();
+    emit hub->addIconSIGNAL(QStringLiteral("btnCamera"));
+    emit hub->addIconProgressBarSIGNAL(42);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->value(), 42);
+    emit hub->removeIconSIGNAL();
+    QVERIFY(!bar->isVisible());
+}
+
+void TestIconWidget::everyIconPictureExists()
+{
+    for (const char* name : {"btnAE", "btnAWB", "btnCamera", "btnVideo"})
+        QVERIFY2(!QPixmap(QStringLiteral(":/res/IconWidget/%1.png").arg(QLatin1String(name))).isNull(), name);
+}
+
+void TestIconWidget::viewWheelZooms_data()
+{
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("in") << QList<int>{120} << 1.1;
+    QTest::newRow("in twice") << QList<int>{120, 120} << 1.21;
+    QTest::newRow("in and out") << QList<int>{120, -120} << 0.99;
+    QTest::newRow("zero delta zooms out") << QList<int>{0} << 0.9;
+}
+
+void TestIconWidget::viewWheelZooms()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(double, scale);
+    QGraphicsScene scene(0, 0, 2000, 2000);
+    NoWheelGraphicsView view;
+    view.setScene(&scene);
+    view.resize(300, 200);
+    view.show();
+    const int before = view.verticalScrollBar()->value();
+    view.verticalScrollBar()->setValue(before);
+    for (int d : deltas) {
+        QWheelEvent e(QPointF(50, 50), QPointF(view.viewport()->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, d),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+    QVERIFY(qAbs(view.transform().m11() - scale) < 1e-9);
+    QVERIFY(qAbs(view.transform().m22() - scale) < 1e-9);
+}
+
+void TestIconWidget::viewDoubleClickReportsRoundedPoint()
+{
+    NoWheelGraphicsView view;
+    view.resize(300, 200);
+    view.show();
+    QSignalSpy spy(&view, &NoWheelGraphicsView::addSIGN);
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(10.5, 20.4), QPointF(10.5, 20.4), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &e);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toPoint(), QPoint(11, 20));
+}
+
+QTEST_MAIN(TestIconWidget)
+#include "tst_iconwidget.moc"
