@@ -147,7 +147,7 @@ QSize worldSizeToWidget(int width, int height)
 {
     const float w = float(width) / g_fImageWidth * g_fViewWidth + 0.5f;
     const float h = float(height) / g_fImageHeight * g_fViewHeight + 0.5f;
-    return QSize(int(std::trunc(w)), int(std::trunc(h)));
+    return QSize(toIntTowardZero(double(w)), toIntTowardZero(double(h)));
 }
 
 QPointF worldToImage(const QPointF& world)
@@ -171,7 +171,7 @@ QRect worldRectToWidget(const QRect& rect)
     }
     const float x = float(rect.left()) / g_fImageWidth * g_fViewWidth + 0.5f;
     const float y = g_fViewHeight - float(rect.top()) / g_fImageHeight * g_fViewHeight + 0.5f;
-    out.moveTopLeft(QPoint(int(std::trunc(x)), int(std::trunc(y))));
+    out.moveTopLeft(QPoint(toIntTowardZero(double(x)), toIntTowardZero(double(y))));
     return out;
 }
 

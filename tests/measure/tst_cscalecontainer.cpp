@@ -2,6 +2,8 @@
 #include "MeasureModule.h"
 #include "TestDataFolder.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,6 +34,7 @@ private slots:
     void corruptFilesKeepTheGoodRecords();
     void groupsAreKeptApart();
     void failedSaveChangesNothing();
+    void nearlyStraightCircleDrawsSafely();
 
 private:
     void drawLine(CScaleContainer& store, QPoint a, QPoint b);
@@ -436,6 +439,30 @@ void TestCScaleContainer::failedSaveChangesNothing()
     g_strScaleIniName = m_folder->file(QStringLiteral("blocked/SCALE_INFO.ini"));
     QVERIFY(!store.DeleteScaleByName(QStringLiteral("kept")));
     QVERIFY(store.FindScale(QStringLiteral("kept")));
+}
+
+void TestCScaleContainer::nearlyStraightCircleDrawsSafely()
+{
+    // Three points almost on one line: a circle of huge radius, no overflow.
+    CScaleContainer store;
+    store.m_nState = 1;
+    store.m_nScaleMode = 2;
+    store.MousePress(QPoint(0, 500));
+    store.MousePress(QPoint(900, 501));
+    store.MousePress(QPoint(1800, 500));
+    QCOMPARE(store.m_nState, 3);
+    QList<QRect> rects;
+    store.GetUpdateRects(rects);
+    QVERIFY(!rects.isEmpty());
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::red, 1));
+    store.DrawScaleTool(&painter);
+    painter.end();
+    QVERIFY(store.AddScale(QStringLiteral("wide"), QStringLiteral("mm"), 2, 1.0f));
+    const ScaleRecord* record = store.FindScale(QStringLiteral("wide"));
+    QVERIFY(std::isfinite(record->m_fRatio) && record->m_fRatio > 0.0f);
 }
 
 QTEST_MAIN(TestCScaleContainer)
