@@ -93,6 +93,10 @@ public:
     float GetScaleRate() const;
     void SetSysUnit(const QString& unit);
     void SelectScale(const QString& name);
+    // The typed length in its unit becomes a calibration of the finished
+    // figure. False when the name, unit, decimals or length are refused, or
+    // when the figure itself cannot calibrate (m_scaleContainer.HasUsableFigure()
+    // false): then nothing is stored and the caller shows the Error box.
     bool AddScale(const QString& name, const QString& unit, int bits, float value);
     bool DeleteScale(const QString& name);
     int GetScaleNames(QStringList& names) const;
