@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cstdint>
+
+class ThreadAVPacket;
+class UVCCamera;
+
+// The decode loop of one USB camera: reads each undecoded frame from the
+// camera's capture device into a free decoder of the current frame width and
+// hands it over. Up to four decoders per width, created on demand and reused
+// for the loop's life.
+class ThreaFFmpeg : public QThread
+{
+public:
+    static constexpr int kMaxDecodersPerWidth = 4;
+
+    ThreaFFmpeg(UVCCamera* camera, QObject* parent = nullptr);
+    // Stops the loop, then stops and deletes every decoder (each finishes the
+    // frame it is on first).
+    ~ThreaFFmpeg() override;
+
+    // Sets the frame size for the next pass and (re)starts the loop. GUI thread.
+    void startGrab(int width, int height);
+    // The loop ends after its current pass; the pool stays. GUI thread.
+    void stopGrab();
+    bool isGrabbing() const { return m_bRun.load(); }
+
+    // Decoders set up for this width so far.
+    int decoderCount(int width) const;
+    // Undecoded frames handed to a decoder so far.
+    int framesRead() const { return m_nFramesRead.load(); }
+
+protected:
+    void run() override;
+
+private:
+    ThreadAVPacket* chooseDecoder(int width, int height);
+    void waitForFreeDecoder(int ms);
+
+    UVCCamera* m_pCamera = nullptr;
+    // Taken by the camera on the GUI thread, before the loop first runs.
+    QString m_strTypeName;
+    // Changed by the loop thread only; the lock lets decoderCount() read it.
+    QMap<int, QList<ThreadAVPacket*>> m_mapDecoders;
+    mutable QMutex m_mutexPool;
+    std::atomic<bool> m_bRun{true};
+    // Width and height as one pair, so a pass never mixes a new width with an old height.
+    std::atomic<std::uint64_t> m_nSize{(std::uint64_t(3840) << 32) | 2160};
+    std::atomic<int> m_nFramesRead{0};
+    QMutex m_mutexFreed;
+    QWaitCondition m_condFreed;
+};

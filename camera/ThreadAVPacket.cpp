@@ -1,0 +1,307 @@
+#include "ThreadAVPacket.h"
+
+#include "Globals.h"
+#include "UVCCamera.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+bool isRawCamera(const QString& typeName, AVPixelFormat& format)
+{
+    if (typeName == QLatin1String("UVCCamera_Q71") || typeName == QLatin1String("UVCCamera_Q75")
+        || typeName == QLatin1String("UVCCamera_Q71LZ")) {
+        format = AV_PIX_FMT_YUYV422;
+        return true;
+    }
+    if (typeName == QLatin1String("UVCCamera_Q57")) {
+        format = AV_PIX_FMT_NV12;
+        return true;
+    }
+    return false;
+}
+
+// Our own log lines say what was dropped; FFmpeg's warnings (deprecated
+// full-range formats, "EOI missing") would repeat for every frame.
+void quietFFmpegOnce()
+{
+    static const bool once = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+} // namespace
+
+DecoderInput decoderInputFor(const QString& typeName, int width, int height, int windowsVersion)
+{
+    DecoderInput in;
+    in.size = QSize(3840, 2160);
+    AVPixelFormat raw = AV_PIX_FMT_NONE;
+    if (isRawCamera(typeName, raw)) {
+        in.codec = AV_CODEC_ID_RAWVIDEO;
+        in.pixelFormat = raw;
+        in.size = QSize(width, height);
+    } else if (typeName == QLatin1String("UVCCamera_Q73")) {
+        in.size = windowsVersion > 7 ? QSize(3840, 2160) : QSize(1920, 1080);
+        if (width < in.size.width())
+            in.size = QSize(width, height);
+    } else if (typeName == QLatin1String("UVCCamera_Q31")) {
+        in.size = QSize(1920, 1080);
+    }
+    return in;
+}
+
+ThreadAVPacket::ThreadAVPacket(UVCCamera* camera, QObject* parent)
+    : QThread(parent)
+    , m_pCamera(camera)
+{
+    quietFFmpegOnce();
+    m_pBufferRef = av_buffer_alloc(kBufferBytes + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (m_pBufferRef)
+        m_pBuffer = m_pBufferRef->data;
+    else
+        qDebug() << "[Decoder] no memory for the frame buffer";
+}
+
+ThreadAVPacket::~ThreadAVPacket()
+{
+    {
+        QMutexLocker lock(&m_mutexWork);
+        m_bStop = true;
+    }
+    m_condWork.wakeAll();
+    wait();
+
+    m_pCamera = nullptr;
+    av_packet_free(&m_pPacket);
+    avcodec_free_context(&m_pCodecCtx);
+    avcodec_parameters_free(&m_pCodecPar);
+    av_frame_free(&m_pFrame);
+    sws_freeContext(m_pSwsCtx);
+    m_pSwsCtx = nullptr;
+    av_frame_free(&m_pFrameRGB);
+    m_pBuffer = nullptr;
+    av_buffer_unref(&m_pBufferRef);
+    qDebug() << "________________________~ThreadAVPacket";
+}
+
+bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
+{
+    m_nOutWidth = width;
+    m_nOutHeight = height;
+    m_input = decoderInputFor(typeName, width, height, g_nWindowsVersion);
+    bool ok = m_pBuffer != nullptr && width > 0 && height > 0;
+
+    m_pPacket = av_packet_alloc();
+    if (!m_pPacket) {
+        qDebug() << "error mm_pkt";
+        ok = false;
+    }
+
+    m_pCodecPar = avcodec_parameters_alloc();
+    if (m_pCodecPar) {
+        m_pCodecPar->codec_type = AVMEDIA_TYPE_VIDEO;
+        m_pCodecPar->codec_id = m_input.codec;
+        m_pCodecPar->format = m_input.pixelFormat;
+        m_pCodecPar->width = m_input.size.width();
+        m_pCodecPar->height = m_input.size.height();
+    }
+
+    // Raw frames need no decoder: the buffer is converted in place, which
+    // spares the copy the raw-video codec would make of every frame.
+    if (m_input.codec != AV_CODEC_ID_RAWVIDEO) {
+        const AVCodec* codec = avcodec_find_decoder(m_input.codec);
+        if (!codec)
+            qDebug() << "codec not found";
+        m_pCodecCtx = avcodec_alloc_context3(codec);
+        bool opened = false;
+        if (codec && m_pCodecCtx && m_pCodecPar && avcodec_parameters_to_context(m_pCodecCtx, m_pCodecPar) >= 0) {
+            // Up to four decoders run side by side: one thread each. A corrupt
+            // header claiming a huge picture is refused, not allocated.
+            m_pCodecCtx->thread_count = 1;
+            m_pCodecCtx->max_pixels = std::max<qint64>(qint64(width) * height,
+                                                       qint64(m_input.size.width()) * m_input.size.height());
+            m_pCodecCtx->err_recognition |= AV_EF_EXPLODE;
+            // The size comes from each picture. A declared size the pictures
+            // do not have makes the decoder take them for interlaced fields.
+            m_pCodecCtx->width = m_pCodecCtx->coded_width = 0;
+            m_pCodecCtx->height = m_pCodecCtx->coded_height = 0;
+            opened = avcodec_open2(m_pCodecCtx, codec, nullptr) >= 0;
+        }
+        if (!opened) {
+            qDebug() << "could not open codec";
+            ok = false;
+        }
+        m_pFrame = av_frame_alloc();
+        if (!m_pFrame) {
+            qDebug() << "error frame_yuyv422";
+            ok = false;
+        }
+    }
+
+    m_pFrameRGB = av_frame_alloc();
+    if (m_pFrameRGB && width > 0 && height > 0) {
+        m_pFrameRGB->format = AV_PIX_FMT_RGB24;
+        m_pFrameRGB->width = width;
+        m_pFrameRGB->height = height;
+        // Alignment 1: rows follow each other without a gap, as onFrame expects.
+        if (av_frame_get_buffer(m_pFrameRGB, 1) < 0)
+            av_frame_free(&m_pFrameRGB);
+    }
+    if (!m_pFrameRGB) {
+        qDebug() << "[Decoder] no RGB frame" << width << height;
+        ok = false;
+    }
+
+    // The conversion context follows each decoded frame's real size and format
+    // (see convert()); the declared input only prepares the first one.
+    if (ok && !convert(nullptr, nullptr, m_input.size.width(), m_input.size.height(),
+                       m_input.codec == AV_CODEC_ID_RAWVIDEO ? m_input.pixelFormat : AV_PIX_FMT_YUVJ422P))
+        ok = false;
+
+    m_bReady = ok;
+    start(QThread::InheritPriority);
+    return ok;
+}
+
+void ThreadAVPacket::decode(int length)
+{
+    m_nLength = length;
+    m_bBusy.store(true, std::memory_order_release);
+    {
+        QMutexLocker lock(&m_mutexWork);
+        m_bPending = true;
+    }
+    m_condWork.wakeOne();
+}
+
+void ThreadAVPacket::run()
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutexWork);
+            while (!m_bPending && !m_bStop)
+                m_condWork.wait(&m_mutexWork);
+            if (m_bStop)
+                return;
+            m_bPending = false;
+        }
+        try {
+            decodeOne();
+        } catch (const std::exception& e) {
+            qDebug() << "ThreadAVPacket____error_1_" << e.what();
+        } catch (...) {
+            qDebug() << "ThreadAVPacket____error_2_";
+        }
+        m_bBusy.store(false, std::memory_order_release);
+        if (m_fnFreed)
+            m_fnFreed();
+    }
+}
+
+void ThreadAVPacket::decodeOne()
+{
+    if (!m_bReady)
+        return;
+    if (m_nLength <= 0 || std::size_t(m_nLength) > kBufferBytes) {
+        qDebug() << "[Decoder] frame of" << m_nLength << "bytes dropped";
+        return;
+    }
+    if (m_input.codec == AV_CODEC_ID_RAWVIDEO)
+        decodeRaw();
+    else
+        decodeCompressed();
+}
+
+void ThreadAVPacket::decodeRaw()
+{
+    const int w = m_input.size.width();
+    const int h = m_input.size.height();
+    const int expected = av_image_get_buffer_size(m_input.pixelFormat, w, h, 1);
+    if (m_nLength != expected) {
+        qDebug() << "[Decoder] raw frame of" << m_nLength << "bytes, expected" << expected << ": dropped";
+        return;
+    }
+    std::uint8_t* planes[4] = {};
+    int strides[4] = {};
+    if (av_image_fill_arrays(planes, strides, m_pBuffer, m_input.pixelFormat, w, h, 1) < 0)
+        return;
+    convert(planes, strides, w, h, m_input.pixelFormat);
+}
+
+void ThreadAVPacket::decodeCompressed()
+{
+    // The packet references the buffer instead of owning a copy of it.
+    std::memset(m_pBuffer + m_nLength, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_pPacket->buf = av_buffer_ref(m_pBufferRef);
+    if (!m_pPacket->buf)
+        return;
+    m_pPacket->data = m_pBuffer;
+    m_pPacket->size = m_nLength;
+
+    if (avcodec_send_packet(m_pCodecCtx, m_pPacket) != 0) {
+        qDebug() << "avcodec_send_packet____fail";
+    } else {
+        for (;;) {
+            const int ret = avcodec_receive_frame(m_pCodecCtx, m_pFrame);
+            if (ret != 0) {
+                if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
+                    qDebug() << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
+                av_frame_unref(m_pFrame);
+                break;
+            }
+            if (m_pFrame->decode_error_flags != 0 || (m_pFrame->flags & AV_FRAME_FLAG_CORRUPT))
+                qDebug() << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
+            else
+                convert(m_pFrame->data, m_pFrame->linesize, m_pFrame->width, m_pFrame->height,
+                        AVPixelFormat(m_pFrame->format));
+            av_frame_unref(m_pFrame);
+        }
+    }
+    av_packet_unref(m_pPacket);
+}
+
+bool ThreadAVPacket::convert(const std::uint8_t* const src[], const int srcStride[], int width, int height,
+                             AVPixelFormat format)
+{
+    // Rebuilt only when a frame's real size or format changes. The key is kept
+    // here because swscale rewrites full-range formats internally, which makes
+    // its own cache miss on every call for them.
+    if (!m_pSwsCtx || width != m_nSwsWidth || height != m_nSwsHeight || format != m_swsFormat) {
+        m_pSwsCtx = sws_getCachedContext(m_pSwsCtx, width, height, format, m_nOutWidth, m_nOutHeight,
+                                         AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!m_pSwsCtx) {
+            qDebug() << "error sws_getContext" << width << height << format;
+            m_nSwsWidth = 0;
+            return false;
+        }
+        m_nSwsWidth = width;
+        m_nSwsHeight = height;
+        m_swsFormat = format;
+    }
+    if (!src)
+        return true;
+    if (sws_scale(m_pSwsCtx, src, srcStride, 0, height, m_pFrameRGB->data, m_pFrameRGB->linesize) <= 0) {
+        qDebug() << "error sws_scale";
+        return false;
+    }
+    if (m_fnReceiver)
+        m_fnReceiver(m_pFrameRGB->data[0], m_nOutWidth, m_nOutHeight);
+    else if (m_pCamera)
+        m_pCamera->onFrame(m_pFrameRGB->data[0], m_nOutWidth, m_nOutHeight);
+    return true;
+}

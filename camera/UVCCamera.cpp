@@ -1,0 +1,471 @@
+#include "UVCCamera.h"
+
+#include "CaptureDevices.h"
+#include "FrameForm.h"
+#include "FusionSink.h"
+#include "MessagePassing.h"
+#include "ThreaFFmpeg.h"
+#include "VideoRecorder.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMutexLocker>
+#include <QScreen>
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+UVCCamera::CaptureFactory& captureFactory()
+{
+    static UVCCamera::CaptureFactory factory;
+    return factory;
+}
+
+UVCCamera::SnapshotWriter& snapshotWriter()
+{
+    static UVCCamera::SnapshotWriter writer;
+    return writer;
+}
+
+UVCCamera::RecorderFactory& recorderFactory()
+{
+    static UVCCamera::RecorderFactory factory;
+    return factory;
+}
+
+// Stands in for a device when no backend could be created: never opens,
+// answers 0, ignores every setting.
+class ClosedCaptureDevice : public CaptureDevice
+{
+public:
+    bool open(int) override { return false; }
+    bool isOpened() const override { return false; }
+    bool set(int, double) override { return false; }
+    double get(int) override { return 0.0; }
+    bool readRawFrame(std::uint8_t*, std::size_t, int& length) override
+    {
+        length = 0;
+        return false;
+    }
+    void release() override {}
+};
+
+constexpr int kCentre = -10000;
+// 'M','J','P','G' packed as OpenCV's fourcc() packs it.
+constexpr double kFourccMjpg = double('M' | ('J' << 8) | ('P' << 16) | ('G' << 24));
+
+// The picture and the frame share the size; rows may be padded in the picture.
+void copyFrame(QImage* picture, const uchar* rgb888, int width, int height)
+{
+    const int row = width * 3;
+    if (picture->bytesPerLine() == row) {
+        std::memcpy(picture->bits(), rgb888, std::size_t(row) * std::size_t(height));
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture->scanLine(y), rgb888 + std::size_t(y) * std::size_t(row), std::size_t(row));
+}
+
+} // namespace
+
+void UVCCamera::setCaptureFactory(CaptureFactory factory) { captureFactory() = std::move(factory); }
+void UVCCamera::setSnapshotWriter(SnapshotWriter writer) { snapshotWriter() = std::move(writer); }
+void UVCCamera::setRecorderFactory(RecorderFactory factory) { recorderFactory() = std::move(factory); }
+
+UVCCamera::UVCCamera(QObject* parent)
+    : BaseCamera(parent)
+    , m_pFrameForm(qobject_cast<FrameForm*>(parent))
+{
+}
+
+UVCCamera::~UVCCamera()
+{
+    qDebug() << "UVCCamera------001-";
+    // The loop and its decoders call back into this object: they end first,
+    // while everything they touch is still whole.
+    m_pDecoder.reset();
+    if (m_pRecorder) {
+        m_pRecorder->m_nState.store(0);
+        m_pRecorder->wait();
+        delete m_pRecorder;
+        m_pRecorder = nullptr;
+    }
+    if (m_pCapture) {
+        m_pCapture->release();
+        m_pCapture.reset();
+    }
+    m_mapImage.clear();
+    qDebug() << "UVCCamera------003-";
+}
+
+QString UVCCamera::typeName() { return QStringLiteral("UVCCamera"); }
+bool UVCCamera::isNetCamera() { return false; }
+float UVCCamera::getFps() { return m_fFps.load(); }
+QSize UVCCamera::getFrameSize() { return QSize(1920, 1080); }
+int UVCCamera::getZoomIndex() { return m_nZoomIndex; }
+bool UVCCamera::resetEffect() { return true; }
+bool UVCCamera::isAutoExposure() { return false; }
+void UVCCamera::initAfterOpen() {}
+
+bool UVCCamera::openDevice(int index, int width, int height, bool forceMjpg, int resolutionIndex)
+{
+    const CaptureFactory& factory = captureFactory();
+    m_pCapture = factory ? factory() : createCaptureDevice();
+    if (!m_pCapture)
+        m_pCapture = std::make_unique<ClosedCaptureDevice>();
+    m_pCapture->open(index);
+    if (!m_pCapture->isOpened()) {
+        qWarning() << "[Camera] device" << index << "did not open";
+        return false;
+    }
+    m_pCapture->set(CaptureDevice::FrameWidth, width);
+    m_pCapture->set(CaptureDevice::FrameHeight, height);
+    if (forceMjpg)
+        m_pCapture->set(CaptureDevice::FourCC, kFourccMjpg);
+    m_nResolutionIndex = resolutionIndex;
+    m_nWidth = width;
+    m_nHeight = height;
+    return true;
+}
+
+void UVCCamera::play()
+{
+    m_bPlaying.store(true);
+    if (m_pCapture)
+        m_pCapture->set(CaptureDevice::Pan, 1.0);
+}
+
+void UVCCamera::pause()
+{
+    m_bPlaying.store(false);
+    if (m_pCapture)
+        m_pCapture->set(CaptureDevice::Pan, -1.0);
+}
+
+void UVCCamera::doAWB()
+{
+    if (!m_pCapture)
+        return;
+    const double v = m_pCapture->get(CaptureDevice::WhiteBalanceBlueU);
+    m_pCapture->set(CaptureDevice::OnePushWhiteBalance, v);
+}
+
+void UVCCamera::setAutoExposure(bool on)
+{
+    if (!m_pCapture)
+        return;
+    const double v = m_pCapture->get(CaptureDevice::Brightness);
+    m_pCapture->set(on ? CaptureDevice::AutoExposureOn : CaptureDevice::AutoExposureOff, v);
+}
+
+void UVCCamera::setParam(int key, int value)
+{
+    if (!m_pCapture)
+        return;
+    int property = 0;
+    switch (key) {
+    case 1:
+        m_pCapture->set(CaptureDevice::AutoExposure, 0.25);
+        property = CaptureDevice::Brightness;
+        break;
+    case 2: property = CaptureDevice::Gain; break;
+    case 3: property = CaptureDevice::Backlight; break;
+    case 5: property = CaptureDevice::WhiteBalanceBlueU; break;
+    case 6: property = CaptureDevice::Saturation; break;
+    case 7: property = CaptureDevice::Contrast; break;
+    case 8: property = CaptureDevice::Sharpness; break;
+    case 9: property = CaptureDevice::Gamma; break;
+    default: return;
+    }
+    m_pCapture->set(property, double(value));
+}
+
+QList<int> UVCCamera::getParamList(int key) { return m_mapParams.value(key); }
+
+void UVCCamera::readAllParams()
+{
+    auto store = [this](int key, int element, int value) {
+        auto it = m_mapParams.find(key);
+        if (it != m_mapParams.end() && it->size() > element)
+            (*it)[element] = value;
+    };
+    auto read = [this](int property) { return m_pCapture ? int(m_pCapture->get(property)) : 0; };
+    store(0, 2, read(CaptureDevice::Brightness));
+    store(1, 2, 0);
+    store(2, 2, read(CaptureDevice::Gain));
+    store(3, 2, read(CaptureDevice::Backlight));
+    store(4, 2, 0);
+    store(5, 2, read(CaptureDevice::WhiteBalanceBlueU));
+    store(6, 2, read(CaptureDevice::Saturation));
+    store(7, 2, read(CaptureDevice::Contrast));
+    store(8, 2, read(CaptureDevice::Sharpness));
+    store(9, 2, read(CaptureDevice::Gamma));
+    for (int key = 10; key <= 14; ++key)
+        store(key, 1, 0);
+    MessagePassing::instance()->emitInitImgEffect();
+}
+
+void UVCCamera::setResolution(int index)
+{
+    m_nResolutionIndex = index;
+    initZoomList();
+    if (m_pCapture) {
+        m_pCapture->set(CaptureDevice::FrameWidth, m_nWidth);
+        m_pCapture->set(CaptureDevice::FrameHeight, m_nHeight);
+    }
+    if (m_pDecoder)
+        m_pDecoder->startGrab(m_nWidth, m_nHeight);
+}
+
+void UVCCamera::startCapture()
+{
+    {
+        QMutexLocker lock(&m_mutexFrame);
+        m_timeFps.start();
+        m_nFrameCount.store(0);
+    }
+    if (!m_pDecoder) {
+        {
+            QMutexLocker lock(&m_mutexFrame);
+            auto picture = std::make_unique<QImage>(m_nWidth, m_nHeight, QImage::Format_RGB888);
+            picture->fill(Qt::black);
+            m_mapImage[m_nWidth] = std::move(picture);
+        }
+        m_pDecoder = std::make_unique<ThreaFFmpeg>(this);
+        m_pDecoder->startGrab(m_nWidth, m_nHeight);
+    }
+    initZoomList();
+    MessagePassing::instance()->emitInitImageScaleIndex(m_nZoomIndex);
+}
+
+void UVCCamera::stopCapture()
+{
+    if (m_pDecoder)
+        m_pDecoder->stopGrab();
+}
+
+void UVCCamera::initZoomList()
+{
+    QWidget* view = m_pFrameForm ? m_pFrameForm->parentWidget() : nullptr;
+    if (!view || m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    m_listZoomScale.clear();
+    for (int i = 1; i <= 10; ++i)
+        m_listZoomScale.append(float(i) / 10.0f);
+    const float sx = float(view->width()) / float(m_nWidth);
+    const float sy = float(view->height()) / float(m_nHeight);
+    const float fit = sy > sx ? sx : sy;
+    m_listZoomScale.append(fit);
+    std::sort(m_listZoomScale.begin(), m_listZoomScale.end());
+    m_nZoomIndex = m_listZoomScale.indexOf(fit);
+}
+
+float UVCCamera::zoomTo(int index, QPoint point)
+{
+    QWidget* view = m_pFrameForm ? m_pFrameForm->parentWidget() : nullptr;
+    if (!view || index < 0 || index >= m_listZoomScale.size())
+        return 1.0f;
+    const float scale = m_listZoomScale.at(index);
+    const int w = int(float(m_nWidth) * scale);
+    const int h = int(float(m_nHeight) * scale);
+    const float fit = m_listZoomScale.value(m_nZoomIndex, scale);
+    int x = 0;
+    int y = 0;
+    if ((point.x() == kCentre && point.y() == kCentre) || fit >= scale || m_pFrameForm->width() <= 0
+        || m_pFrameForm->height() <= 0) {
+        x = (view->width() - w) / 2;
+        y = (view->height() - h) / 2;
+    } else {
+        const float fx = float(point.x()) / float(m_pFrameForm->width());
+        const float fy = float(point.y()) / float(m_pFrameForm->height());
+        const QPoint pos = m_pFrameForm->pos();
+        x = int(float(pos.x()) - (float(w) * fx - float(point.x())));
+        y = int(float(pos.y()) - (float(h) * fy - float(point.y())));
+    }
+    m_pFrameForm->move(x, y);
+    m_pFrameForm->resize(w, h);
+    return scale;
+}
+
+void UVCCamera::fitToScreen()
+{
+    QWidget* view = m_pFrameForm ? m_pFrameForm->parentWidget() : nullptr;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!view || !screen || m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    const QRect geometry = screen->geometry();
+    const float sx = float(geometry.width()) / float(m_nWidth);
+    const float sy = float(geometry.height()) / float(m_nHeight);
+    const float s = sy > sx ? sx : sy;
+    const int w = int(float(m_nWidth) * s);
+    const int h = int(float(m_nHeight) * s);
+    m_pFrameForm->resize(w, h);
+    m_pFrameForm->move((view->width() - w) / 2, (view->height() - h) / 2);
+}
+
+void UVCCamera::onFrame(const uchar* rgb888, int width, int height)
+{
+    if (!rgb888 || width <= 0 || height <= 0)
+        return;
+    if (!m_mutexFrame.tryLock()) {
+        if (m_bPlaying.load())
+            ++m_nFrameCount;
+        return;
+    }
+    if (m_bPlaying.load()) {
+        const int counted = ++m_nFrameCount;
+        const double secs = double(m_timeFps.isValid() ? m_timeFps.elapsed() : 0) / 1000.0;
+        if (!m_timeFps.isValid())
+            m_timeFps.start();
+        if (secs > 1.0) {
+            m_fFps.store(float(counted / secs));
+            m_nFrameCount.store(0);
+            m_timeFps.start();
+        }
+
+        // Keyed by width; a picture of another height (never expected) is
+        // replaced rather than overrun.
+        std::unique_ptr<QImage>& picture = m_mapImage[width];
+        if (!picture || picture->height() != height) {
+            picture = std::make_unique<QImage>(width, height, QImage::Format_RGB888);
+            qDebug() << "[Camera] frame cache" << width << height;
+        }
+        copyFrame(picture.get(), rgb888, width, height);
+
+        if (m_bFusionStream) {
+            FusionSink* sink = m_pJingShenHigh.load();
+            if (sink)
+                sink->feedFrame(rgb888, width, height);
+            else
+                m_bFusionStream = false;
+        }
+        if (!m_listSnapRequests.isEmpty())
+            serveSnapshot(m_listSnapRequests.takeFirst(), rgb888, width, height);
+        if (m_pRecorder)
+            feedRecorder(picture.get());
+    }
+    auto it = m_mapImage.find(width);
+    if (it != m_mapImage.end() && m_pFrameForm)
+        m_pFrameForm->setCameraImage(*it->second, false);
+    m_mutexFrame.unlock();
+}
+
+void UVCCamera::serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height)
+{
+    const SnapshotWriter& writer = snapshotWriter();
+    if (!writer) {
+        qWarning() << "[Camera] no snapshot writer; snapshot" << request.path << "dropped";
+        return;
+    }
+    writer(request, rgb888, width, height);
+}
+
+void UVCCamera::feedRecorder(QImage* picture)
+{
+    // The recorder resizes and converts into its own frame: no copy here.
+    const cv::Mat frame(picture->height(), picture->width(), CV_8UC3, picture->bits(),
+                        std::size_t(picture->bytesPerLine()));
+    m_pRecorder->setFrameMat(frame);
+    int state = m_pRecorder->m_nState.load();
+    if (state == -1 && m_pRecorder->m_nState.compare_exchange_strong(state, 1)) {
+        m_pRecorder->start(QThread::InheritPriority);
+    } else if (state == -2) {
+        finishRecorder();
+    }
+}
+
+void UVCCamera::finishRecorder()
+{
+    // Deleted on its own (GUI) thread, and only once its thread has ended.
+    VideoRecorder* recorder = m_pRecorder;
+    m_pRecorder = nullptr;
+    QObject::connect(recorder, &QThread::finished, recorder, &QObject::deleteLater);
+    if (recorder->isFinished())
+        recorder->deleteLater();
+}
+
+void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign, const QColor& colour, int timePos,
+                     int imgSize)
+{
+    SnapRequest request;
+    request.path = path;
+    request.type = type;
+    request.autoName = autoName;
+    request.timeSign = timeSign;
+    request.colour = colour;
+    request.timePos = timePos;
+    request.imgSize = imgSize;
+    request.typeName = typeName();
+
+    if (m_bPlaying.load()) {
+        QMutexLocker lock(&m_mutexFrame);
+        if (type == 7)
+            m_bFusionStream = true;
+        else
+            m_listSnapRequests.append(request);
+        return;
+    }
+
+    // Paused: served at once from the frozen picture.
+    QMutexLocker lock(&m_mutexFrame);
+    auto it = m_mapImage.find(m_nWidth);
+    if (it == m_mapImage.end() || it->second->height() != m_nHeight) {
+        qWarning() << "[Camera] no picture of" << m_nWidth << "x" << m_nHeight << "to snap";
+        return;
+    }
+    const QImage& picture = *it->second;
+    if (picture.bytesPerLine() != picture.width() * 3) {
+        const QImage packed = picture.copy();
+        lock.unlock();
+        serveSnapshot(request, packed.constBits(), packed.width(), packed.height());
+        return;
+    }
+    serveSnapshot(request, picture.constBits(), picture.width(), picture.height());
+}
+
+bool UVCCamera::startRecord(QString path)
+{
+    {
+        // A frame may be clearing a finished recorder right now.
+        QMutexLocker lock(&m_mutexFrame);
+        if (m_pRecorder)
+            return false;
+    }
+    const RecorderFactory& factory = recorderFactory();
+    VideoRecorder* recorder = factory ? factory() : nullptr;
+    if (!recorder) {
+        qWarning() << "[Camera] no recorder available";
+        return false;
+    }
+    if (!recorder->startRecord(path)) {
+        delete recorder;
+        return false;
+    }
+    QMutexLocker lock(&m_mutexFrame);
+    m_pRecorder = recorder;
+    return true;
+}
+
+void UVCCamera::stopRecord()
+{
+    QMutexLocker lock(&m_mutexFrame);
+    if (m_pRecorder)
+        m_pRecorder->m_nState.store(0);
+}
+
+void UVCCamera::clearFusionSink()
+{
+    QMutexLocker lock(&m_mutexFrame);
+    m_pJingShenHigh.store(nullptr);
+}
+
+QImage UVCCamera::cachedFrame(int width)
+{
+    QMutexLocker lock(&m_mutexFrame);
+    auto it = m_mapImage.find(width);
+    return it == m_mapImage.end() ? QImage() : it->second->copy();
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "BaseCamera.h"
+#include "CaptureDevice.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class FrameForm;
+class FusionSink;
+class ThreaFFmpeg;
+class VideoRecorder;
+
+// One queued snapshot with its own parameters, kept until a frame serves it.
+struct SnapRequest
+{
+    QString path;  // without extension; the writer adds it
+    int type = 0;
+    bool autoName = true;
+    bool timeSign = false;
+    QColor colour;
+    int timePos = 0;
+    int imgSize = 0;
+    QString typeName;  // of the camera that took it
+};
+
+// The camera of every USB (UVC) microscope camera; each model class derives
+// from it. Owns its capture device and its decode loop, keeps the frame cache
+// that the decoders fill through onFrame, and zooms the picture area (its
+// parent FrameForm).
+class UVCCamera : public BaseCamera
+{
+    Q_OBJECT
+
+public:
+    using CaptureFactory = std::function<std::unique_ptr<CaptureDevice>()>;
+    // Starts a writer for one snapshot; the picture is valid during the call only.
+    using SnapshotWriter = std::function<void(const SnapRequest& request, const uchar* rgb888, int width, int height)>;
+    using RecorderFactory = std::function<VideoRecorder*()>;
+
+    // Injection points, set once at start-up (tests set their fakes). Without a
+    // capture factory the cameras use the device listing's own; without a
+    // writer or recorder factory snapshots and recordings are refused with a
+    // log line.
+    static void setCaptureFactory(CaptureFactory factory);
+    static void setSnapshotWriter(SnapshotWriter writer);
+    static void setRecorderFactory(RecorderFactory factory);
+
+    explicit UVCCamera(QObject* parent = nullptr);
+    // Stops the decode loop and its decoders and ends a recording before the
+    // capture device is released.
+    ~UVCCamera() override;
+
+    QString typeName() override;
+    bool isNetCamera() override;
+    float getFps() override;
+    // The models set m_nWidth/m_nHeight for the index first, then call this.
+    void setResolution(int index) override;
+    QSize getFrameSize() override;
+    void initZoomList() override;
+    int getZoomIndex() override;
+    void play() override;
+    void pause() override;
+    void doAWB() override;
+    void setAutoExposure(bool on) override;
+    float zoomTo(int index, QPoint point) override;
+    void fitToScreen() override;
+    void snap(const QString& path, int type, bool autoName, bool timeSign, const QColor& colour, int timePos,
+              int imgSize) override;
+    QList<int> getParamList(int key) override;
+    void readAllParams() override;
+    void setParam(int key, int value) override;
+    bool startRecord(QString path) override;
+    void stopRecord() override;
+    bool resetEffect() override;
+    bool isAutoExposure() override;
+
+    // Called by the camera chooser after the model's open routine.
+    virtual void initAfterOpen();
+
+    // Called once by the chooser after the open routine: frame cache picture,
+    // decode loop, zoom list.
+    void startCapture();
+    // Ends the decode loop's run; the loop object stays for a later restart.
+    void stopCapture();
+
+    // The frame handler: any decoder thread, several at once. rgb888 holds
+    // width x height x 3 bytes without row gaps, valid during the call only.
+    void onFrame(const uchar* rgb888, int width, int height);
+
+    CaptureDevice* capture() const { return m_pCapture.get(); }
+    bool isPlaying() const { return m_bPlaying.load(); }
+    ThreaFFmpeg* decoder() const { return m_pDecoder.get(); }
+    // Clears m_pJingShenHigh under the frame lock: no feed is running on return.
+    void clearFusionSink();
+    // A deep copy of the cached picture of this width; null when there is none.
+    QImage cachedFrame(int width);
+
+protected:
+    // The open path every model's open routine shares: creates the capture
+    // device, opens the index and, when it opened, sets the size (and MJPG when
+    // asked) and records size and resolution index. Returns whether it opened.
+    bool openDevice(int index, int width, int height, bool forceMjpg, int resolutionIndex);
+
+private:
+    FrameForm* frameForm() const { return m_pFrameForm; }
+    void serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height);
+    void feedRecorder(QImage* picture);
+    void finishRecorder();
+
+public:
+    int m_nResolutionIndex = 0;
+    std::unique_ptr<CaptureDevice> m_pCapture;
+    std::unique_ptr<ThreaFFmpeg> m_pDecoder;
+    // Written by the frame handler, read by the GUI.
+    std::atomic<float> m_fFps{0.0f};
+    std::atomic<bool> m_bPlaying{true};
+    int m_nWidth = 100;
+    int m_nHeight = 100;
+    // Pending snapshots, each with its own parameters, served one per frame,
+    // oldest first; the type-7 fusion stream is a flag of its own.
+    QList<SnapRequest> m_listSnapRequests;
+    bool m_bFusionStream = false;
+    int m_nZoomIndex = 0;
+    QList<float> m_listZoomScale;
+    QMap<int, QList<int>> m_mapParams;
+    VideoRecorder* m_pRecorder = nullptr;
+    std::atomic<int> m_nFrameCount{0};
+    QElapsedTimer m_timeFps;
+    // The frame lock: guards the frame cache, the pending snapshots, the
+    // recorder pointer and the rate interval. Decoder threads only try it.
+    QMutex m_mutexFrame;
+    // One RGB888 picture per frame width.
+    std::map<int, std::unique_ptr<QImage>> m_mapImage;
+    // Sink of the type-7 stream; set and cleared by the fusion side, not owned.
+    // A sink about to be destroyed clears it through clearFusionSink(), which
+    // waits for a feed in progress.
+    std::atomic<FusionSink*> m_pJingShenHigh{nullptr};
+
+private:
+    FrameForm* m_pFrameForm = nullptr;
+};

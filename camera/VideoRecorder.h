@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+namespace cv {
+class Mat;
+}
+
+// The recording thread as the camera drives it; the recorder itself fills it in.
+// State, shared by the GUI thread, the decoder threads and the recording
+// thread: -1 started and waiting for the first frame, 1 recording, 0 asked to
+// stop, -2 finished (the file is closed; set by the recording thread last).
+class VideoRecorder : public QThread
+{
+public:
+    explicit VideoRecorder(QObject* parent = nullptr)
+        : QThread(parent)
+    {
+    }
+
+    // Stores the target path (without extension), sets the state to -1 and
+    // answers whether more than 100 MiB are free there. Does not start the thread.
+    virtual bool startRecord(const QString& path) = 0;
+    // Keeps a copy of the frame for the recording loop. Called on a decoder
+    // thread with the camera's frame lock held, so it must not wait long.
+    virtual void setFrameMat(const cv::Mat& rgbFrame) = 0;
+
+    std::atomic<int> m_nState{0};
+};

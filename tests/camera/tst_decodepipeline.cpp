@@ -1,0 +1,309 @@
+#include "CameraRig.h"
+#include "Globals.h"
+#include "MessagePassing.h"
+#include "TestDataFolder.h"
+#include "ThreaFFmpeg.h"
+#include "ThreadAVPacket.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using Format = FakeCaptureDevice::Format;
+
+// The decode loop and its decoders, driven by a fake device: every raw format,
+// the pool limits, pause, failing reads, size changes, corrupt input, teardown.
+class tst_DecodePipeline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_data = std::make_unique<TestDataFolder>(); }
+    void cleanup()
+    {
+        MessagePassing::instance()->setCamera(nullptr);
+        m_data.reset();
+    }
+
+    void declaredInput_data();
+    void declaredInput();
+    void decodesEveryFormatToThePictureArea_data();
+    void decodesEveryFormatToThePictureArea();
+    void poolHoldsAtMostFourDecodersPerWidth();
+    void pausedCameraReadsNothing();
+    void failingReadsLeaveThePoolAlone();
+    void sizeChangeAndBackReusesDecoders();
+    void stopThenStartRunsAgainWithThePool();
+    void corruptFramesAreDroppedAndTheStreamGoesOn_data();
+    void corruptFramesAreDroppedAndTheStreamGoesOn();
+    void decoderAsksItsOwnCameraForTheType();
+    void teardownWhileStreaming_data();
+    void teardownWhileStreaming();
+
+private:
+    std::unique_ptr<TestDataFolder> m_data;
+};
+
+void tst_DecodePipeline::declaredInput_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("declared");
+
+    const int mjpeg = AV_CODEC_ID_MJPEG;
+    const int raw = AV_CODEC_ID_RAWVIDEO;
+    const int yuvj420 = AV_PIX_FMT_YUVJ420P;
+    QTest::newRow("Q73 4K on 10") << "UVCCamera_Q73" << 10 << QSize(3840, 2160) << mjpeg << yuvj420 << QSize(3840, 2160);
+    QTest::newRow("Q73 4K on 7 scales up") << "UVCCamera_Q73" << 7 << QSize(3840, 2160) << mjpeg << yuvj420
+                                           << QSize(1920, 1080);
+    QTest::newRow("Q73 1080p on 10") << "UVCCamera_Q73" << 10 << QSize(1920, 1080) << mjpeg << yuvj420
+                                     << QSize(1920, 1080);
+    QTest::newRow("Q73 1080p on 7") << "UVCCamera_Q73" << 7 << QSize(1920, 1080) << mjpeg << yuvj420
+                                    << QSize(1920, 1080);
+    QTest::newRow("Q71") << "UVCCamera_Q71" << 10 << QSize(1920, 1080) << raw << int(AV_PIX_FMT_YUYV422)
+                         << QSize(1920, 1080);
+    QTest::newRow("Q75") << "UVCCamera_Q75" << 10 << QSize(3840, 2160) << raw << int(AV_PIX_FMT_YUYV422)
+                         << QSize(3840, 2160);
+    QTest::newRow("Q71LZ") << "UVCCamera_Q71LZ" << 10 << QSize(3840, 2160) << raw << int(AV_PIX_FMT_YUYV422)
+                           << QSize(3840, 2160);
+    QTest::newRow("Q31 any size") << "UVCCamera_Q31" << 10 << QSize(1280, 720) << mjpeg << yuvj420
+                                  << QSize(1920, 1080);
+    QTest::newRow("Q57") << "UVCCamera_Q57" << 10 << QSize(2480, 2048) << raw << int(AV_PIX_FMT_NV12)
+                         << QSize(2480, 2048);
+    QTest::newRow("other") << "UVCCamera_Q53" << 10 << QSize(5472, 3648) << mjpeg << yuvj420 << QSize(3840, 2160);
+    QTest::newRow("case matters") << "uvccamera_q71" << 10 << QSize(1920, 1080) << mjpeg << yuvj420
+                                  << QSize(3840, 2160);
+}
+
+void tst_DecodePipeline::declaredInput()
+{
+    QFETCH(QString, type);
+    QFETCH(int, windows);
+    QFETCH(QSize, requested);
+    QFETCH(int, codec);
+    QFETCH(int, format);
+    QFETCH(QSize, declared);
+    const DecoderInput in = decoderInputFor(type, requested.width(), requested.height(), windows);
+    QCOMPARE(int(in.codec), codec);
+    QCOMPARE(int(in.pixelFormat), format);
+    QCOMPARE(in.size, declared);
+}
+
+void tst_DecodePipeline::decodesEveryFormatToThePictureArea_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("format");
+    QTest::newRow("MJPEG") << "UVCCamera_Q33" << int(Format::Mjpeg);
+    QTest::newRow("YUYV") << "UVCCamera_Q71" << int(Format::Yuyv);
+    QTest::newRow("NV12") << "UVCCamera_Q57" << int(Format::Nv12);
+}
+
+void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
+{
+    QFETCH(QString, type);
+    QFETCH(int, format);
+    CameraRig rig(type, Format(format), 640, 480);
+    rig.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 5, 5000);
+    QCOMPARE(rig.probe.m_nBad.load(), 0);
+    QCOMPARE(rig.probe.m_nLastWidth.load(), 640);
+
+    // The cache holds the frame at its own size; the picture area at its size.
+    const QImage cached = rig.camera->cachedFrame(640);
+    QCOMPARE(cached.size(), QSize(640, 480));
+    QVERIFY(FakeCaptureDevice::showsBands(cached.constBits(), 640, 480, cached.bytesPerLine()));
+    const QImage shown = rig.frameForm->frameCopy();
+    QCOMPARE(shown.size(), QSize(320, 180));
+    QVERIFY(FakeCaptureDevice::showsBands(shown.constBits(), shown.width(), shown.height(), shown.bytesPerLine()));
+
+    // Frames are counted for the rate, measured once a second has passed.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->getFps() > 20.0f, 5000);
+    QVERIFY(rig.camera->getFps() < 150.0f);
+    QVERIFY(rig.camera->decoder()->decoderCount(640) >= 1);
+}
+
+void tst_DecodePipeline::poolHoldsAtMostFourDecodersPerWidth()
+{
+    // No pacing: the device hands out frames as fast as they are asked for.
+    CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 1280, 720, 0);
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 30, 10000);
+    const int count = rig.camera->decoder()->decoderCount(1280);
+    QVERIFY2(count >= 2 && count <= ThreaFFmpeg::kMaxDecodersPerWidth, qPrintable(QString::number(count)));
+    QCOMPARE(rig.probe.m_nBad.load(), 0);
+}
+
+void tst_DecodePipeline::pausedCameraReadsNothing()
+{
+    CameraRig rig(QStringLiteral("UVCCamera_Q71"), Format::Yuyv, 320, 240, 5);
+    rig.start();
+    QTRY_VERIFY(rig.fake->m_nReads.load() >= 3);
+
+    rig.camera->pause();
+    QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), -1.0));
+    QTest::qWait(50);  // a read under way when pausing may still finish
+    const int reads = rig.fake->m_nReads.load();
+    QTest::qWait(200);
+    QCOMPARE(rig.fake->m_nReads.load(), reads);
+
+    rig.camera->play();
+    QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), 1.0));
+    QTRY_VERIFY(rig.fake->m_nReads.load() > reads);
+}
+
+void tst_DecodePipeline::failingReadsLeaveThePoolAlone()
+{
+    CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 320, 240, 1);
+    rig.fake->m_bFailing.store(true);
+    rig.start();
+    QTRY_COMPARE(rig.camera->decoder()->decoderCount(320), 1);
+    QTest::qWait(200);
+    QCOMPARE(rig.camera->decoder()->decoderCount(320), 1);
+    QCOMPARE(rig.camera->decoder()->framesRead(), 0);
+    QCOMPARE(rig.probe.m_nFrames.load(), 0);
+
+    // The device comes back and the frames flow again.
+    rig.fake->m_bFailing.store(false);
+    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    QVERIFY(rig.camera->decoder()->decoderCount(320) <= ThreaFFmpeg::kMaxDecodersPerWidth);
+}
+
+void tst_DecodePipeline::sizeChangeAndBackReusesDecoders()
+{
+    CameraRig rig(QStringLiteral("UVCCamera_Q71"), Format::Yuyv, 640, 480, 20);
+    rig.start();
+    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    const int before = rig.camera->decoder()->decoderCount(640);
+
+    rig.camera->switchSize(320, 240, 1);
+    QTRY_COMPARE(rig.probe.m_nLastWidth.load(), 320);
+    QVERIFY(!rig.camera->cachedFrame(320).isNull());
+    QVERIFY(!rig.camera->cachedFrame(640).isNull());  // the old width's picture stays
+
+    rig.camera->switchSize(640, 480, 0);
+    QTRY_COMPARE(rig.probe.m_nLastWidth.load(), 640);
+    const int frames = rig.probe.m_nFrames.load();
+    QTRY_VERIFY(rig.probe.m_nFrames.load() >= frames + 3);
+    QCOMPARE(rig.camera->decoder()->decoderCount(640), before);
+    // Frames of the old size still in flight at a switch were dropped, not shown.
+    QCOMPARE(rig.probe.m_nBad.load(), 0);
+}
+
+void tst_DecodePipeline::stopThenStartRunsAgainWithThePool()
+{
+    CameraRig rig(QStringLiteral("UVCCamera_Q57"), Format::Nv12, 320, 240, 10);
+    rig.start();
+    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    const int pool = rig.camera->decoder()->decoderCount(320);
+
+    rig.camera->stopCapture();
+    QVERIFY(rig.camera->decoder()->wait(2000));
+    const int reads = rig.fake->m_nReads.load();
+    QTest::qWait(100);
+    QCOMPARE(rig.fake->m_nReads.load(), reads);
+
+    // Stop and restart at once: the restart must not be lost.
+    rig.camera->switchSize(320, 240, 0);
+    rig.camera->stopCapture();
+    rig.camera->switchSize(320, 240, 0);
+    const int frames = rig.probe.m_nFrames.load();
+    QTRY_VERIFY(rig.probe.m_nFrames.load() >= frames + 3);
+    QCOMPARE(rig.camera->decoder()->decoderCount(320), pool);
+}
+
+void tst_DecodePipeline::corruptFramesAreDroppedAndTheStreamGoesOn_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("MJPEG truncated") << "UVCCamera_Q33" << int(Format::Mjpeg) << "truncated";
+    QTest::newRow("MJPEG garbage") << "UVCCamera_Q33" << int(Format::Mjpeg) << "garbage";
+    QTest::newRow("MJPEG huge header") << "UVCCamera_Q33" << int(Format::Mjpeg) << "huge";
+    QTest::newRow("YUYV short") << "UVCCamera_Q71" << int(Format::Yuyv) << "truncated";
+    QTest::newRow("YUYV other size") << "UVCCamera_Q71" << int(Format::Yuyv) << "size";
+    QTest::newRow("NV12 long") << "UVCCamera_Q57" << int(Format::Nv12) << "size";
+}
+
+void tst_DecodePipeline::corruptFramesAreDroppedAndTheStreamGoesOn()
+{
+    QFETCH(QString, type);
+    QFETCH(int, format);
+    QFETCH(QString, damage);
+    CameraRig rig(type, Format(format), 320, 240, 5);
+    const QByteArray good = rig.fake->encode(320, 240);
+    QList<QByteArray> bad;
+    for (int i = 0; i < 6; ++i) {
+        if (damage == QLatin1String("truncated")) {
+            bad << good.left(good.size() * (i + 2) / 10);
+        } else if (damage == QLatin1String("garbage")) {
+            QByteArray junk = good;
+            for (int k = 0; k < junk.size(); k += 7)
+                junk[k] = char(k * 31 + i);
+            bad << junk << QByteArray(500 + i, char(0xFF));
+        } else if (damage == QLatin1String("huge")) {
+            // Same data, but the frame header claims 60000 x 60000 pixels.
+            QByteArray jpeg = good;
+            const int sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+            QVERIFY(sof > 0);
+            jpeg[sof + 5] = char(0xEA);
+            jpeg[sof + 6] = char(0x60);
+            jpeg[sof + 7] = char(0xEA);
+            jpeg[sof + 8] = char(0x60);
+            bad << jpeg;
+        } else {
+            bad << rig.fake->encode(i % 2 ? 640 : 160, i % 2 ? 480 : 120);
+        }
+    }
+    rig.fake->queueFrames(bad);
+    rig.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.fake->queuedLeft(), 0, 5000);
+    const int frames = rig.probe.m_nFrames.load();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 5, 5000);
+    QCOMPARE(rig.probe.m_nBad.load(), 0);
+    QCOMPARE(rig.probe.m_nLastWidth.load(), 320);
+}
+
+void tst_DecodePipeline::decoderAsksItsOwnCameraForTheType()
+{
+    // The current camera of the hub is another model with another format.
+    TestCamera other(QStringLiteral("UVCCamera_Q71"), nullptr);
+    MessagePassing::instance()->setCamera(&other);
+    CameraRig rig(QStringLiteral("UVCCamera_Q57"), Format::Nv12, 320, 240);
+    rig.start();
+    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    QCOMPARE(rig.probe.m_nBad.load(), 0);
+}
+
+void tst_DecodePipeline::teardownWhileStreaming_data()
+{
+    QTest::addColumn<bool>("throughPictureArea");
+    QTest::newRow("camera deleted") << false;
+    QTest::newRow("picture area deleted") << true;
+}
+
+void tst_DecodePipeline::teardownWhileStreaming()
+{
+    QFETCH(bool, throughPictureArea);
+    for (int round = 0; round < 3; ++round) {
+        auto rig = std::make_unique<CameraRig>(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 640, 480, 0);
+        rig->start();
+        QTRY_VERIFY(rig->probe.m_nFrames.load() >= 2 + round);
+        if (throughPictureArea) {
+            rig.reset();
+        } else {
+            delete rig->camera;
+            QVERIFY(rig->frameForm->findChildren<BaseCamera*>().isEmpty());
+            const int frames = rig->probe.m_nFrames.load();
+            QTest::qWait(30);
+            QCOMPARE(rig->probe.m_nFrames.load(), frames);
+            rig.reset();
+        }
+    }
+}
+
+QTEST_MAIN(tst_DecodePipeline)
+#include "tst_decodepipeline.moc"
