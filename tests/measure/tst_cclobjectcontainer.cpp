@@ -25,6 +25,7 @@ private slots:
     void reselectingTheToolDiscardsAHalfLine();
     void numberingPerCategory();
     void sequenceWrapsAfter9999();
+    void lassosAreNumberedByTheirPlaceAndTextMarksGiveNoRows();
     void hitTestOldestWinsAndSelection();
     void dragsByHandleLabelAndBody();
     void dragsOfNullOrTypelessShapesDoNothing();
@@ -191,6 +192,34 @@ void TestCCLObjectContainer::sequenceWrapsAfter9999()
     QCOMPARE(m_store->GetSequence(TypeAngle), 9999);
     m_store->NextSequence(TypeAngle);
     QCOMPARE(m_store->GetSequence(TypeAngle), 1);
+}
+
+void TestCCLObjectContainer::lassosAreNumberedByTheirPlaceAndTextMarksGiveNoRows()
+{
+    // Stored without asking whether they are complete, as after closing a lasso.
+    m_store->SetCurObjType(TypeLasso);
+    for (int i = 0; i < 3; ++i)
+        m_store->FinishCurObj();
+    const QList<CCLBaseObject*>& lassos = m_store->TypeList(TypeLasso);
+    QCOMPARE(lassos.size(), 4);
+    QCOMPARE(lassos.at(3)->sequenceNumber, 3);
+    m_store->DelObj(lassos.at(1));
+    m_store->FinishCurObj();
+    QCOMPARE(m_store->TypeList(TypeLasso).last()->sequenceNumber, 3);
+    m_store->DelAllObj();
+
+    m_store->SetCurObjType(TypeText);
+    m_store->FinishCurObj();
+    QCOMPARE(m_store->m_listAllObj.size(), 1);
+    QCOMPARE(m_store->m_listAllObj.first()->sequenceNumber, -1);
+    int first = 7, last = 7;
+    QStringList names;
+    QList<float> rows;
+    m_store->GetMeasureData(nullptr, &first, &last, names, rows);
+    QCOMPARE(first, 0);
+    QCOMPARE(last, -1);
+    QVERIFY(names.isEmpty());
+    QVERIFY(!m_store->GetObjAtRow(0));
 }
 
 void TestCCLObjectContainer::hitTestOldestWinsAndSelection()
