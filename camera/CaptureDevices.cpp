@@ -198,6 +198,18 @@ QStringList CaptureDevices::names() const
     return names;
 }
 
+bool CaptureDevices::entry(int index, CaptureDeviceInfo::Backend backend, CaptureDeviceInfo& info) const
+{
+    const QList<CaptureDeviceInfo> list = devices();
+    if (index < 0 || index >= list.size() || list[index].backend != backend) {
+        qWarning() << "[Camera] no" << (backend == CaptureDeviceInfo::Backend::Virtual ? "virtual camera" : "video device")
+                   << "at index" << index;
+        return false;
+    }
+    info = list[index];
+    return true;
+}
+
 std::unique_ptr<CaptureDevice> CaptureDevices::createDevice() const
 {
     return std::make_unique<ListedCaptureDevice>(*this);

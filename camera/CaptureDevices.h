@@ -40,6 +40,8 @@ public:
 
     QList<CaptureDeviceInfo> devices() const;
     QStringList names() const;
+    // The entry at index when it belongs to that backend; logs and returns false otherwise.
+    bool entry(int index, CaptureDeviceInfo::Backend backend, CaptureDeviceInfo& info) const;
     // A device not yet open whose open(index) opens that entry of this listing
     // on its backend.
     std::unique_ptr<CaptureDevice> createDevice() const;

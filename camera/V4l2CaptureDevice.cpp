@@ -75,12 +75,8 @@ V4l2CaptureDevice::~V4l2CaptureDevice() { release(); }
 
 bool V4l2CaptureDevice::open(int index)
 {
-    const QList<CaptureDeviceInfo> list = CaptureDevices().devices();
-    if (index < 0 || index >= list.size() || list[index].backend != CaptureDeviceInfo::Backend::V4l2) {
-        qWarning() << "[Camera] no video device at index" << index;
-        return false;
-    }
-    return openNode(list[index].node, list[index].designation);
+    CaptureDeviceInfo info;
+    return CaptureDevices().entry(index, CaptureDeviceInfo::Backend::V4l2, info) && openNode(info.node, info.designation);
 }
 
 bool V4l2CaptureDevice::openNode(const QString& node, const QString& designation)

@@ -39,12 +39,8 @@ VirtualCaptureDevice::~VirtualCaptureDevice() { release(); }
 
 bool VirtualCaptureDevice::open(int index)
 {
-    const QList<CaptureDeviceInfo> list = CaptureDevices().devices();
-    if (index < 0 || index >= list.size() || list[index].backend != CaptureDeviceInfo::Backend::Virtual) {
-        qWarning() << "[Camera] no virtual camera at index" << index;
-        return false;
-    }
-    return openModel(list[index].designation);
+    CaptureDeviceInfo info;
+    return CaptureDevices().entry(index, CaptureDeviceInfo::Backend::Virtual, info) && openModel(info.designation);
 }
 
 bool VirtualCaptureDevice::openModel(const QString& designation)
