@@ -1,3 +1,4 @@
+#include "BaseCamera.h"
 #include "DeviceWatch.h"
 #include "FrameForm.h"
 #include "Globals.h"
@@ -9,6 +10,7 @@
 #include "UsbIdTable.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QSplitter>
 #include <QtTest>
 
@@ -31,6 +33,8 @@ private slots:
     void replugAsksForRestart_data();
     void replugAsksForRestart();
     void oneWindowWithChooserAndPictureUnderCentre();
+    void closeButtonPausesAndDropsCamera_data();
+    void closeButtonPausesAndDropsCamera();
     void languageFromSettings_data();
     void languageFromSettings();
 
@@ -40,6 +44,13 @@ private:
 };
 
 namespace {
+class PauseCountingCamera : public BaseCamera
+{
+public:
+    void pause() override { ++m_nPauses; }
+    int m_nPauses = 0;
+};
+
 QString deviceName(const QString& designation)
 {
     return QStringLiteral("Cam (usb %1) /dev/video0").arg(usbIdForDesignation(designation));
@@ -169,6 +180,27 @@ void TestMainWindow::oneWindowWithChooserAndPictureUnderCentre()
     left->setSizes({sizes.value(0) + 120, sizes.value(1) - 120});
     QTRY_VERIFY(underCentre());
     QCOMPARE(window.pictureWidget()->x(), centre->positionInRoot().x());
+}
+
+void TestMainWindow::closeButtonPausesAndDropsCamera_data()
+{
+    QTest::addColumn<bool>("withCamera");
+    QTest::newRow("camera current") << true;
+    QTest::newRow("no camera") << false;
+}
+
+void TestMainWindow::closeButtonPausesAndDropsCamera()
+{
+    QFETCH(bool, withCamera);
+    PauseCountingCamera camera;
+    MainWindow window;
+    QTRY_VERIFY(window.mainWidget()->isVisible());
+    if (withCamera)
+        MessagePassing::instance()->setCamera(&camera);
+    window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnClose"))->click();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!MessagePassing::instance()->camera());
+    QCOMPARE(camera.m_nPauses, withCamera ? 1 : 0);
 }
 
 void TestMainWindow::languageFromSettings_data()
