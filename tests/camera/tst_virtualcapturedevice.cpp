@@ -1,5 +1,6 @@
 #include "CaptureModes.h"
 #include "Specimen.h"
+#include "V4l2CaptureDevice.h"
 #include "VirtualCaptureDevice.h"
 
 #include <QElapsedTimer>
@@ -100,6 +101,11 @@ void TestVirtualCaptureDevice::framesOfEveryModel()
 
     int length = 0;
     QVERIFY(readFrame(device, length));
+    // Whole by the rule a real camera's frames are checked with.
+    std::size_t whole = 0;
+    QVERIFY(V4l2CaptureDevice::acceptFrame(mode.format, mode.width, mode.height, frameBuffer().data(),
+                                           std::size_t(length), std::size_t(length), whole));
+    QCOMPARE(whole, std::size_t(length));
     if (mode.format == RawFormat::Mjpeg) {
         const cv::Mat decoded = cv::imdecode(cv::Mat(1, length, CV_8UC1, frameBuffer().data()), cv::IMREAD_COLOR);
         QCOMPARE(decoded.cols, mode.width);
