@@ -252,35 +252,17 @@ void MessagePassing::initPinJieData()
     m_matPinJieMask2 = FlatField::halfMask(m_matPinJieMask);
 }
 
-bool MessagePassing::postProcessSnapshot(QString& path, int type, const QString& suffix)
+bool MessagePassing::postProcessSnapshot(QString& path, int type, const QString& writtenFile)
 {
     if (type != 2 && type != 5 && type != 8 && type != 9)
         return false;
 
-    // Load exactly the file the producer wrote. Without its suffix, take the
-    // first of the tried formats whose file exists and reads as that format.
+    // Exactly the file the producer wrote, never an older one of the same name.
     QImage image;
-    QString file;
-    QString found;
-    const QStringList tried = suffix.isEmpty()
-                                  ? QStringList{QStringLiteral("jpg"), QStringLiteral("bmp"), QStringLiteral("png"),
-                                                QStringLiteral("tiff")}
-                                  : QStringList{suffix};
-    for (const QString& fmt : tried) {
-        const QString candidate = path + QLatin1Char('.') + fmt;
-        if (QFileInfo(candidate).isFile() && image.load(candidate, suffix.isEmpty() ? qPrintable(fmt) : nullptr)) {
-            file = candidate;
-            found = fmt;
-            break;
-        }
-    }
-    if (image.isNull())
+    if (!QFileInfo(writtenFile).isFile() || !image.load(writtenFile) || image.isNull())
         return false;
-
-    // The operator's own still image stays until its replacement is written;
-    // every other producer file was only a hand-over.
     if (type != 5)
-        QFile::remove(file);
+        QFile::remove(writtenFile);
 
     image.setDotsPerMeterX(12401);
     image.setDotsPerMeterY(12401);
@@ -290,7 +272,7 @@ bool MessagePassing::postProcessSnapshot(QString& path, int type, const QString&
         image = image.scaledToWidth(1920, Qt::FastTransformation);
         break;
     case 5:
-        path += QLatin1Char('.') + found;
+        path += QLatin1Char('.') + suffixOf(writtenFile);
         break;
     default:
         path += QStringLiteral(".%1").arg(m_strImgType);

@@ -76,13 +76,13 @@ public:
     void initPinJieData();
 
     // Snapshot relay for pictures that leave with the measurement overlay burnt
-    // in (types 2, 5, 8, 9). The producer wrote the picture to path + "." +
-    // suffix (path has no suffix); the hub loads exactly that file, deletes it
-    // unless it is the operator's own still image (type 5, replaced only when
-    // the new one is written), completes path in place and raises
-    // saveItemSIGNAL. One relay runs at a time; later ones wait their turn.
-    // Returns false when the picture could not be loaded (nothing emitted).
-    bool postProcessSnapshot(QString& path, int type, const QString& suffix = QString());
+    // in (types 2, 5, 8, 9). writtenFile is the file the producer wrote (a
+    // private temporary file, or for type 5 the operator's still image); path
+    // has no suffix and is completed in place. The hand-over file is removed
+    // once loaded; the still image stays until its replacement is written.
+    // One relay runs at a time; later ones wait their turn. Returns false when
+    // the picture could not be loaded (nothing emitted, nothing removed).
+    bool postProcessSnapshot(QString& path, int type, const QString& writtenFile);
     // Called by the overlay after drawing into m_image: saves or hands on.
     void saveItemImage(int type, const QString& path);
 

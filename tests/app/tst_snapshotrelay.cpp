@@ -82,7 +82,7 @@ void TestSnapshotRelay::stillImageKeepsNameFormatAndGetsOverlay()
     QString path = writePicture("a/b", "png", 64, 48);
     QSignalSpy item(m_hub, &MessagePassing::saveItemSIGNAL);
     QSignalSpy done(m_hub, &MessagePassing::imageModeSaveSIGNAL);
-    QVERIFY(m_hub->postProcessSnapshot(path, 5, QStringLiteral("png")));
+    QVERIFY(m_hub->postProcessSnapshot(path, 5, path + QStringLiteral(".png")));
     QCOMPARE(path, m_data->file("a/b.png"));
     QCOMPARE(item.count(), 1);
     QCOMPARE(item.at(0).at(2).toString(), path);
@@ -115,7 +115,7 @@ void TestSnapshotRelay::workbookPictureIsScaledToWidth1920()
     QFETCH(int, scaledHeight);
     QString path = writePicture("xls/shot", "jpg", width, height);
     QSignalSpy done(m_hub, &MessagePassing::exportImageSIGNAL);
-    QVERIFY(m_hub->postProcessSnapshot(path, 2));
+    QVERIFY(m_hub->postProcessSnapshot(path, 2, path + QStringLiteral(".jpg")));
     QCOMPARE(path, m_data->file("xls/shot.jpg"));
     QVERIFY(!QFile::exists(path)); // the hand-over file is gone
     drawOverlayAndSave(2, path);
@@ -132,7 +132,7 @@ void TestSnapshotRelay::measurementSnapshotGoesToSaveStep()
     QString path = writePicture("m/snap", "jpg", 32, 32);
     QSignalSpy dialog(m_hub, &MessagePassing::saveImageByFileDialogSIGNAL);
     QSignalSpy icon(m_hub, &MessagePassing::removeIconCameraSIGNAL);
-    QVERIFY(m_hub->postProcessSnapshot(path, 8));
+    QVERIFY(m_hub->postProcessSnapshot(path, 8, path + QStringLiteral(".jpg")));
     QCOMPARE(path, m_data->file("m/snap.bmp"));
     drawOverlayAndSave(8, path);
     QCOMPARE(dialog.count(), 1);
@@ -147,11 +147,12 @@ void TestSnapshotRelay::missingPictureChangesNothing()
 {
     QSignalSpy item(m_hub, &MessagePassing::saveItemSIGNAL);
     QString path = m_data->file("never");
-    QVERIFY(!m_hub->postProcessSnapshot(path, 2));
-    QVERIFY(!m_hub->postProcessSnapshot(path, 5, QStringLiteral("png")));
+    QVERIFY(!m_hub->postProcessSnapshot(path, 2, path + QStringLiteral(".jpg")));
+    QVERIFY(!m_hub->postProcessSnapshot(path, 5, path + QStringLiteral(".png")));
+    QVERIFY(!m_hub->postProcessSnapshot(path, 2, QString()));
     m_data->write("broken.jpg", "not a picture");
     path = m_data->file("broken");
-    QVERIFY(!m_hub->postProcessSnapshot(path, 9));
+    QVERIFY(!m_hub->postProcessSnapshot(path, 9, path + QStringLiteral(".jpg")));
     QVERIFY(QFile::exists(m_data->file("broken.jpg")));
     QCOMPARE(path, m_data->file("broken"));
     QCOMPARE(item.count(), 0);
@@ -161,7 +162,7 @@ void TestSnapshotRelay::olderFileBesideTheNewOneIsLeftAlone()
 {
     writePicture("s/still", "jpg", 20, 20, Qt::green); // an older picture of the same name
     QString path = writePicture("s/still", "png", 30, 30, Qt::blue);
-    QVERIFY(m_hub->postProcessSnapshot(path, 5, QStringLiteral("png")));
+    QVERIFY(m_hub->postProcessSnapshot(path, 5, path + QStringLiteral(".png")));
     QCOMPARE(m_hub->m_image.size(), QSize(30, 30));
     drawOverlayAndSave(5, path);
     QCOMPARE(QImage(m_data->file("s/still.jpg")).size(), QSize(20, 20));
@@ -172,8 +173,8 @@ void TestSnapshotRelay::secondRelayWaitsForTheFirst()
     QString first = writePicture("q/one", "jpg", 100, 50, Qt::blue);
     QString second = writePicture("q/two", "jpg", 200, 100, Qt::green);
     QSignalSpy item(m_hub, &MessagePassing::saveItemSIGNAL);
-    QVERIFY(m_hub->postProcessSnapshot(first, 2));
-    QVERIFY(m_hub->postProcessSnapshot(second, 2));
+    QVERIFY(m_hub->postProcessSnapshot(first, 2, first + QStringLiteral(".jpg")));
+    QVERIFY(m_hub->postProcessSnapshot(second, 2, second + QStringLiteral(".jpg")));
     QCOMPARE(item.count(), 1); // the working image still holds the first picture
     QVERIFY(m_hub->m_image.pixelColor(50, 50).blue() > 240); // JPEG: nearly exact
     drawOverlayAndSave(2, first);
@@ -188,7 +189,7 @@ void TestSnapshotRelay::secondRelayWaitsForTheFirst()
 void TestSnapshotRelay::failedSaveIsReportedAndAnnouncesNothing()
 {
     QString path = writePicture("f/shot", "jpg", 40, 40);
-    QVERIFY(m_hub->postProcessSnapshot(path, 2));
+    QVERIFY(m_hub->postProcessSnapshot(path, 2, path + QStringLiteral(".jpg")));
     QVERIFY(QDir().mkpath(path)); // a folder stands where the file should go
     QSignalSpy done(m_hub, &MessagePassing::exportImageSIGNAL);
     QString boxTitle;
