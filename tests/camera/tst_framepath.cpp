@@ -1,0 +1,345 @@
+#include "CameraRig.h"
+#include "TestDataFolder.h"
+#include "VideoRecorder.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A recorder that records nothing: counts the frames it is given and ends its
+// loop (state -2) once asked to stop.
+class FakeRecorder : public VideoRecorder
+{
+public:
+    bool startRecord(const QString& path) override
+    {
+        m_strPath = path;
+        m_nState.store(-1);
+        return m_bSpace;
+    }
+    void setFrameMat(const cv::Mat& rgbFrame) override
+    {
+        ++m_nFrames;
+        m_nLastWidth.store(rgbFrame.cols);
+    }
+
+    bool m_bSpace = true;
+    QString m_strPath;
+    std::atomic<int> m_nFrames{0};
+    std::atomic<int> m_nLastWidth{0};
+    static std::atomic<int> s_nFinalised;
+
+protected:
+    void run() override
+    {
+        while (m_nState.load() > 0)
+            msleep(2);
+        ++s_nFinalised;
+        m_nState.store(-2);
+    }
+};
+
+std::atomic<int> FakeRecorder::s_nFinalised{0};
+
+std::vector<uchar> solidFrame(int width, int height, QColor colour)
+{
+    std::vector<uchar> rgb(std::size_t(width) * std::size_t(height) * 3);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = uchar(colour.red());
+        rgb[i + 1] = uchar(colour.green());
+        rgb[i + 2] = uchar(colour.blue());
+    }
+    return rgb;
+}
+
+QColor firstPixel(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(0, 0); }
+
+struct ServedSnapshot
+{
+    SnapRequest request;
+    QColor colour;
+    QSize size;
+};
+
+} // namespace
+
+// The frame handler with frames handed in directly: the frame lock, the rate,
+// the cache, pause, snapshot queue, fusion stream and recorder.
+class tst_FramePath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lockTakenFrameIsCountedAndDropped_data();
+    void lockTakenFrameIsCountedAndDropped();
+    void rateIsMeasuredAfterMoreThanOneSecond();
+    void pausedCameraKeepsTheFrozenPicture();
+    void newWidthGetsItsOwnCachePicture();
+    void queuedSnapshotsKeepTheirOwnParameters();
+    void pausedSnapshotIsServedAtOnceFromTheFrozenPicture();
+    void fusionStreamFeedsEveryFrameWhileTheSinkIsSet();
+    void recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd();
+    void recorderShortOfSpaceIsRefused();
+    void closingTheCameraFinalisesARecording();
+
+private:
+    void deliver(QColor colour, int width = 320, int height = 240)
+    {
+        const std::vector<uchar> rgb = solidFrame(width, height, colour);
+        m_pCamera->onFrame(rgb.data(), width, height);
+    }
+
+    std::unique_ptr<TestDataFolder> m_data;
+    std::unique_ptr<QWidget> m_pView;
+    FrameForm* m_pFrameForm = nullptr;
+    TestCamera* m_pCamera = nullptr;
+    QList<ServedSnapshot> m_listServed;
+    QList<QPointer<FakeRecorder>> m_listRecorders;
+    bool m_bSpace = true;
+};
+
+void tst_FramePath::init()
+{
+    m_data = std::make_unique<TestDataFolder>();
+    m_pView = std::make_unique<QWidget>();
+    m_pView->resize(640, 480);
+    m_pFrameForm = new FrameForm(m_pView.get());
+    m_pFrameForm->resize(160, 120);
+    m_pView->show();
+    m_pCamera = new TestCamera(QStringLiteral("UVCCamera_Q41"), m_pFrameForm);
+    m_pCamera->m_nWidth = 320;
+    m_pCamera->m_nHeight = 240;
+    m_listServed.clear();
+    m_listRecorders.clear();
+    m_bSpace = true;
+    UVCCamera::setSnapshotWriter([this](const SnapRequest& request, const uchar* rgb, int width, int height) {
+        m_listServed.append({request, QColor(rgb[0], rgb[1], rgb[2]), QSize(width, height)});
+    });
+    UVCCamera::setRecorderFactory([this]() -> VideoRecorder* {
+        auto* recorder = new FakeRecorder;
+        recorder->m_bSpace = m_bSpace;
+        m_listRecorders.append(recorder);
+        return recorder;
+    });
+}
+
+void tst_FramePath::cleanup()
+{
+    m_pView.reset();
+    UVCCamera::setSnapshotWriter(nullptr);
+    UVCCamera::setRecorderFactory(nullptr);
+    m_data.reset();
+}
+
+void tst_FramePath::lockTakenFrameIsCountedAndDropped_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("playing") << true;
+    QTest::newRow("paused") << false;
+}
+
+void tst_FramePath::lockTakenFrameIsCountedAndDropped()
+{
+    QFETCH(bool, playing);
+    if (!playing)
+        m_pCamera->pause();
+    // Another decoder holds the lock: this frame neither waits nor queues.
+    m_pCamera->m_mutexFrame.lock();
+    std::thread decoder([this] { deliver(Qt::red); });
+    decoder.join();
+    m_pCamera->m_mutexFrame.unlock();
+
+    QCOMPARE(m_pCamera->m_nFrameCount.load(), playing ? 1 : 0);
+    QVERIFY(m_pCamera->cachedFrame(320).isNull());
+    QVERIFY(m_pFrameForm->frameCopy().isNull());
+}
+
+void tst_FramePath::rateIsMeasuredAfterMoreThanOneSecond()
+{
+    m_pCamera->m_timeFps.start();
+    for (int i = 0; i < 30; ++i)
+        deliver(Qt::green);
+    QCOMPARE(m_pCamera->getFps(), 0.0f);
+    QTest::qWait(1200);
+    const double secs = double(m_pCamera->m_timeFps.elapsed()) / 1000.0;
+    deliver(Qt::green);
+    // 31 frames over about 1.2 s.
+    const float expected = float(31.0 / secs);
+    QVERIFY2(qAbs(m_pCamera->getFps() - expected) < 0.5f, qPrintable(QString::number(m_pCamera->getFps())));
+    QVERIFY(m_pCamera->getFps() < 31.0f / 1.2f + 0.01f);
+    QCOMPARE(m_pCamera->m_nFrameCount.load(), 0);
+}
+
+void tst_FramePath::pausedCameraKeepsTheFrozenPicture()
+{
+    deliver(Qt::red);
+    QCOMPARE(firstPixel(m_pFrameForm->frameCopy()), QColor(Qt::red));
+    const int counted = m_pCamera->m_nFrameCount.load();
+
+    m_pCamera->pause();
+    deliver(Qt::blue);
+    deliver(Qt::blue);
+    QCOMPARE(firstPixel(m_pCamera->cachedFrame(320)), QColor(Qt::red));
+    QCOMPARE(firstPixel(m_pFrameForm->frameCopy()), QColor(Qt::red));
+    QCOMPARE(m_pCamera->m_nFrameCount.load(), counted);
+
+    m_pCamera->play();
+    deliver(Qt::blue);
+    QCOMPARE(firstPixel(m_pFrameForm->frameCopy()), QColor(Qt::blue));
+}
+
+void tst_FramePath::newWidthGetsItsOwnCachePicture()
+{
+    deliver(Qt::red, 320, 240);
+    deliver(Qt::blue, 640, 480);
+    QCOMPARE(m_pCamera->cachedFrame(640).size(), QSize(640, 480));
+    QCOMPARE(firstPixel(m_pCamera->cachedFrame(640)), QColor(Qt::blue));
+    QCOMPARE(firstPixel(m_pCamera->cachedFrame(320)), QColor(Qt::red));
+    // The picture area always shows at its own size.
+    QCOMPARE(m_pFrameForm->frameCopy().size(), QSize(160, 120));
+}
+
+void tst_FramePath::queuedSnapshotsKeepTheirOwnParameters()
+{
+    m_pCamera->snap(QStringLiteral("/a/one"), 0, true, false, Qt::red, 0, 0);
+    m_pCamera->snap(QStringLiteral("/a/two"), 8, false, true, Qt::green, 2, 1);
+    m_pCamera->snap(QStringLiteral("/a/three"), 10, true, true, Qt::blue, 3, 2);
+    QVERIFY(m_listServed.isEmpty());
+
+    const QColor frames[] = {QColor(10, 10, 10), QColor(20, 20, 20), QColor(30, 30, 30), QColor(40, 40, 40)};
+    for (const QColor& c : frames)
+        deliver(c);
+
+    QCOMPARE(m_listServed.size(), 3);
+    const QStringList paths = {"/a/one", "/a/two", "/a/three"};
+    const int types[] = {0, 8, 10};
+    const bool autoNames[] = {true, false, true};
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const int corners[] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        const SnapRequest& r = m_listServed.at(i).request;
+        QCOMPARE(r.path, paths.at(i));
+        QCOMPARE(r.type, types[i]);
+        QCOMPARE(r.autoName, autoNames[i]);
+        QCOMPARE(r.timeSign, i > 0);
+        QCOMPARE(r.colour, colours[i]);
+        QCOMPARE(r.timePos, corners[i]);
+        QCOMPARE(r.imgSize, i);
+        QCOMPARE(r.typeName, QStringLiteral("UVCCamera_Q41"));
+        // One request per frame, oldest first, each from its own frame.
+        QCOMPARE(m_listServed.at(i).colour, frames[i]);
+        QCOMPARE(m_listServed.at(i).size, QSize(320, 240));
+    }
+}
+
+void tst_FramePath::pausedSnapshotIsServedAtOnceFromTheFrozenPicture()
+{
+    // Paused before any frame: nothing to write, nothing written.
+    m_pCamera->pause();
+    m_pCamera->snap(QStringLiteral("/a/none"), 0, true, false, Qt::red, 0, 0);
+    QVERIFY(m_listServed.isEmpty());
+
+    m_pCamera->play();
+    deliver(Qt::red);
+    m_pCamera->pause();
+    deliver(Qt::blue);
+    m_pCamera->snap(QStringLiteral("/a/frozen"), 1, true, false, Qt::red, 0, 0);
+    QCOMPARE(m_listServed.size(), 1);
+    QCOMPARE(m_listServed.first().request.path, QStringLiteral("/a/frozen"));
+    QCOMPARE(m_listServed.first().colour, QColor(Qt::red));
+    QCOMPARE(m_listServed.first().size, QSize(320, 240));
+    // Nothing stays queued for later frames.
+    m_pCamera->play();
+    deliver(Qt::green);
+    QCOMPARE(m_listServed.size(), 1);
+}
+
+void tst_FramePath::fusionStreamFeedsEveryFrameWhileTheSinkIsSet()
+{
+    FrameProbe probe;
+    // No sink: the request ends with the next frame.
+    m_pCamera->snap(QStringLiteral("/j"), 7, true, false, Qt::red, 0, 0);
+    deliver(Qt::red);
+    QVERIFY(!m_pCamera->m_bFusionStream);
+    m_pCamera->m_pJingShenHigh.store(&probe);
+    deliver(Qt::red);
+    QCOMPARE(probe.m_nFrames.load(), 0);
+
+    m_pCamera->snap(QStringLiteral("/j"), 7, true, false, Qt::red, 0, 0);
+    m_pCamera->snap(QStringLiteral("/b/shot"), 0, true, false, Qt::red, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        deliver(Qt::red);
+    QCOMPARE(probe.m_nFrames.load(), 3);
+    // The stream is no snapshot of its own; the one queued beside it is served.
+    QCOMPARE(m_listServed.size(), 1);
+
+    m_pCamera->clearFusionSink();
+    deliver(Qt::red);
+    QVERIFY(!m_pCamera->m_bFusionStream);
+    m_pCamera->m_pJingShenHigh.store(&probe);
+    deliver(Qt::red);
+    QCOMPARE(probe.m_nFrames.load(), 3);
+}
+
+void tst_FramePath::recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd()
+{
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/clip")));
+    QCOMPARE(m_listRecorders.size(), 1);
+    QPointer<FakeRecorder> recorder = m_listRecorders.first();
+    QCOMPARE(recorder->m_strPath, QStringLiteral("/v/clip"));
+    QCOMPARE(recorder->m_nState.load(), -1);
+    QVERIFY(!m_pCamera->startRecord(QStringLiteral("/v/second")));
+    QCOMPARE(m_listRecorders.size(), 1);
+
+    deliver(Qt::red);
+    QCOMPARE(recorder->m_nState.load(), 1);
+    QVERIFY(recorder->isRunning());
+    deliver(Qt::red);
+    QCOMPARE(recorder->m_nFrames.load(), 2);
+    QCOMPARE(recorder->m_nLastWidth.load(), 320);
+
+    m_pCamera->stopRecord();
+    QTRY_COMPARE(recorder->m_nState.load(), -2);
+    QVERIFY(!m_pCamera->startRecord(QStringLiteral("/v/early")));
+    deliver(Qt::red);
+    QVERIFY(m_pCamera->m_pRecorder == nullptr);
+    QTRY_VERIFY(recorder.isNull());
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/next")));
+}
+
+void tst_FramePath::recorderShortOfSpaceIsRefused()
+{
+    m_bSpace = false;
+    QVERIFY(!m_pCamera->startRecord(QStringLiteral("/v/full")));
+    QCOMPARE(m_listRecorders.size(), 1);
+    QVERIFY(m_listRecorders.first().isNull());
+    QVERIFY(m_pCamera->m_pRecorder == nullptr);
+    deliver(Qt::red);
+
+    m_bSpace = true;
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/room")));
+}
+
+void tst_FramePath::closingTheCameraFinalisesARecording()
+{
+    const int finalised = FakeRecorder::s_nFinalised.load();
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/clip")));
+    deliver(Qt::red);
+    QVERIFY(m_listRecorders.first()->isRunning());
+    delete m_pCamera;
+    QCOMPARE(FakeRecorder::s_nFinalised.load(), finalised + 1);
+    QVERIFY(m_listRecorders.first().isNull());
+}
+
+QTEST_MAIN(tst_FramePath)
+#include "tst_framepath.moc"
