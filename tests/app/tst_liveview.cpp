@@ -6,6 +6,9 @@
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
+#ifdef ZELTORA_PROGRAM
+#include "XClick.h"
+#endif
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,9 +20,58 @@
 
 #include <memory>
 
+namespace {
+
+struct SpecimenCounts
+{
+    int samples = 0;
+    int light = 0;
+    int dark = 0;
+    int background = 0;
+    QString text() const
+    {
+        return QStringLiteral("light %1 dark %2 background %3 of %4").arg(light).arg(dark).arg(background).arg(samples);
+    }
+    // A light target with dark grid lines and marks, not the empty
+    // background nor a black picture.
+    bool looksLikeSpecimen() const
+    {
+        return light > samples / 5 && dark > samples / 200 && dark < samples / 2 && background < samples / 2;
+    }
+};
+
+SpecimenCounts countPixels(const QImage& screen, const QRect& area)
+{
+    SpecimenCounts c;
+    for (int y = area.top() + 4; y < area.bottom() - 4; y += 3) {
+        for (int x = area.left() + 4; x < area.right() - 4; x += 3) {
+            const QRgb p = screen.pixel(x, y);
+            const int g = qGray(p);
+            ++c.samples;
+            c.light += g > 200 ? 1 : 0;
+            c.dark += g < 80 ? 1 : 0;
+            c.background += (qRed(p) == 96 && qGreen(p) == 96 && qBlue(p) == 96) ? 1 : 0;
+        }
+    }
+    return c;
+}
+
+QImage grabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRect globalRect(QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
 // The whole frame on a real X server (Xvfb): start-up detection lists the
 // virtual Q71, Open shows its live specimen under the see-through centre, and
-// the frame rate in the status strip moves. Leaves a screenshot behind.
+// the frame rate in the status strip moves. Once in this process, once in the
+// program itself. Leaves screenshots behind.
 class TestLiveView : public QObject
 {
     Q_OBJECT
@@ -28,6 +80,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void openShowsLiveSpecimen();
+    void programOpensVirtualCamera();
 
 private:
     std::unique_ptr<TestDataFolder> m_folder;
@@ -38,7 +91,12 @@ void TestLiveView::initTestCase()
     m_folder = std::make_unique<TestDataFolder>();
     qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
     MessagePassing::instance();
-    g_nResolutionType = resolutionForScreenWidth(QGuiApplication::primaryScreen()->geometry().width()).sizeIndex;
+    // As main() does: the layout depends on both.
+    const ResolutionChoice choice = resolutionForScreenWidth(QGuiApplication::primaryScreen()->geometry().width());
+    g_nResolutionType = choice.sizeIndex;
+    QFont font = QApplication::font();
+    font.setPixelSize(choice.fontPixelSize);
+    QApplication::setFont(font);
     UVCCamera::setCaptureFactory(&createCaptureDevice);
 }
 
@@ -79,28 +137,74 @@ void TestLiveView::openShowsLiveSpecimen()
     QVERIFY(screen.save(shot));
     qInfo() << "screenshot:" << shot << "rate" << first << "->" << rate->text();
 
-    // The picture area under the centre shows the specimen (a light target
-    // with dark grid lines and marks), not the empty background nor black.
     QWidget* picture = window.pictureWidget();
-    const QRect area(picture->mapTo(&window, QPoint(0, 0)) + window.geometry().topLeft(), picture->size());
-    QVERIFY(area.width() > 200 && area.height() > 200);
-    int samples = 0, light = 0, dark = 0, background = 0;
-    for (int y = area.top() + 4; y < area.bottom() - 4; y += 3) {
-        for (int x = area.left() + 4; x < area.right() - 4; x += 3) {
-            const QRgb c = screen.pixel(x, y);
-            const int g = qGray(c);
-            ++samples;
-            light += g > 200 ? 1 : 0;
-            dark += g < 80 ? 1 : 0;
-            background += (qRed(c) == 96 && qGreen(c) == 96 && qBlue(c) == 96) ? 1 : 0;
-        }
-    }
-    const QString counts = QStringLiteral("light %1 dark %2 background %3 of %4").arg(light).arg(dark).arg(background).arg(samples);
-    QVERIFY2(light > samples / 5, qPrintable(counts));
-    QVERIFY2(dark > samples / 200 && dark < samples / 2, qPrintable(counts));
-    QVERIFY2(background < samples / 2, qPrintable(counts));
+    QVERIFY(picture->width() > 200 && picture->height() > 200);
+    const SpecimenCounts counts = countPixels(screen, globalRect(picture));
+    QVERIFY2(counts.looksLikeSpecimen(), qPrintable(counts.text()));
 
     MessagePassing::instance()->setCamera(nullptr);
+}
+
+void TestLiveView::programOpensVirtualCamera()
+{
+#ifndef ZELTORA_PROGRAM
+    QSKIP("built without Xlib");
+#else
+    // The program lays itself out exactly as this process does on the same
+    // screen with the same settings: a window of our own shows where to click.
+    QPoint open;
+    QRect rate, picture;
+    {
+        MainWindow probe;
+        QTRY_VERIFY(probe.mainWidget()->isVisible() && probe.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        QTest::qWait(100);
+        MainWidget* main = probe.mainWidget();
+        open = globalRect(main->findChild<QToolButton*>(QStringLiteral("btnOpen"))).center();
+        rate = globalRect(main->findChild<QLabel*>(QStringLiteral("labRate")));
+        picture = globalRect(probe.pictureWidget());
+    }
+    QTest::qWait(200);
+
+    TestDataFolder home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELTORA_HOME"), home.path());
+    env.insert(QStringLiteral("ZELTORA_VIRTUAL_CAMERA"), QStringLiteral("Q71"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(ZELTORA_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted());
+
+    unsigned long window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findTopLevelWindow("ZELTORA")) != 0, 10000);
+    QTest::qWait(1500);
+    const QImage before = grabScreen();
+    QVERIFY(clickInWindow(window, open.x(), open.y()));
+
+    // The live picture and a moving frame-rate label.
+    QImage after;
+    SpecimenCounts counts;
+    for (int i = 0; i < 50 && !counts.looksLikeSpecimen(); ++i) {
+        QTest::qWait(200);
+        after = grabScreen();
+        counts = countPixels(after, picture);
+    }
+    QTest::qWait(1500);
+    after = grabScreen();
+    const QString shot = QDir(QStringLiteral(ZELTORA_SHOT_DIR)).filePath(QStringLiteral("liveview_program.png"));
+    QVERIFY(after.save(shot));
+    qInfo() << "screenshot:" << shot;
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+
+    QVERIFY2(countPixels(after, picture).looksLikeSpecimen(), qPrintable(countPixels(after, picture).text()));
+    QVERIFY2(!countPixels(before, picture).looksLikeSpecimen(), "the picture was there before Open");
+    QVERIFY2(before.copy(rate) != after.copy(rate), "the frame-rate label did not change");
+#endif
 }
 
 // Runs itself under Xvfb when no X display is there.
