@@ -248,9 +248,11 @@ QImage toolButton(const ToolButtonPicture& t, int language)
     QImage img = ResGen::canvas(s, s);
     QPainter p;
     ResGen::begin(p, img);
+    // The glyph in the upper part (its 100 x 70 box onto 150 x 105 px), the
+    // words below it, clear of each other.
     p.save();
-    p.scale(s / 100.0, s / 100.0);
-    p.translate(0, 6);
+    p.translate(15, 8);
+    p.scale(1.5, 1.5);
     t.glyph(p);
     p.restore();
 
@@ -264,7 +266,7 @@ QImage toolButton(const ToolButtonPicture& t, int language)
         fm = QFontMetrics(font);
     }
     p.setFont(font);
-    const QRect textRect(0, 122, s, 50);
+    const QRect textRect(0, 120, s, 54);
     p.setPen(QColor(0, 0, 0, 90));
     p.drawText(textRect.translated(2, 2), Qt::AlignCenter, words);
     p.setPen(Qt::white);
