@@ -140,11 +140,11 @@ CaptureDevices::CaptureDevices()
 {
 }
 
-CaptureDevices::CaptureDevices(const QString& sysfsRoot, const QString& devRoot, const QString& virtualSpec,
+CaptureDevices::CaptureDevices(const QString& sysfsRoot, const QString& devRoot, const QString& virtualList,
                                NodeProbe probe)
     : m_strSysfsRoot(sysfsRoot)
     , m_strDevRoot(devRoot)
-    , m_strVirtualSpec(virtualSpec)
+    , m_strVirtualList(virtualList)
     , m_probe(std::move(probe))
 {
 }
@@ -180,7 +180,7 @@ QList<CaptureDeviceInfo> CaptureDevices::devices() const
         list.append(info);
     }
 
-    for (const QString& designation : virtualDesignations(m_strVirtualSpec)) {
+    for (const QString& designation : virtualDesignations(m_strVirtualList)) {
         CaptureDeviceInfo info;
         info.backend = CaptureDeviceInfo::Backend::Virtual;
         info.name = virtualName(designation);
@@ -215,10 +215,10 @@ std::unique_ptr<CaptureDevice> CaptureDevices::createDevice() const
     return std::make_unique<ListedCaptureDevice>(*this);
 }
 
-QStringList CaptureDevices::virtualDesignations(const QString& spec)
+QStringList CaptureDevices::virtualDesignations(const QString& list)
 {
     QStringList designations;
-    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString designation = part.trimmed();
         if (designation.isEmpty())
             continue;

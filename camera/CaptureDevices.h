@@ -36,7 +36,7 @@ public:
     // a capability query on each node.
     CaptureDevices();
     // Injected roots for tests; probe tells whether a node captures video.
-    CaptureDevices(const QString& sysfsRoot, const QString& devRoot, const QString& virtualSpec, NodeProbe probe);
+    CaptureDevices(const QString& sysfsRoot, const QString& devRoot, const QString& virtualList, NodeProbe probe);
 
     QList<CaptureDeviceInfo> devices() const;
     QStringList names() const;
@@ -47,7 +47,7 @@ public:
     std::unique_ptr<CaptureDevice> createDevice() const;
 
     // Known designations of a "Q71,Q31" list, in order; unknown ones are skipped.
-    static QStringList virtualDesignations(const QString& spec);
+    static QStringList virtualDesignations(const QString& list);
     static QString virtualName(const QString& designation);
     // Name of a V4L2 node, built from its card name and its USB device's ids.
     static QString nodeName(const QString& card, const QString& vendorId, const QString& productId, const QString& node);
@@ -55,7 +55,7 @@ public:
 private:
     QString m_strSysfsRoot;
     QString m_strDevRoot;
-    QString m_strVirtualSpec;
+    QString m_strVirtualList;
     NodeProbe m_probe;
 };
 

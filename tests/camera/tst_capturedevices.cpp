@@ -70,10 +70,10 @@ private:
     std::unique_ptr<FakeSysfs> m_pSysfs;
     QSet<QString> m_setCaptureNodes;
 
-    CaptureDevices enumerator(const QString& virtualSpec)
+    CaptureDevices enumerator(const QString& virtualList)
     {
         const QSet<QString> capture = m_setCaptureNodes;
-        return CaptureDevices(m_pSysfs->classRoot(), m_pSysfs->devRoot(), virtualSpec,
+        return CaptureDevices(m_pSysfs->classRoot(), m_pSysfs->devRoot(), virtualList,
                               [capture](const QString& node) { return capture.contains(node); });
     }
 };
@@ -126,7 +126,7 @@ void TestCaptureDevices::listingOrderAndNames()
 
 void TestCaptureDevices::virtualCameras_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("designations");
     QTest::newRow("one") << "Q71" << QStringList{"Q71"};
     QTest::newRow("two, spaces, unknown skipped") << " Q71LZ, Q31,,Q99 ,q33" << QStringList{"Q71LZ", "Q31"};
@@ -135,12 +135,12 @@ void TestCaptureDevices::virtualCameras_data()
 
 void TestCaptureDevices::virtualCameras()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, list);
     QFETCH(QStringList, designations);
     m_pSysfs->addNode("video0", "Microscope", "feed", "5701", "1-2");
     m_setCaptureNodes = {m_pSysfs->devRoot() + "/video0"};
 
-    const QList<CaptureDeviceInfo> list = enumerator(spec).devices();
+    const QList<CaptureDeviceInfo> list = enumerator(list).devices();
     QCOMPARE(list.size(), 1 + designations.size());
     QCOMPARE(list[0].backend, CaptureDeviceInfo::Backend::V4l2);
     for (int i = 0; i < designations.size(); ++i) {
