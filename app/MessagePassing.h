@@ -129,6 +129,10 @@ public:
     }
     void emitStopVideo() { emit stopVideoSIGNAL(); }
     void emitCheckBoxGunToggle(bool on) { emit checkBoxGunToggleSIGNAL(on); }
+    void emitAddIcon(QString name) { emit addIconSIGNAL(name); }
+    void emitModifyIcon(QString name) { emit modifyIconSIGNAL(name); }
+    void emitRemoveIcon() { emit removeIconSIGNAL(); }
+    void emitAddIconProgressBar(int value) { emit addIconProgressBarSIGNAL(value); }
     void emitAddIconCamera() { emit addIconCameraSIGNAL(); }
     void emitRemoveIconCamera() { emit removeIconCameraSIGNAL(); }
     void emitAddIconAWB() { emit addIconAWBSIGNAL(); }

@@ -85,14 +85,14 @@ void TestIconWidget::formAsBuilt()
 void TestIconWidget::videoRemovalStopsClockAtOnceIconAfterDelay()
 {
     MessagePassing* hub = MessagePassing::instance();
-    emit hub->addIconSIGNAL(QStringLiteral("btnCamera"));
-    emit hub->addIconSIGNAL(QStringLiteral("btnVideo"));
+    hub->emitAddIcon(QStringLiteral("btnCamera"));
+    hub->emitAddIcon(QStringLiteral("btnVideo"));
     QVERIFY(m_strip->isVisible());
     QVERIFY(clock()->isVisible());
     QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
     QElapsedTimer t;
     t.start();
-    emit hub->removeIconSIGNAL();
+    hub->emitRemoveIcon();
     QVERIFY(!clock()->isVisible());
     QCOMPARE(m_strip->iconStack().size(), 2);
     QTRY_COMPARE(m_strip->iconStack().size(), 1);
@@ -106,11 +106,11 @@ void TestIconWidget::videoRemovalStopsClockAtOnceIconAfterDelay()
 void TestIconWidget::twoRemovalsPopTwo()
 {
     MessagePassing* hub = MessagePassing::instance();
-    emit hub->addIconSIGNAL(QStringLiteral("btnAE"));
-    emit hub->addIconSIGNAL(QStringLiteral("btnAWB"));
-    emit hub->removeIconSIGNAL();
+    hub->emitAddIcon(QStringLiteral("btnAE"));
+    hub->emitAddIcon(QStringLiteral("btnAWB"));
+    hub->emitRemoveIcon();
     QTest::qWait(100);
-    emit hub->removeIconSIGNAL();
+    hub->emitRemoveIcon();
     QTRY_COMPARE(m_strip->iconStack().size(), 1);
     QTRY_COMPARE(m_strip->iconStack().size(), 0);
     QVERIFY(!m_strip->isVisible());
@@ -119,15 +119,15 @@ void TestIconWidget::twoRemovalsPopTwo()
 void TestIconWidget::modifyReplacesTopAndEmptyStackIsSafe()
 {
     MessagePassing* hub = MessagePassing::instance();
-    emit hub->modifyIconSIGNAL(QStringLiteral("btnAE"));
-    emit hub->removeIconSIGNAL();
+    hub->emitModifyIcon(QStringLiteral("btnAE"));
+    hub->emitRemoveIcon();
     QTest::qWait(350);
     QVERIFY(m_strip->iconStack().isEmpty());
-    emit hub->addIconSIGNAL(QStringLiteral("btnAE"));
-    emit hub->modifyIconSIGNAL(QStringLiteral("btnAWB"));
+    hub->emitAddIcon(QStringLiteral("btnAE"));
+    hub->emitModifyIcon(QStringLiteral("btnAWB"));
     QCOMPARE(m_strip->iconStack(), QStringList{QStringLiteral(":/res/IconWidget/btnAWB.png")});
     // A name without a picture still shows the strip.
-    emit hub->modifyIconSIGNAL(QStringLiteral("nothing"));
+    hub->emitModifyIcon(QStringLiteral("nothing"));
     QVERIFY(m_strip->isVisible());
 }
 
@@ -144,7 +144,7 @@ void TestIconWidget::clockFormat()
 {
     QFETCH(int, seconds);
     QFETCH(QString, text);
-    emit MessagePassing::instance()->addIconSIGNAL(QStringLiteral("btnVideo"));
+    MessagePassing::instance()->emitAddIcon(QStringLiteral("btnVideo"));
     for (int i = 0; i < seconds; ++i)
         QMetaObject::invokeMethod(m_strip, "oneSecUpdate");
     QCOMPARE(clock()->text(), text);
@@ -153,9 +153,9 @@ void TestIconWidget::clockFormat()
 void TestIconWidget::addingVideoAgainRestartsClock()
 {
     MessagePassing* hub = MessagePassing::instance();
-    emit hub->addIconSIGNAL(QStringLiteral("btnVideo"));
+    hub->emitAddIcon(QStringLiteral("btnVideo"));
     QTRY_COMPARE_WITH_TIMEOUT(clock()->text(), QStringLiteral("00:00:01"), 1500);
-    emit hub->addIconSIGNAL(QStringLiteral("btnVideo"));
+    hub->emitAddIcon(QStringLiteral("btnVideo"));
     QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
     QTRY_COMPARE_WITH_TIMEOUT(clock()->text(), QStringLiteral("00:00:01"), 1500);
 }
@@ -164,11 +164,11 @@ void TestIconWidget::progressBarShownAndHiddenByRemove()
 {
     auto* bar = m_strip->findChild<QProgressBar*>(QStringLiteral("progressBar"));
     MessagePassing* hub = MessagePassing::instance();
-    emit hub->addIconSIGNAL(QStringLiteral("btnCamera"));
-    emit hub->addIconProgressBarSIGNAL(42);
+    hub->emitAddIcon(QStringLiteral("btnCamera"));
+    hub->emitAddIconProgressBar(42);
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->value(), 42);
-    emit hub->removeIconSIGNAL();
+    hub->emitRemoveIcon();
     QVERIFY(!bar->isVisible());
 }
 
