@@ -126,7 +126,7 @@ void TestCaptureDevices::listingOrderAndNames()
 
 void TestCaptureDevices::virtualCameras_data()
 {
-    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("variable");
     QTest::addColumn<QStringList>("designations");
     QTest::newRow("one") << "Q71" << QStringList{"Q71"};
     QTest::newRow("two, spaces, unknown skipped") << " Q71LZ, Q31,,Q99 ,q33" << QStringList{"Q71LZ", "Q31"};
@@ -135,12 +135,12 @@ void TestCaptureDevices::virtualCameras_data()
 
 void TestCaptureDevices::virtualCameras()
 {
-    QFETCH(QString, list);
+    QFETCH(QString, variable);
     QFETCH(QStringList, designations);
     m_pSysfs->addNode("video0", "Microscope", "feed", "5701", "1-2");
     m_setCaptureNodes = {m_pSysfs->devRoot() + "/video0"};
 
-    const QList<CaptureDeviceInfo> list = enumerator(list).devices();
+    const QList<CaptureDeviceInfo> list = enumerator(variable).devices();
     QCOMPARE(list.size(), 1 + designations.size());
     QCOMPARE(list[0].backend, CaptureDeviceInfo::Backend::V4l2);
     for (int i = 0; i < designations.size(); ++i) {
