@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MeasureDataForm.h"
 #include "MessagePassing.h"
+#include "NetCameras.h"
 #include "BaseCamera.h"
 #include "deviceForm.h"
 #include "ui_MainWidget.h"
@@ -329,6 +330,8 @@ void MainWidget::btnCloseClick()
     if (BaseCamera* camera = hub->camera()) {
         camera->pause();
         hub->setCamera(nullptr);
+        if (camera->isNetCamera())
+            releaseNetSdk();
     }
     top->close();
 }

@@ -14,3 +14,5 @@ BaseCamera* createNetCamera(int /*index*/, QObject* /*parent*/)
 {
     return nullptr;
 }
+
+void releaseNetSdk() {}

@@ -15,3 +15,5 @@ extern QStringList g_listNetCameraIP;
 
 bool discoverNetCameras();
 BaseCamera* createNetCamera(int index, QObject* parent);
+// Releases the SDK's resources; called while closing with a network camera current.
+void releaseNetSdk();
