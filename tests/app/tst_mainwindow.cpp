@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QToolButton>
+#include <QWindow>
 #include <QSplitter>
 #include <QtTest>
 
@@ -152,6 +153,9 @@ void TestMainWindow::oneWindowWithChooserAndPictureUnderCentre()
     QCOMPARE(main->parentWidget(), &window);
     QVERIFY(!main->isWindow());
     QCOMPARE(window.frameForm()->parentWidget(), window.pictureWidget());
+    // The application object routes wheel events over the frame by this name.
+    QVERIFY(window.windowHandle());
+    QCOMPARE(window.windowHandle()->objectName(), QStringLiteral("MianWidgetWindow"));
 
     // After detection the frame shows itself with the chooser listing the
     // virtual camera.
