@@ -1,5 +1,6 @@
 #include "CaptureDevice.h"
 #include "Globals.h"
+#include "LensForm.h"
 #include "MessagePassing.h"
 #include "NetCameras.h"
 #include "TestDataFolder.h"
@@ -68,6 +69,8 @@ private slots:
     void entryOrder();
     void openIsOneShotAndAsksForPanelsOnce();
     void sameDesignationTwiceOpensTheChosenDevice();
+    void lensPanelOnlyForLensModel_data();
+    void lensPanelOnlyForLensModel();
     void emptyListDoesNothing();
     void failedNetworkCameraStillRemembersChoice();
     void badEntriesReportAndOpenNothing_data();
@@ -226,6 +229,31 @@ void TestDeviceForm::sameDesignationTwiceOpensTheChosenDevice()
     combo()->setCurrentIndex(1);
     openButton()->click();
     QCOMPARE(RecordingDevice::s_nLastIndex, 1);
+}
+
+void TestDeviceForm::lensPanelOnlyForLensModel_data()
+{
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<bool>("lens");
+    QTest::newRow("Q71LZ") << "Q71LZ" << true;
+    QTest::newRow("Q71") << "Q71" << false;
+}
+
+void TestDeviceForm::lensPanelOnlyForLensModel()
+{
+    QFETCH(QString, designation);
+    QFETCH(bool, lens);
+    make({designation}, {0});
+    openButton()->click();
+    QWidget* host = m_form->findChild<QWidget*>(QStringLiteral("widgetOther"));
+    auto* panel = host->findChild<LensForm*>();
+    QCOMPARE(panel != nullptr, lens);
+    if (lens) {
+        QVERIFY(panel->isVisible());
+        QCOMPARE(host->layout()->indexOf(panel), 0);
+        // Built after the camera became current, so it could read its state.
+        QCOMPARE(MessagePassing::instance()->camera()->typeName(), QStringLiteral("UVCCamera_Q71LZ"));
+    }
 }
 
 void TestDeviceForm::emptyListDoesNothing()
