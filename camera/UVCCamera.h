@@ -88,6 +88,37 @@ public:
     // Called by the camera chooser after the model's open routine.
     virtual void initAfterOpen();
 
+    // Open routines, one per USB designation: create the capture device, open
+    // the index and, when it opened, set the model's native size (Q31 records
+    // 1920 x 1080 at index 1 even when it did not open). Q71, Q73 and Q75 take
+    // 3840 x 2160 or 1920 x 1080 from "Resolution" of "./OtherSet.ini".
+    void openQ31(int index);
+    void openQ33(int index);
+    void openQ41(int index);
+    void openQ43(int index);
+    void openQ47(int index);
+    void openQ53(int index);
+    void openQ57(int index);
+    void openQ61(int index);
+    void openQ71LZ(int index);
+    void openQ71(int index);
+    void openQ73(int index);
+    void openQ75(int index);
+
+    // The register channel of the register models. A command is the register
+    // number already shifted (register * 256, register * 4096). Writes refuse
+    // (false, nothing sent) a command or value outside its field: 8-bit values
+    // 0..254, 12-bit 0..4094, the all-ones value being the read marker. Reads
+    // send the marker, wait 1 ms and read the answer back; an answer that is
+    // missing or not one for that register is logged and gives false (value
+    // untouched), or -1 from the int forms.
+    bool writeRegister8(int command, int value);
+    int readRegister8(int command);
+    bool readRegister8(int command, int& value);
+    bool writeRegister12(int command, int value);
+    int readRegister12(int command);
+    bool readRegister12(int command, int& value);
+
     // Called once by the chooser after the open routine: frame cache picture,
     // decode loop, zoom list.
     void startCapture();
