@@ -1,7 +1,11 @@
+#include "BaseCamera.h"
 #include "Globals.h"
 #include "InfoDialog.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
+#include "UVCCamera.h"
+#include "UsbCameraFactory.h"
+#include "VirtualCaptureDevice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +26,8 @@ private slots:
 
     void textsPerLanguage_data();
     void textsPerLanguage();
+    void firmwareLineForQ75AndQ57_data();
+    void firmwareLineForQ75AndQ57();
     void scalesWithSizeIndex_data();
     void scalesWithSizeIndex();
 
@@ -29,6 +35,24 @@ private:
     std::unique_ptr<TestDataFolder> m_base;
     std::unique_ptr<TestDataFolder> m_folder;
 };
+
+namespace {
+// The emulated camera the chooser would open, kept reachable so that a test
+// can set its firmware version registers.
+class EmulatedCamera : public VirtualCaptureDevice
+{
+public:
+    static QString s_strDesignation;
+    static EmulatedCamera* s_pLast;
+    bool open(int) override
+    {
+        s_pLast = this;
+        return openModel(s_strDesignation);
+    }
+};
+QString EmulatedCamera::s_strDesignation;
+EmulatedCamera* EmulatedCamera::s_pLast = nullptr;
+} // namespace
 
 void TestInfoDialog::initTestCase()
 {
@@ -92,6 +116,42 @@ void TestInfoDialog::textsPerLanguage()
     QVERIFY(label("labLogo")->pixmap() && !label("labLogo")->pixmap()->isNull());
     // Without the manual the help button does nothing.
     box.findChild<QPushButton*>(QStringLiteral("btnHelp"))->click();
+}
+
+void TestInfoDialog::firmwareLineForQ75AndQ57_data()
+{
+    QTest::addColumn<QString>("designation");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Q75 english") << "Q75" << 1 << "Hard Version：V1.0.2.5";
+    QTest::newRow("Q57 traditional") << "Q57" << 2 << "硬件版本：V1.0.2.5";
+    QTest::newRow("Q71 none") << "Q71" << 0 << QString();
+}
+
+void TestInfoDialog::firmwareLineForQ75AndQ57()
+{
+    QFETCH(QString, designation);
+    QFETCH(int, language);
+    QFETCH(QString, line);
+    EmulatedCamera::s_strDesignation = designation;
+    UVCCamera::setCaptureFactory([] { return std::make_unique<EmulatedCamera>(); });
+    QObject parent;
+    UVCCamera* camera = createUsbCamera(designation, 0, &parent);
+    UVCCamera::setCaptureFactory(nullptr);
+    QVERIFY(camera && EmulatedCamera::s_pLast);
+    // Registers 0xFD, 0xFC, 0xFB, 0xFA read 1, 0, 2, 5.
+    const int values[] = {5, 2, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        EmulatedCamera::s_pLast->presetRegister8(0xFA + i, values[i]);
+    MessagePassing::instance()->setCamera(camera);
+    MessagePassing::instance()->setLanguage(language);
+    InfoDialog box;
+    box.show();
+    MessagePassing::instance()->setCamera(nullptr);
+    auto* ying = box.findChild<QLabel*>(QStringLiteral("labYing"));
+    QCOMPARE(ying->isVisible(), !line.isEmpty());
+    if (!line.isEmpty())
+        QCOMPARE(ying->text(), line);
 }
 
 void TestInfoDialog::scalesWithSizeIndex_data()
