@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "BaseCamera.h"
 #include "CameraForm.h"
 #include "CameraParaForm.h"
 #include "CustomSplitter.h"
@@ -11,7 +12,6 @@
 #include "MeasureDataForm.h"
 #include "MessagePassing.h"
 #include "NetCameras.h"
-#include "BaseCamera.h"
 #include "deviceForm.h"
 #include "ui_MainWidget.h"
 
@@ -139,9 +139,10 @@ MainWidget::MainWidget(QWidget* parent)
 
     auto* bottomLayout = new QVBoxLayout(ui->widgetBottomGrid);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
+    // Into the layout before it shows, so it never appears as a window of its own.
     auto* dataForm = new MeasureDataForm;
-    dataForm->show();
     bottomLayout->addWidget(dataForm);
+    dataForm->show();
 
     ui->widgetTab->hide();
 
