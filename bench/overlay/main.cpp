@@ -1,9 +1,12 @@
+#include "ItemLayer.h"
 #include "MeasureModule.h"
 #include "TQMeasureSys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -18,6 +21,111 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Adds length lines at random places through the facade, in picture pixels
+// below the given height.
+void addRandomLines(TQMeasureSys& sys, QRandomGenerator& random, int count, int width, int height)
+{
+    sys.SetMode(1);
+    sys.m_objContainer.SetCurObjType(TypeP2P);
+    sys.m_objContainer.SetCurObjLanguage(1);
+    for (int i = 0; i < count; ++i) {
+        const QPointF a(random.bounded(width - 20), random.bounded(height - 20));
+        const QPointF b(qBound(0.0, a.x() + random.bounded(400) - 200, width - 1.0),
+                        qBound(0.0, a.y() + random.bounded(400) - 200, height - 1.0));
+        sys.OnLeftClick(a);
+        sys.OnLeftClick(b);
+    }
+    sys.m_objContainer.SetCurObjType(0);
+}
+
+// Records the area each paint of the overlay covers.
+class PaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            qint64 area = 0;
+            for (const QRect& r : region)
+                area += qint64(r.width()) * r.height();
+            areas.push_back(double(area));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+    std::vector<double> areas;
+};
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A right drag of one length across a real overlay with 500 others on it:
+// time per mouse move including the repaint it causes, and the repainted area.
+void benchDrag()
+{
+    const int kOthers = 500;
+    const int kMoves = 200;
+    QWidget host;
+    host.resize(1920, 1080);
+    auto* layer = new ItemLayer(&host);
+    layer->InitMeasureSys();
+    layer->resize(1920, 1080);
+    layer->SetViewSize(QSize(1920, 1080));
+    layer->SetImageSize(QSize(1920, 1080));
+    host.show();
+    QApplication::processEvents();
+
+    TQMeasureSys& sys = *layer->m_pMeasureSys;
+    QRandomGenerator random(500);
+    // The others below world height 900, so the dragged line near the top is
+    // the one hit; the drag then moves it down through them.
+    addRandomLines(sys, random, kOthers, 1920, 900);
+    // The dragged line: a body hit at its middle.
+    sys.m_objContainer.SetCurObjType(TypeP2P);
+    sys.OnLeftClick(widgetToWorld(QPoint(900, 40)));
+    sys.OnLeftClick(widgetToWorld(QPoint(1100, 40)));
+    sys.m_objContainer.SetCurObjType(0);
+    CCLBaseObject* dragged = sys.m_objContainer.AllObjects().last();
+    QApplication::processEvents();
+
+    PaintWatch watch;
+    layer->installEventFilter(&watch);
+    QElapsedTimer full;
+    full.start();
+    layer->repaint();
+    const double fullMs = double(full.nsecsElapsed()) / 1e6;
+    watch.areas.clear();
+    watch.paints = 0;
+
+    QPoint at(1000, 40);
+    sendMouse(layer, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    std::vector<double> moveMs;
+    for (int i = 0; i < kMoves; ++i) {
+        at += QPoint(i % 2 == 0 ? 3 : -1, 4);
+        QElapsedTimer timer;
+        timer.start();
+        sendMouse(layer, QEvent::MouseMove, at, Qt::NoButton, Qt::RightButton);
+        QApplication::processEvents();
+        moveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    sendMouse(layer, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    layer->removeEventFilter(&watch);
+
+    const double fullArea = 1920.0 * 1080.0;
+    std::printf("drag: %d other shapes, %d moves, dragged line moved from y 1040 to %.0f (world)\n", kOthers,
+                kMoves, dragged->m_vecPoints.value(0).y());
+    std::printf("drag ms per mouse move (incl. repaint): median %.2f, max %.2f\n", median(moveMs),
+                *std::max_element(moveMs.begin(), moveMs.end()));
+    std::printf("drag repaint area per paint: median %.1f%% of the overlay (%d paints)\n",
+                100.0 * median(watch.areas) / fullArea, watch.paints);
+    std::printf("overlay full repaint ms with %d shapes: %.2f\n", kOthers + 1, fullMs);
 }
 
 } // namespace
@@ -35,22 +143,14 @@ int main(int argc, char** argv)
     const int kHits = 1000;
     const int kRepaints = 20;
 
+    qputenv("ZELTORA_HOME", folder.path().toLocal8Bit());
+
     TQMeasureSys sys;
     sys.m_bActive = true;
     setMeasureImageSize(1920, 1080);
     setMeasureViewSize(1920, 1080);
-    sys.SetMode(1);
-    sys.m_objContainer.SetCurObjType(TypeP2P);
-    sys.m_objContainer.SetCurObjLanguage(1);
     QRandomGenerator random(20261214);
-    for (int i = 0; i < kShapes; ++i) {
-        const QPointF a(random.bounded(1900), random.bounded(1060));
-        const QPointF b(qBound(0.0, a.x() + random.bounded(400) - 200, 1919.0),
-                        qBound(0.0, a.y() + random.bounded(400) - 200, 1079.0));
-        sys.OnLeftClick(a);
-        sys.OnLeftClick(b);
-    }
-    sys.m_objContainer.SetCurObjType(0);
+    addRandomLines(sys, random, kShapes, 1920, 1080);
 
     QImage overlay(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> repaintMs;
@@ -83,6 +183,9 @@ int main(int argc, char** argv)
     std::printf("hit test ms: %.4f (%d of %d random points hit a shape)\n", hitMs, hits, kHits);
     std::printf("hit test ms, nothing hit: %.4f\n", missMs);
     std::printf("full repaint ms: %.2f\n", median(repaintMs));
+    std::fflush(stdout);
+
+    benchDrag();
     std::fflush(stdout);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -56,6 +57,15 @@ public:
     virtual void SetGroupIndex(int group) = 0;
     virtual float LineAngle(const CrossLine* line) const = 0;
     virtual bool IsHorizontal(const CrossLine* line) const = 0;
+
+    // What the overlay reports of a grabbed line and reads of a grabbed centre
+    // cross. False (nothing filled in) for a line or cross not in this layer.
+    virtual bool LineFields(const CrossLine* /*line*/, float& /*pos*/, float& /*angle*/, QColor& /*color*/,
+                            bool& /*show*/, bool& /*scale*/) const
+    {
+        return false;
+    }
+    virtual bool TenCrossCentre(const TenCross* /*cross*/, QPointF& /*centre*/) const { return false; }
 };
 
 // What the facade needs of the drawing layer (axis marker and scale bar).
@@ -74,6 +84,22 @@ public:
     virtual void SetBarUnit(const QString& unit, double unitPerPixel) = 0;
     virtual int GetBarLength() const = 0;
     virtual int GetBarValue() const = 0;
+
+    // Used by the overlay directly; nothing to do while no scale bar exists.
+    virtual void SetFontSize(int /*pixels*/) {}
+    virtual void SetBarLineWidth(int /*width*/) {}
+    // View width / image width: the bar's texts follow the picture's zoom.
+    virtual void SetBarTextScale(float /*factor*/) {}
+    // Measures the bar's texts against the view width again.
+    virtual void UpdateBarTextSize() {}
+    // Measures them against the image width while a snapshot is painted.
+    virtual void UpdateBarTextSizeForImage(const QSize& /*imageSize*/) {}
+    virtual void ReadBarPos() {}
+    virtual void SaveBarPos() {}
+    // Overlay pixels.
+    virtual bool HitTestBar(const QPoint& /*widget*/) { return false; }
+    virtual void BeginBarMove() {}
+    virtual void MoveBarBy(const QPoint& /*delta*/) {}
 };
 
 // The layers the facade holds until the real ones are installed: no lines,

@@ -31,3 +31,4 @@ public:
 // Each drawing file adds its pictures here; main() calls every one of them.
 void addShellPictures(QList<ResPicture>& out);
 void addAppPictures(QList<ResPicture>& out);
+void addMeasurePictures(QList<ResPicture>& out);

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     QList<ResPicture> pictures;
     addShellPictures(pictures);
     addAppPictures(pictures);
+    addMeasurePictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {
