@@ -1,6 +1,5 @@
 #include "ItemLayer.h"
 
-#include "AFPointCamera.h"
 #include "AppFolder.h"
 #include "BaseCamera.h"
 #include "CLP2P.h"
@@ -9,6 +8,7 @@
 #include "MessagePassing.h"
 #include "SetScaleInfoDialog.h"
 #include "SetTextDialog.h"
+#include "UVCCamera_Q71LZ.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -556,24 +556,24 @@ void ItemLayer::setMeasureMouseSizeSLOT(int size)
         dropTool(true);
 }
 
-AFPointCamera* ItemLayer::currentAFCamera() const
+UVCCamera_Q71LZ* ItemLayer::currentAFCamera() const
 {
     if (!m_pAFCamera || hub()->camera() != m_pAFCamera)
         return nullptr;
-    return dynamic_cast<AFPointCamera*>(m_pAFCamera);
+    return qobject_cast<UVCCamera_Q71LZ*>(m_pAFCamera);
 }
 
-bool ItemLayer::afFrameShown(const AFPointCamera* camera) const
+bool ItemLayer::afFrameShown(const UVCCamera_Q71LZ* camera) const
 {
-    return camera && hub()->isCameraMode() && camera->AFArea() == 1 && camera->FocusMode() != 0;
+    return camera && hub()->isCameraMode() && camera->m_nAFArea == 1 && camera->m_nFocusMode != 0;
 }
 
 void ItemLayer::paintAFSLOT()
 {
     BaseCamera* camera = hub()->camera();
-    if (auto* lens = dynamic_cast<AFPointCamera*>(camera)) {
+    if (auto* lens = qobject_cast<UVCCamera_Q71LZ*>(camera)) {
         m_pAFCamera = camera;
-        if (lens->AFArea() == 1 && lens->FocusMode() != 0)
+        if (lens->m_nAFArea == 1 && lens->m_nFocusMode != 0)
             lens->readAFPoint();
     }
     update();
@@ -586,11 +586,11 @@ void ItemLayer::paintEvent(QPaintEvent* /*event*/)
     painter.save();
     m_pMeasureSys->Paint(&painter);
 
-    const AFPointCamera* lens = currentAFCamera();
+    const UVCCamera_Q71LZ* lens = currentAFCamera();
     const int imageWidth = m_szImage.width();
     if (afFrameShown(lens) && imageWidth > 0) {
-        const int side = lens->ResolutionIndex() == 0 ? 256 : 128;
-        const QPoint centre = lens->AFPoint();
+        const int side = lens->m_nResolutionIndex == 0 ? 256 : 128;
+        const QPoint centre(lens->m_nAFPointX, lens->m_nAFPointY);
         const int viewWidth = m_szView.width();
         const auto toView = [&](int length) { return int(qint64(length) * viewWidth / imageWidth); };
         const QPen previous = painter.pen();
@@ -993,7 +993,7 @@ void ItemLayer::mouseReleaseEvent(QMouseEvent* event)
         setCursor(Qt::ArrowCursor);
         // A click without a tool is a pan without movement: with the lens
         // model in custom-point mode it places the AF point.
-        AFPointCamera* lens = currentAFCamera();
+        UVCCamera_Q71LZ* lens = currentAFCamera();
         const int viewWidth = m_szView.width();
         if (afFrameShown(lens) && viewWidth > 0 && m_szImage.width() > 0 && m_szImage.height() > 0) {
             const int imageWidth = m_szImage.width();

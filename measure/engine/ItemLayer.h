@@ -12,9 +12,9 @@
 #include <QString>
 #include <QWidget>
 
-class AFPointCamera;
 class BaseCamera;
 class QCursor;
+class UVCCamera_Q71LZ;
 
 // The transparent layer that lies exactly over the picture and carries every
 // measurement shape, the cross lines, the centre cross, the scale bar, the
@@ -103,8 +103,8 @@ private:
     // The current camera's edge finder; the point stays without a camera.
     QPoint snapToEdge(QPoint p) const;
     // The lens-model camera seen by the last AF refresh, while it is still current.
-    AFPointCamera* currentAFCamera() const;
-    bool afFrameShown(const AFPointCamera* camera) const;
+    UVCCamera_Q71LZ* currentAFCamera() const;
+    bool afFrameShown(const UVCCamera_Q71LZ* camera) const;
     // Asks the calibration figures until one is stored or the operator cancels.
     void runCalibrationDialog();
     // The confirmation of the delete questions; true for the first button.

@@ -1,4 +1,3 @@
-#include "AFPointCamera.h"
 #include "BaseCamera.h"
 #include "CLP2P.h"
 #include "ItemLayer.h"
@@ -7,6 +6,9 @@
 #include "SetScaleInfoDialog.h"
 #include "Specimen.h"
 #include "TestDataFolder.h"
+#include "UVCCamera_Q71LZ.h"
+#include "UsbModels.h"
+#include "VirtualCaptureDevice.h"
 #include "AppFolder.h"
 #include "Globals.h"
 
@@ -26,37 +28,21 @@
 
 namespace {
 
-// The lens model as the overlay sees it: records what it is told.
-class FakeLensCamera : public BaseCamera, public AFPointCamera
+// The virtual camera of the lens model, whatever index the open routine asks for.
+class VirtualLensDevice : public VirtualCaptureDevice
 {
 public:
-    int AFArea() const override { return area; }
-    int FocusMode() const override { return focus; }
-    QPoint AFPoint() const override { return point; }
-    int ResolutionIndex() const override { return resolution; }
-    bool setAFPointX(int x) override
-    {
-        written.setX(x);
-        return true;
-    }
-    bool setAFPointY(int y) override
-    {
-        written.setY(y);
-        return true;
-    }
-    void readAFPoint() override
-    {
-        ++reads;
-        point = written;
-    }
-
-    int area = 1;
-    int focus = 2;
-    int resolution = 1;
-    QPoint point{960, 540};
-    QPoint written{-1, -1};
-    int reads = 0;
+    bool open(int) override { return openModel(QStringLiteral("Q71LZ")); }
 };
+
+// The lens model as the chooser opens it, on its virtual camera.
+std::unique_ptr<UVCCamera> openVirtualLens()
+{
+    UVCCamera::setCaptureFactory([] { return std::make_unique<VirtualLensDevice>(); });
+    std::unique_ptr<UVCCamera> camera(openUsbModel(QStringLiteral("Q71LZ"), 0, nullptr));
+    UVCCamera::setCaptureFactory(nullptr);
+    return camera;
+}
 
 // Answers the modal dialogs and boxes that come up, one answer each, in order.
 class ModalAnswers : public QObject
@@ -511,34 +497,48 @@ void TestItemLayer::panIsClampedToTheParent()
 
 void TestItemLayer::afPointFollowsAClickOnlyForTheLensInCustomMode()
 {
-    FakeLensCamera lens;
+    std::unique_ptr<UVCCamera> camera = openVirtualLens();
+    auto* lens = qobject_cast<UVCCamera_Q71LZ*>(camera.get());
+    QVERIFY(lens && lens->capture());
+    const QSize frame = lens->getFrameSize();
+    QVERIFY(frame.width() > 0);
+    // The layer shows the whole frame at half its width.
+    m_pLayer->SetImageSize(frame);
+    m_pLayer->resize(frame.width() / 2, frame.height() / 2);
+    m_pLayer->SetViewSize(m_pLayer->size());
+    lens->m_nAFArea = 1;
+    lens->m_nFocusMode = 2;
     MessagePassing* hub = MessagePassing::instance();
-    hub->setCamera(&lens);
+    hub->setCamera(lens);
     hub->emitPaintAF();
 
-    // Half size: overlay pixel (100, 50) is picture pixel (200, 100).
+    // Overlay pixel (100, 50) is picture pixel (200, 100); read back 67 ms later.
     QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(100, 50));
-    QCOMPARE(lens.written, QPoint(200, 100));
-    QTRY_COMPARE(lens.reads, 2);
-    QCOMPARE(lens.point, QPoint(200, 100));
-    // The frame: 128 picture pixels, 64 overlay pixels, around the point.
-    const QImage shown = m_pLayer->grab().toImage();
-    const QRgb green = shown.pixel(100 - 32, 50);
-    QVERIFY2(qGreen(green) > 150 && qRed(green) < 160 && qBlue(green) < 80, qPrintable(QString::number(green, 16)));
+    QTRY_COMPARE(QPoint(lens->m_nAFPointX, lens->m_nAFPointY), QPoint(200, 100));
+    // The frame: 256 picture pixels in the 3840 x 2160 mode, 128 otherwise,
+    // at half size around the point.
+    const int half = (lens->m_nResolutionIndex == 0 ? 256 : 128) / 4;
+    QTRY_VERIFY([&] {
+        const QRgb c = m_pLayer->grab().toImage().pixel(100 - half, 50);
+        return qGreen(c) > 150 && qRed(c) < 160 && qBlue(c) < 80;
+    }());
 
     // Manual focus, the still picture, or another camera: no AF point.
-    lens.focus = 0;
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(300, 300));
-    QCOMPARE(lens.written, QPoint(200, 100));
-    lens.focus = 2;
+    const auto clickGivesNoPoint = [&] {
+        QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(300, 300));
+        QTest::qWait(120);
+        lens->readAFPoint();
+        QCOMPARE(QPoint(lens->m_nAFPointX, lens->m_nAFPointY), QPoint(200, 100));
+    };
+    lens->m_nFocusMode = 0;
+    clickGivesNoPoint();
+    lens->m_nFocusMode = 2;
     hub->setIsCameraMode(false);
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(300, 300));
-    QCOMPARE(lens.written, QPoint(200, 100));
+    clickGivesNoPoint();
     hub->setIsCameraMode(true);
     BaseCamera other;
     hub->setCamera(&other);
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(300, 300));
-    QCOMPARE(lens.written, QPoint(200, 100));
+    clickGivesNoPoint();
     hub->setCamera(nullptr);
 }
 
