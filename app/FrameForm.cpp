@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QImageWriter>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -72,15 +71,17 @@ void FrameForm::setCameraImage(const QImage& frame, bool rgbSwapped)
         source = &converted;
     }
 
-    QMutexLocker lock(&m_mutex);
+    // Scaled into the back picture, then swapped in: a paint never waits for
+    // the scaling, only for the swap.
+    std::lock_guard<std::mutex> producer(m_mutexBack);
     const QSize target = unpackSize(m_nTargetSize.load());
     if (target.isEmpty())
         return;
     // Reallocated only when the widget's size changed.
-    if (m_imgFrame.size() != target)
-        m_imgFrame = QImage(target, QImage::Format_RGB888);
+    if (m_imgBack.size() != target)
+        m_imgBack = QImage(target, QImage::Format_RGB888);
     const cv::Mat src = matOver(*source);
-    cv::Mat dst(target.height(), target.width(), CV_8UC3, m_imgFrame.bits(), std::size_t(m_imgFrame.bytesPerLine()));
+    cv::Mat dst(target.height(), target.width(), CV_8UC3, m_imgBack.bits(), std::size_t(m_imgBack.bytesPerLine()));
     if (source->size() == target) {
         src.copyTo(dst);
     } else {
@@ -89,11 +90,13 @@ void FrameForm::setCameraImage(const QImage& frame, bool rgbSwapped)
     }
     if (rgbSwapped)
         cv::cvtColor(dst, dst, cv::COLOR_RGB2BGR);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_imgFrame.swap(m_imgBack);
 }
 
 QImage FrameForm::frameCopy() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_imgFrame.copy();
 }
 
@@ -111,7 +114,7 @@ void FrameForm::paintEvent(QPaintEvent*)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_pendingSize) {
             const QSize pending = *m_pendingSize;
             m_pendingSize.reset();

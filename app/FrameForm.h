@@ -2,11 +2,11 @@
 
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QSize>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 class QTimer;
@@ -54,7 +54,10 @@ protected:
 private:
     Ui::FrameForm* ui = nullptr;
     QImage m_imgFrame;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
+    // The next frame is scaled here by its producer, then swapped with m_imgFrame.
+    QImage m_imgBack;
+    std::mutex m_mutexBack;
     QList<float> m_listZoom;
     int m_nFitIndex = 0;
     QImage m_imgEdit;

@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace {
@@ -29,7 +31,8 @@ ThreaFFmpeg::~ThreaFFmpeg()
 {
     stopGrab();
     wait();
-    QMutexLocker lock(&m_mutexPool);
+    m_bExited.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> lock(m_mutexPool);
     for (const QList<ThreadAVPacket*>& list : qAsConst(m_mapDecoders))
         qDeleteAll(list);
     m_mapDecoders.clear();
@@ -49,17 +52,21 @@ void ThreaFFmpeg::startGrab(int width, int height)
 void ThreaFFmpeg::stopGrab()
 {
     m_bRun.store(false);
-    m_condFreed.wakeAll();
+    std::lock_guard<std::mutex> lock(m_mutexFreed);
+    m_condFreed.notify_all();
 }
+
+void ThreaFFmpeg::setDecoderLimit(int limit) { m_nDecoderLimit.store(std::clamp(limit, 1, kMaxDecodersPerWidth)); }
 
 int ThreaFFmpeg::decoderCount(int width) const
 {
-    QMutexLocker lock(&m_mutexPool);
+    std::lock_guard<std::mutex> lock(m_mutexPool);
     return m_mapDecoders.value(width).size();
 }
 
 void ThreaFFmpeg::run()
 {
+    m_bExited.store(false);
     while (m_bRun.load()) {
         const std::uint64_t size = m_nSize.load();
         const int width = int(size >> 32);
@@ -94,26 +101,28 @@ void ThreaFFmpeg::run()
             msleep(kRetryMs);
         }
     }
+    m_bExited.store(true, std::memory_order_release);
 }
 
 ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height)
 {
-    QMutexLocker lock(&m_mutexPool);
+    std::lock_guard<std::mutex> lock(m_mutexPool);
     QList<ThreadAVPacket*>& list = m_mapDecoders[width];
+    const int limit = m_nDecoderLimit.load();
     ThreadAVPacket* chosen = nullptr;
-    for (ThreadAVPacket* decoder : qAsConst(list)) {
-        if (!decoder->isBusy())
-            chosen = decoder;
+    for (int i = 0; i < list.size() && i < limit; ++i) {
+        if (!list.at(i)->isBusy())
+            chosen = list.at(i);
     }
-    if (chosen || list.size() >= kMaxDecodersPerWidth)
+    if (chosen || list.size() >= limit)
         return chosen;
 
     chosen = new ThreadAVPacket(m_pCamera);
     // Owned and deleted by this object's thread, not by the loop's.
     chosen->moveToThread(thread());
     chosen->setFreedNotifier([this] {
-        QMutexLocker lock(&m_mutexFreed);
-        m_condFreed.wakeAll();
+        std::lock_guard<std::mutex> lock(m_mutexFreed);
+        m_condFreed.notify_all();
     });
     chosen->initDecoder(width, height, m_strTypeName);
     list.append(chosen);
@@ -123,7 +132,7 @@ ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height)
 
 void ThreaFFmpeg::waitForFreeDecoder(int ms)
 {
-    QMutexLocker lock(&m_mutexFreed);
+    std::unique_lock<std::mutex> lock(m_mutexFreed);
     if (m_bRun.load())
-        m_condFreed.wait(&m_mutexFreed, ms);
+        m_condFreed.wait_for(lock, std::chrono::milliseconds(ms));
 }

@@ -2,13 +2,13 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class ThreadAVPacket;
 class UVCCamera;
@@ -32,6 +32,8 @@ public:
     // The loop ends after its current pass; the pool stays. GUI thread.
     void stopGrab();
     bool isGrabbing() const { return m_bRun.load(); }
+    // Fewer decoders per width than the four (1..4); for measuring the pool.
+    void setDecoderLimit(int limit);
 
     // Decoders set up for this width so far.
     int decoderCount(int width) const;
@@ -50,11 +52,14 @@ private:
     QString m_strTypeName;
     // Changed by the loop thread only; the lock lets decoderCount() read it.
     QMap<int, QList<ThreadAVPacket*>> m_mapDecoders;
-    mutable QMutex m_mutexPool;
+    mutable std::mutex m_mutexPool;
     std::atomic<bool> m_bRun{true};
     // Width and height as one pair, so a pass never mixes a new width with an old height.
     std::atomic<std::uint64_t> m_nSize{(std::uint64_t(3840) << 32) | 2160};
     std::atomic<int> m_nFramesRead{0};
-    QMutex m_mutexFreed;
-    QWaitCondition m_condFreed;
+    std::atomic<int> m_nDecoderLimit{kMaxDecodersPerWidth};
+    std::mutex m_mutexFreed;
+    std::condition_variable m_condFreed;
+    // Set by the loop as its last act: what it did is visible after wait().
+    std::atomic<bool> m_bExited{false};
 };

@@ -80,11 +80,13 @@ ThreadAVPacket::ThreadAVPacket(UVCCamera* camera, QObject* parent)
 ThreadAVPacket::~ThreadAVPacket()
 {
     {
-        QMutexLocker lock(&m_mutexWork);
+        std::lock_guard<std::mutex> lock(m_mutexWork);
         m_bStop = true;
     }
-    m_condWork.wakeAll();
+    m_condWork.notify_all();
     wait();
+    // The thread released the lock last: everything it did is ours now.
+    { std::lock_guard<std::mutex> lock(m_mutexWork); }
 
     m_pCamera = nullptr;
     av_packet_free(&m_pPacket);
@@ -183,19 +185,18 @@ void ThreadAVPacket::decode(int length)
     m_nLength = length;
     m_bBusy.store(true, std::memory_order_release);
     {
-        QMutexLocker lock(&m_mutexWork);
+        std::lock_guard<std::mutex> lock(m_mutexWork);
         m_bPending = true;
     }
-    m_condWork.wakeOne();
+    m_condWork.notify_one();
 }
 
 void ThreadAVPacket::run()
 {
     for (;;) {
         {
-            QMutexLocker lock(&m_mutexWork);
-            while (!m_bPending && !m_bStop)
-                m_condWork.wait(&m_mutexWork);
+            std::unique_lock<std::mutex> lock(m_mutexWork);
+            m_condWork.wait(lock, [this] { return m_bPending || m_bStop; });
             if (m_bStop)
                 return;
             m_bPending = false;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -92,8 +92,8 @@ private:
 
     std::function<void()> m_fnFreed;
     std::function<void(const std::uint8_t*, int, int)> m_fnReceiver;
-    QMutex m_mutexWork;
-    QWaitCondition m_condWork;
+    std::mutex m_mutexWork;
+    std::condition_variable m_condWork;
     bool m_bPending = false;
     bool m_bStop = false;
     std::atomic<bool> m_bBusy{false};

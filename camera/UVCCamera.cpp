@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QGuiApplication>
-#include <QMutexLocker>
 #include <QScreen>
 
 #include <opencv2/core.hpp>
@@ -224,13 +223,13 @@ void UVCCamera::setResolution(int index)
 void UVCCamera::startCapture()
 {
     {
-        QMutexLocker lock(&m_mutexFrame);
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
         m_timeFps.start();
         m_nFrameCount.store(0);
     }
     if (!m_pDecoder) {
         {
-            QMutexLocker lock(&m_mutexFrame);
+            std::lock_guard<std::mutex> lock(m_mutexFrame);
             auto picture = std::make_unique<QImage>(m_nWidth, m_nHeight, QImage::Format_RGB888);
             picture->fill(Qt::black);
             m_mapImage[m_nWidth] = std::move(picture);
@@ -311,7 +310,7 @@ void UVCCamera::onFrame(const uchar* rgb888, int width, int height)
 {
     if (!rgb888 || width <= 0 || height <= 0)
         return;
-    if (!m_mutexFrame.tryLock()) {
+    if (!m_mutexFrame.try_lock()) {
         if (m_bPlaying.load())
             ++m_nFrameCount;
         return;
@@ -402,7 +401,7 @@ void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign
     request.typeName = typeName();
 
     if (m_bPlaying.load()) {
-        QMutexLocker lock(&m_mutexFrame);
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
         if (type == 7)
             m_bFusionStream = true;
         else
@@ -411,7 +410,7 @@ void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign
     }
 
     // Paused: served at once from the frozen picture.
-    QMutexLocker lock(&m_mutexFrame);
+    std::unique_lock<std::mutex> lock(m_mutexFrame);
     auto it = m_mapImage.find(m_nWidth);
     if (it == m_mapImage.end() || it->second->height() != m_nHeight) {
         qWarning() << "[Camera] no picture of" << m_nWidth << "x" << m_nHeight << "to snap";
@@ -431,7 +430,7 @@ bool UVCCamera::startRecord(QString path)
 {
     {
         // A frame may be clearing a finished recorder right now.
-        QMutexLocker lock(&m_mutexFrame);
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
         if (m_pRecorder)
             return false;
     }
@@ -445,27 +444,27 @@ bool UVCCamera::startRecord(QString path)
         delete recorder;
         return false;
     }
-    QMutexLocker lock(&m_mutexFrame);
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     m_pRecorder = recorder;
     return true;
 }
 
 void UVCCamera::stopRecord()
 {
-    QMutexLocker lock(&m_mutexFrame);
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     if (m_pRecorder)
         m_pRecorder->m_nState.store(0);
 }
 
 void UVCCamera::clearFusionSink()
 {
-    QMutexLocker lock(&m_mutexFrame);
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     m_pJingShenHigh.store(nullptr);
 }
 
 QImage UVCCamera::cachedFrame(int width)
 {
-    QMutexLocker lock(&m_mutexFrame);
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     auto it = m_mapImage.find(width);
     return it == m_mapImage.end() ? QImage() : it->second->copy();
 }

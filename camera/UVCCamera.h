@@ -8,13 +8,13 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class FrameForm;
 class FusionSink;
@@ -170,7 +170,8 @@ public:
     QElapsedTimer m_timeFps;
     // The frame lock: guards the frame cache, the pending snapshots, the
     // recorder pointer and the rate interval. Decoder threads only try it.
-    QMutex m_mutexFrame;
+    // A standard mutex, which thread checkers see through.
+    std::mutex m_mutexFrame;
     // One RGB888 picture per frame width.
     std::map<int, std::unique_ptr<QImage>> m_mapImage;
     // Sink of the type-7 stream; set and cleared by the fusion side, not owned.

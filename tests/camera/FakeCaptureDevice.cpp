@@ -1,6 +1,5 @@
 #include "FakeCaptureDevice.h"
 
-#include <QMutexLocker>
 #include <QThread>
 
 #include <opencv2/core.hpp>
@@ -107,7 +106,7 @@ bool FakeCaptureDevice::open(int index)
 
 bool FakeCaptureDevice::set(int property, double value)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_listWrites.append(qMakePair(property, value));
     if (!m_bOpened.load())
         return false;
@@ -126,7 +125,7 @@ bool FakeCaptureDevice::set(int property, double value)
 
 double FakeCaptureDevice::get(int property)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_bOpened.load() ? m_mapProperties.value(property, 0.0) : 0.0;
 }
 
@@ -136,7 +135,7 @@ bool FakeCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity,
     QThread::msleep(std::max(0, m_nIntervalMs.load()));
     if (!m_bOpened.load() || m_bFailing.load())
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QByteArray frame = m_listQueued.isEmpty() ? m_frame : m_listQueued.takeFirst();
     const std::size_t n = std::min(capacity, std::size_t(frame.size()));
     std::memcpy(buffer, frame.constData(), n);
@@ -147,18 +146,18 @@ bool FakeCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity,
 
 void FakeCaptureDevice::queueFrames(const QList<QByteArray>& frames)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_listQueued.append(frames);
 }
 
 int FakeCaptureDevice::queuedLeft() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_listQueued.size();
 }
 
 QList<QPair<int, double>> FakeCaptureDevice::writes() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_listWrites;
 }

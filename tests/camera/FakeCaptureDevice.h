@@ -6,11 +6,11 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPair>
 #include <QSize>
 
 #include <atomic>
+#include <mutex>
 
 // A capture device without hardware: delivers a known picture (four vertical
 // bands, red, green, blue, white) as MJPEG, YUYV 4:2:2 or NV12 at a steady
@@ -51,7 +51,7 @@ public:
 private:
     const Format m_format;
     std::atomic<bool> m_bOpened{false};
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QByteArray m_frame;
     QSize m_size;
     QMap<int, double> m_mapProperties;

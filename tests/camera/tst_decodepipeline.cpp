@@ -11,6 +11,12 @@
 
 using Format = FakeCaptureDevice::Format;
 
+namespace {
+// Generous: the same tests also run under ThreadSanitizer. They return as
+// soon as the condition holds.
+constexpr int kWaitMs = 30000;
+} // namespace
+
 // The decode loop and its decoders, driven by a fake device: every raw format,
 // the pool limits, pause, failing reads, size changes, corrupt input, teardown.
 class tst_DecodePipeline : public QObject
@@ -108,7 +114,7 @@ void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
     CameraRig rig(type, Format(format), 640, 480);
     rig.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 5, kWaitMs);
     QCOMPARE(rig.probe.m_nBad.load(), 0);
     QCOMPARE(rig.probe.m_nLastWidth.load(), 640);
 
@@ -121,7 +127,7 @@ void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
     QVERIFY(FakeCaptureDevice::showsBands(shown.constBits(), shown.width(), shown.height(), shown.bytesPerLine()));
 
     // Frames are counted for the rate, measured once a second has passed.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->getFps() > 20.0f, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->getFps() > 20.0f, kWaitMs);
     QVERIFY(rig.camera->getFps() < 150.0f);
     QVERIFY(rig.camera->decoder()->decoderCount(640) >= 1);
 }
@@ -131,7 +137,7 @@ void tst_DecodePipeline::poolHoldsAtMostFourDecodersPerWidth()
     // No pacing: the device hands out frames as fast as they are asked for.
     CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 1280, 720, 0);
     rig.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 30, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 30, kWaitMs);
     const int count = rig.camera->decoder()->decoderCount(1280);
     QVERIFY2(count >= 2 && count <= ThreaFFmpeg::kMaxDecodersPerWidth, qPrintable(QString::number(count)));
     QCOMPARE(rig.probe.m_nBad.load(), 0);
@@ -141,7 +147,7 @@ void tst_DecodePipeline::pausedCameraReadsNothing()
 {
     CameraRig rig(QStringLiteral("UVCCamera_Q71"), Format::Yuyv, 320, 240, 5);
     rig.start();
-    QTRY_VERIFY(rig.fake->m_nReads.load() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.fake->m_nReads.load() >= 3, kWaitMs);
 
     rig.camera->pause();
     QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), -1.0));
@@ -152,7 +158,7 @@ void tst_DecodePipeline::pausedCameraReadsNothing()
 
     rig.camera->play();
     QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), 1.0));
-    QTRY_VERIFY(rig.fake->m_nReads.load() > reads);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.fake->m_nReads.load() > reads, kWaitMs);
 }
 
 void tst_DecodePipeline::failingReadsLeaveThePoolAlone()
@@ -160,7 +166,7 @@ void tst_DecodePipeline::failingReadsLeaveThePoolAlone()
     CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 320, 240, 1);
     rig.fake->m_bFailing.store(true);
     rig.start();
-    QTRY_COMPARE(rig.camera->decoder()->decoderCount(320), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.camera->decoder()->decoderCount(320), 1, kWaitMs);
     QTest::qWait(200);
     QCOMPARE(rig.camera->decoder()->decoderCount(320), 1);
     QCOMPARE(rig.camera->decoder()->framesRead(), 0);
@@ -168,7 +174,7 @@ void tst_DecodePipeline::failingReadsLeaveThePoolAlone()
 
     // The device comes back and the frames flow again.
     rig.fake->m_bFailing.store(false);
-    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 3, kWaitMs);
     QVERIFY(rig.camera->decoder()->decoderCount(320) <= ThreaFFmpeg::kMaxDecodersPerWidth);
 }
 
@@ -176,18 +182,18 @@ void tst_DecodePipeline::sizeChangeAndBackReusesDecoders()
 {
     CameraRig rig(QStringLiteral("UVCCamera_Q71"), Format::Yuyv, 640, 480, 20);
     rig.start();
-    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 3, kWaitMs);
     const int before = rig.camera->decoder()->decoderCount(640);
 
     rig.camera->switchSize(320, 240, 1);
-    QTRY_COMPARE(rig.probe.m_nLastWidth.load(), 320);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.probe.m_nLastWidth.load(), 320, kWaitMs);
     QVERIFY(!rig.camera->cachedFrame(320).isNull());
     QVERIFY(!rig.camera->cachedFrame(640).isNull());  // the old width's picture stays
 
     rig.camera->switchSize(640, 480, 0);
-    QTRY_COMPARE(rig.probe.m_nLastWidth.load(), 640);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.probe.m_nLastWidth.load(), 640, kWaitMs);
     const int frames = rig.probe.m_nFrames.load();
-    QTRY_VERIFY(rig.probe.m_nFrames.load() >= frames + 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 3, kWaitMs);
     QCOMPARE(rig.camera->decoder()->decoderCount(640), before);
     // Frames of the old size still in flight at a switch were dropped, not shown.
     QCOMPARE(rig.probe.m_nBad.load(), 0);
@@ -197,7 +203,7 @@ void tst_DecodePipeline::stopThenStartRunsAgainWithThePool()
 {
     CameraRig rig(QStringLiteral("UVCCamera_Q57"), Format::Nv12, 320, 240, 10);
     rig.start();
-    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 3, kWaitMs);
     const int pool = rig.camera->decoder()->decoderCount(320);
 
     rig.camera->stopCapture();
@@ -211,7 +217,7 @@ void tst_DecodePipeline::stopThenStartRunsAgainWithThePool()
     rig.camera->stopCapture();
     rig.camera->switchSize(320, 240, 0);
     const int frames = rig.probe.m_nFrames.load();
-    QTRY_VERIFY(rig.probe.m_nFrames.load() >= frames + 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 3, kWaitMs);
     QCOMPARE(rig.camera->decoder()->decoderCount(320), pool);
 }
 
@@ -260,9 +266,9 @@ void tst_DecodePipeline::corruptFramesAreDroppedAndTheStreamGoesOn()
     }
     rig.fake->queueFrames(bad);
     rig.start();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.fake->queuedLeft(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.fake->queuedLeft(), 0, kWaitMs);
     const int frames = rig.probe.m_nFrames.load();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 5, kWaitMs);
     QCOMPARE(rig.probe.m_nBad.load(), 0);
     QCOMPARE(rig.probe.m_nLastWidth.load(), 320);
 }
@@ -274,7 +280,7 @@ void tst_DecodePipeline::decoderAsksItsOwnCameraForTheType()
     MessagePassing::instance()->setCamera(&other);
     CameraRig rig(QStringLiteral("UVCCamera_Q57"), Format::Nv12, 320, 240);
     rig.start();
-    QTRY_VERIFY(rig.probe.m_nFrames.load() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 3, kWaitMs);
     QCOMPARE(rig.probe.m_nBad.load(), 0);
 }
 
@@ -291,7 +297,7 @@ void tst_DecodePipeline::teardownWhileStreaming()
     for (int round = 0; round < 3; ++round) {
         auto rig = std::make_unique<CameraRig>(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 640, 480, 0);
         rig->start();
-        QTRY_VERIFY(rig->probe.m_nFrames.load() >= 2 + round);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->probe.m_nFrames.load() >= 2 + round, kWaitMs);
         if (throughPictureArea) {
             rig.reset();
         } else {
