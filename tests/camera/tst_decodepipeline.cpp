@@ -1,4 +1,6 @@
 #include "CameraRig.h"
+#include "CaptureDevices.h"
+#include "CaptureModes.h"
 #include "Globals.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
@@ -6,6 +8,8 @@
 #include "ThreadAVPacket.h"
 
 #include <QtTest>
+
+#include <opencv2/core.hpp>
 
 #include <memory>
 
@@ -45,6 +49,8 @@ private slots:
     void decoderAsksItsOwnCameraForTheType();
     void teardownWhileStreaming_data();
     void teardownWhileStreaming();
+    void virtualCameraEndToEnd_data();
+    void virtualCameraEndToEnd();
 
 private:
     std::unique_ptr<TestDataFolder> m_data;
@@ -309,6 +315,70 @@ void tst_DecodePipeline::teardownWhileStreaming()
             rig.reset();
         }
     }
+}
+
+void tst_DecodePipeline::virtualCameraEndToEnd_data()
+{
+    QTest::addColumn<QString>("designation");
+    QTest::newRow("Q71 YUYV 4K") << "Q71";
+    QTest::newRow("Q31 MJPEG") << "Q31";
+    QTest::newRow("Q57 NV12") << "Q57";
+}
+
+void tst_DecodePipeline::virtualCameraEndToEnd()
+{
+    QFETCH(QString, designation);
+    qputenv("ZELTORA_VIRTUAL_CAMERA", designation.toLatin1());
+    const QList<CaptureDeviceInfo> devices = CaptureDevices().devices();
+    int index = -1;
+    for (int i = 0; i < devices.size(); ++i) {
+        if (devices.at(i).backend == CaptureDeviceInfo::Backend::Virtual)
+            index = i;
+    }
+    QVERIFY(index >= 0);
+    const QList<CaptureMode> modes = captureModesFor(designation);
+    const CaptureMode mode = modes.first();
+
+    FrameProbe probe;  // outlives the camera
+    QWidget view;
+    view.resize(800, 450);
+    auto* frameForm = new FrameForm(&view);
+    frameForm->resize(800, 450);
+    view.show();
+    auto* camera = new TestCamera(QStringLiteral("UVCCamera_") + designation, frameForm);
+    QVERIFY(camera->open(index, mode.width, mode.height, mode.format == RawFormat::Mjpeg));
+    camera->m_pJingShenHigh.store(&probe);
+    camera->snap(QString(), 7, true, false, QColor(), 0, 0);
+    camera->startCapture();
+
+    QTRY_VERIFY_WITH_TIMEOUT(probe.m_nFrames.load() >= 5, kWaitMs);
+    QCOMPARE(probe.m_nLastWidth.load(), mode.width);
+    // The specimen shows: the picture area is not one flat colour.
+    const QImage shown = frameForm->frameCopy();
+    QCOMPARE(shown.size(), QSize(800, 450));
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(cv::Mat(shown.height(), shown.width(), CV_8UC3, const_cast<uchar*>(shown.constBits()),
+                           std::size_t(shown.bytesPerLine())),
+                   mean, deviation);
+    QVERIFY2(deviation[0] > 10.0, qPrintable(QString::number(deviation[0])));
+    // Counted for the rate, paced by the device.
+    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > float(mode.fps) * 0.3f, kWaitMs);
+    QVERIFY(camera->getFps() < float(mode.fps) * 1.5f);
+
+    if (modes.size() > 1) {
+        const CaptureMode second = modes.at(1);
+        camera->switchSize(second.width, second.height, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.m_nLastWidth.load(), second.width, kWaitMs);
+    }
+
+    camera->pause();
+    QTest::qWait(300);
+    const int frames = probe.m_nFrames.load();
+    QTest::qWait(300);
+    QCOMPARE(probe.m_nFrames.load(), frames);
+    camera->play();
+    QTRY_VERIFY_WITH_TIMEOUT(probe.m_nFrames.load() > frames, kWaitMs);
+    qunsetenv("ZELTORA_VIRTUAL_CAMERA");
 }
 
 QTEST_MAIN(tst_DecodePipeline)
