@@ -486,24 +486,23 @@ void ItemLayer::reportCrossLine(CrossLine* line)
 
 // ---- Data table ----------------------------------------------------------------------------
 
+ItemLayer::DataRows ItemLayer::dataRows(CCLBaseObject* shape) const
+{
+    DataRows rows;
+    m_pMeasureSys->GetDataRows(0, shape, rows.first, rows.last, rows.names, rows.values);
+    return rows;
+}
+
 void ItemLayer::RefreshDataRows()
 {
-    int first = -1;
-    int last = -1;
-    QStringList names;
-    QStringList values;
-    m_pMeasureSys->GetDataRows(0, nullptr, first, last, names, values);
-    hub()->emitUpdateMeasureData(-1, -1, names, values);
+    const DataRows rows = dataRows(nullptr);
+    hub()->emitUpdateMeasureData(-1, -1, rows.names, rows.values);
 }
 
 void ItemLayer::emitRowsOf(CCLBaseObject* shape)
 {
-    int first = -1;
-    int last = -1;
-    QStringList names;
-    QStringList values;
-    m_pMeasureSys->GetDataRows(0, shape, first, last, names, values);
-    hub()->emitUpdateMeasureData(first, last, names, values);
+    const DataRows rows = dataRows(shape);
+    hub()->emitUpdateMeasureData(rows.first, rows.last, rows.names, rows.values);
 }
 
 void ItemLayer::selectItemFromIndexSlot(int row)
@@ -523,13 +522,9 @@ void ItemLayer::setMeasureItemDataSlot(int row, int column, double value, bool s
     if (set && m_pMeasureSys->DisplayToPixels(value, pixels))
         m_pMeasureSys->SetObjectValue(0, row, column - 1, pixels);
     if (CCLBaseObject* shape = m_pMeasureSys->GetObjectByRow(0, row)) {
-        int first = -1;
-        int last = -1;
-        QStringList names;
-        QStringList values;
-        m_pMeasureSys->GetDataRows(0, shape, first, last, names, values);
-        hub()->emitUpdateMeasureData(first, last, names, values);
-        qDebug() << "++++++++setMeasureItemDataSlot+++++++++" << first << last << names << values;
+        const DataRows rows = dataRows(shape);
+        hub()->emitUpdateMeasureData(rows.first, rows.last, rows.names, rows.values);
+        qDebug() << "++++++++setMeasureItemDataSlot+++++++++" << rows.first << rows.last << rows.names << rows.values;
     }
     saveECLP2PData();
 }

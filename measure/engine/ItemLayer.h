@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class BaseCamera;
@@ -90,6 +91,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    struct DataRows
+    {
+        int first = -1;
+        int last = -1;
+        QStringList names;
+        QStringList values;
+    };
+    // The data rows of one shape, or of every shape for null.
+    DataRows dataRows(CCLBaseObject* shape) const;
     void RefreshDataRows();
     void emitRowsOf(CCLBaseObject* shape);
     void SetToolCursor();

@@ -1,5 +1,6 @@
 #include "SetScaleInfoDialog.h"
 
+#include "DialogTexts.h"
 #include "Globals.h"
 #include "MessagePassing.h"
 #include "ui_SetScaleInfoDialog.h"
@@ -60,13 +61,7 @@ void SetScaleInfoDialog::InitTexts()
 
 void SetScaleInfoDialog::SetLanguage(int language)
 {
-    const QStringList* texts = nullptr;
-    if (language == 0)
-        texts = &m_listTextsCN;
-    else if (language == 1)
-        texts = &m_listTextsEN;
-    else if (language == 2)
-        texts = &m_listTextsTW;
+    const QStringList* texts = textsOfLanguage(language, m_listTextsCN, m_listTextsEN, m_listTextsTW);
     if (texts) {
         ui->nameLabel->setText(texts->at(0));
         ui->unitLabel->setText(texts->at(1));

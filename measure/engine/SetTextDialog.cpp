@@ -1,5 +1,6 @@
 #include "SetTextDialog.h"
 
+#include "DialogTexts.h"
 #include "Globals.h"
 #include "MessagePassing.h"
 #include "ui_SetTextDialog.h"
@@ -41,13 +42,7 @@ void SetTextDialog::InitTexts()
 
 void SetTextDialog::SetLanguage(int language)
 {
-    const QStringList* texts = nullptr;
-    if (language == 0)
-        texts = &m_listTextsCN;
-    else if (language == 1)
-        texts = &m_listTextsEN;
-    else if (language == 2)
-        texts = &m_listTextsTW;
+    const QStringList* texts = textsOfLanguage(language, m_listTextsCN, m_listTextsEN, m_listTextsTW);
     if (!texts)
         return;
     ui->label->setText(texts->at(0));

@@ -44,6 +44,19 @@ std::unique_ptr<UVCCamera> openVirtualLens()
     return camera;
 }
 
+// Snaps a point to the nearest multiple of 100 overlay pixels across, as if
+// the picture had vertical edges there.
+class EdgeCamera : public BaseCamera
+{
+public:
+    void findEdgePoint(int& x, int& /*y*/) override
+    {
+        ++calls;
+        x = (x + 50) / 100 * 100;
+    }
+    int calls = 0;
+};
+
 // Answers the modal dialogs and boxes that come up, one answer each, in order.
 class ModalAnswers : public QObject
 {
@@ -154,6 +167,7 @@ private slots:
     void lockedShapeIsSelectedButNotMoved();
     void calibrateByALineOfKnownLength();
     void calibrationDialogComesBackUntilStoredOrCancelled();
+    void autoEdgeSnapsClicks();
     void toolMap_data();
     void toolMap();
     void deleteAllAsksFirst();
@@ -392,6 +406,42 @@ void TestItemLayer::calibrationDialogComesBackUntilStoredOrCancelled()
     QVERIFY(!m_pLayer->m_pMeasureSys->IsDrawing());
 }
 
+void TestItemLayer::autoEdgeSnapsClicks()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    // Without a camera the points stay.
+    hub->emitSetAutoEdgeState(true);
+    drawLength(QPoint(130, 100), QPoint(370, 100));
+    QCOMPARE(store().AllObjects().last()->m_vecPoints.at(0), QPointF(260, 880));
+    QCOMPARE(store().AllObjects().last()->m_vecPoints.at(1), QPointF(740, 880));
+
+    EdgeCamera camera;
+    hub->setCamera(&camera);
+    drawLength(QPoint(130, 200), QPoint(370, 200));
+    QVERIFY(camera.calls > 0);
+    QCOMPARE(store().AllObjects().last()->m_vecPoints.at(0), QPointF(200, 680));
+    QCOMPARE(store().AllObjects().last()->m_vecPoints.at(1), QPointF(800, 680));
+
+    // A calibration's first click is snapped too: 300 overlay pixels, 600 picture pixels.
+    QSignalSpy unit(hub, &MessagePassing::setScaleUnitSIGNAL);
+    hub->emitStartAddScale();
+    {
+        ModalAnswers answers({scaleAnswer(QStringLiteral("edges"), 1, 2, 6.0)});
+        QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(120, 300));
+        QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(390, 300));
+        QCOMPARE(answers.shown, 1);
+    }
+    float ratio = 0.0f;
+    int bits = 0;
+    QString unitName;
+    float value = 0.0f;
+    float distance = 0.0f;
+    QVERIFY(m_pLayer->m_pMeasureSys->GetScaleRecord(QStringLiteral("edges"), bits, unitName, value, distance, ratio));
+    QCOMPARE(distance, 600.0f);
+    hub->emitSetAutoEdgeState(false);
+    hub->setCamera(nullptr);
+}
+
 void TestItemLayer::toolMap_data()
 {
     QTest::addColumn<int>("index");
@@ -510,6 +560,11 @@ void TestItemLayer::afPointFollowsAClickOnlyForTheLensInCustomMode()
     lens->m_nFocusMode = 2;
     MessagePassing* hub = MessagePassing::instance();
     hub->setCamera(lens);
+    // Whatever fails below, the hub never keeps the camera past its end.
+    struct DropCamera
+    {
+        ~DropCamera() { MessagePassing::instance()->setCamera(nullptr); }
+    } dropCamera;
     hub->emitPaintAF();
 
     // Overlay pixel (100, 50) is picture pixel (200, 100); read back 67 ms later.
@@ -585,20 +640,19 @@ void TestItemLayer::savedLineRecordsCheckedBeforeUse_data()
 
     const QStringList full{"1", "2", "3", "10", "20", "110", "20", "110", "20", "1", "0", "7"};
     const QStringList nine = full.mid(0, 9);
-    QStringList badColour = full;
-    badColour[0] = QStringLiteral("6");
-    QStringList otherColour = full;
-    otherColour[0] = QStringLiteral("-1");
-    QStringList nan = full;
-    nan[4] = QStringLiteral("nan");
-    QStringList word = full;
-    word[5] = QStringLiteral("x");
-    QStringList pen = full;
-    pen[2] = QStringLiteral("0");
-    QStringList sub = full;
-    sub[9] = QStringLiteral("5");
-    QStringList language = full;
-    language[10] = QStringLiteral("9");
+    // The full record with one entry replaced.
+    const auto with = [&full](int at, const char* entry) {
+        QStringList record = full;
+        record[at] = QLatin1String(entry);
+        return record;
+    };
+    const QStringList badColour = with(0, "6");
+    const QStringList otherColour = with(0, "-1");
+    const QStringList nan = with(4, "nan");
+    const QStringList word = with(5, "x");
+    const QStringList pen = with(2, "0");
+    const QStringList sub = with(9, "5");
+    const QStringList language = with(10, "9");
 
     QTest::newRow("full record") << "1" << QStringList{full.join(',')} << 1;
     QTest::newRow("nine entries") << "1" << QStringList{nine.join(',')} << 1;
