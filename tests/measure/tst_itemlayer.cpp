@@ -123,6 +123,14 @@ QImage specimenPicture(int width, int height)
     return QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888).copy();
 }
 
+// A blank full-resolution picture for the snapshot relay.
+QImage whitePicture()
+{
+    QImage white(1920, 1080, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    return white;
+}
+
 // Red, as the shapes paint by default, possibly blended by antialiasing.
 bool isRed(QRgb c)
 {
@@ -714,9 +722,7 @@ void TestItemLayer::snapshotAtFullResolutionCarriesTheOverlay()
     // The operator's still picture at full resolution goes through the relay
     // (type 5) and comes back with the overlay painted at picture scale.
     const QString still = m_pFolder->file(QStringLiteral("still.png"));
-    QImage white(1920, 1080, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    QVERIFY(white.save(still));
+    QVERIFY(whitePicture().save(still));
     QString path = m_pFolder->file(QStringLiteral("out"));
     QVERIFY(MessagePassing::instance()->postProcessSnapshot(path, 5, still));
     QCOMPARE(path, m_pFolder->file(QStringLiteral("out.png")));
@@ -736,9 +742,7 @@ void TestItemLayer::snapshotAsDisplayedCarriesTheOverlay()
     drawLength(QPoint(100, 100), QPoint(400, 100));
     QSignalSpy handed(MessagePassing::instance(), &MessagePassing::saveImageByFileDialogSIGNAL);
     const QString written = m_pFolder->file(QStringLiteral("frame.png"));
-    QImage white(1920, 1080, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    QVERIFY(white.save(written));
+    QVERIFY(whitePicture().save(written));
     QString path = m_pFolder->file(QStringLiteral("shot"));
     QVERIFY(MessagePassing::instance()->postProcessSnapshot(path, 8, written));
     QTRY_COMPARE(handed.size(), 1);
