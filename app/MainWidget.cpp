@@ -3,22 +3,35 @@
 #include "BaseCamera.h"
 #include "CameraForm.h"
 #include "CameraParaForm.h"
+#include "CompositionForms.h"
 #include "CustomSplitter.h"
+#include "FrameForm.h"
 #include "Globals.h"
 #include "IconWidget.h"
 #include "InfoDialog.h"
 #include "ItemLayer.h"
+#include "LinePanels.h"
 #include "MainWindow.h"
 #include "MeasureDataForm.h"
+#include "MeasurePanels.h"
 #include "MessagePassing.h"
 #include "NetCameras.h"
+#include "SettingsPanels.h"
+#include "SnapshotSaveDialog.h"
+#include "XlsSet.h"
 #include "deviceForm.h"
 #include "ui_MainWidget.h"
 
 #include <QDebug>
 #include <QFontMetrics>
+#include <QGraphicsView>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +39,12 @@ namespace {
 
 const int kStartDelayMs = 30;
 const int kPanelFitDelayMs = 10;
+const int kZoomDelayMs = 100;
+const int kFullScreenDelayMs = 100;
+const int kModeDelayMs = 10;
+const int kPlaceDelayMs = 10;
+// Anchor that zooms about the centre.
+const QPoint kCentreAnchor(-10000, -10000);
 const char* const kLayoutFile = "./MainWidget.ini";
 
 const char* const kToolButtons[] = {"btnDevice", "btnArgs", "btnMeasure", "btnComposite", "btnLine", "btnSet"};
@@ -150,6 +169,38 @@ MainWidget::MainWidget(QWidget* parent)
     btnPinJieRongHeColorChange(ui->btnPinJie);
     ui->widgetCamBar->hide();
     ui->widgetImgBar->hide();
+
+    for (QSlider* slider : {ui->slider, ui->sliderEditImg}) {
+        slider->setRange(0, 10);
+        slider->setPageStep(1);
+    }
+    connect(hub, &MessagePassing::initImageScaleIndexSIGNAL, this, &MainWidget::initImageScaleIndexSLOT);
+    connect(hub, &MessagePassing::ForceSliderSIGNAL, this, &MainWidget::ForceSliderSLOT);
+    connect(hub, &MessagePassing::btnScaleOKSIGNAL, this, &MainWidget::btnScaleOKSLOT);
+    connect(hub, &MessagePassing::wheelEventAddSIGNAL, this, &MainWidget::wheelEventAddSLOT);
+    connect(hub, &MessagePassing::wheelEventSubSIGNAL, this, &MainWidget::wheelEventSubSLOT);
+    connect(hub, &MessagePassing::setEditImageOKSIGNAL, this, &MainWidget::setEditImageOKSLOT);
+    connect(hub, &MessagePassing::renewScrollBarSignal, this, &MainWidget::renewScrollBarSLOT);
+    connect(hub, &MessagePassing::quitFullScreenSIGNAL, this, &MainWidget::quitFullScreenSLOT);
+    connect(ui->sliderEditImg, &QSlider::valueChanged, this, &MainWidget::sliderEditImgValueChanged);
+    connect(ui->btnScaleAddEditImg, &QToolButton::clicked, this, &MainWidget::btnScaleAddEditImgAddClick);
+    connect(ui->btnScaleSubEditImg, &QToolButton::clicked, this, &MainWidget::btnScaleSubEditImgClick);
+    connect(ui->btnSacleOKEditImg, &QToolButton::clicked, this, &MainWidget::btnSacleOKEditImgClick);
+    connect(ui->scrollBarH, &QScrollBar::valueChanged, this, &MainWidget::scrollBarHValueChanged);
+    connect(ui->scrollBarV, &QScrollBar::valueChanged, this, &MainWidget::scrollBarVValueChanged);
+    connect(ui->btnFullScreen, &QToolButton::clicked, this, &MainWidget::btnFullScreenClick);
+    connect(ui->btnSmall, &QToolButton::clicked, this, &MainWidget::btnBigSmallClick);
+    connect(ui->btnBig, &QToolButton::clicked, this, &MainWidget::btnBigSmallClick);
+
+    connect(ui->btnPinJie, &QToolButton::clicked, this, &MainWidget::btnPinJieClick);
+    connect(ui->btnRongHe, &QToolButton::clicked, this, &MainWidget::btnRongHeClick);
+    connect(ui->btnRongHeHigh, &QToolButton::clicked, this, &MainWidget::btnRongHeHighClick);
+    connect(hub, &MessagePassing::goOutPinJieSIGNAL, this, &MainWidget::goOutPinJieSLOT);
+    connect(hub, &MessagePassing::goOutJingShenSIGNAL, this, &MainWidget::goOutJingShenSLOT);
+    connect(hub, &MessagePassing::goOutJingShenHighSIGNAL, this, &MainWidget::goOutJingShenHighSLOT);
+    connect(hub, &MessagePassing::changeFenBianLv1080pReturnFinishSIGNAL, this,
+            &MainWidget::changeFenBianLv1080pReturnFinishSLOT);
+    connect(hub, &MessagePassing::saveImageByFileDialogSIGNAL, this, &MainWidget::saveImageByFileDialogSLOT);
 
     QTimer::singleShot(kStartDelayMs, this, &MainWidget::oneSecondDelay);
 }
@@ -385,6 +436,7 @@ void MainWidget::posAndSizeChangedSLOT(int x, int y, int w, int h)
     ui->widgetLeftGrid->resize(ui->widget_Center_Left->size());
     ui->widgetRightGrid->resize(ui->widgetRight->size());
     ui->widgetBottomGrid->resize(ui->widget_bottom->size());
+    QTimer::singleShot(kPlaceDelayMs, this, &MainWidget::posAndSizeChangedDelay);
 }
 
 bool MainWidget::eventFilter(QObject* watched, QEvent* event)
@@ -485,36 +537,116 @@ void MainWidget::btnWidgetBtnClick()
         child->hide();
     ui->widgetTab->setVisible(button == ui->btnComposite);
 
-    QWidget* panel = nullptr;
-    if (button == ui->btnDevice)
-        panel = ui->scrollContent->findChild<deviceForm*>(QString(), Qt::FindDirectChildrenOnly);
-    else if (button == ui->btnArgs)
-        panel = ui->scrollContent->findChild<CameraParaForm*>(QString(), Qt::FindDirectChildrenOnly);
-    int height = 0;
-    if (panel) {
-        panel->move(0, int(g_nResolutionType * 5 * 0.1));
-        panel->show();
-        height = panel->height();
+    const int margin = int(g_nResolutionType * 5 * 0.1);
+    int top = margin;
+    QList<QWidget*> group;
+    if (button == ui->btnDevice) {
+        group << panel<deviceForm>();
+    } else if (button == ui->btnArgs) {
+        group << panel<CameraParaForm>();
+    } else if (button == ui->btnMeasure) {
+        top = 0;
+        group << panelOrNew<ScaleSet>() << panelOrNew<MeasureForm>() << panelOrNew<MeasureSet>()
+              << panelOrNew<MarkForm>();
+    } else if (button == ui->btnComposite) {
+        if (!m_pCurTab || m_pCurTab == ui->btnPinJie) {
+            auto* form = panel<PinJieForm>();
+            if (!form) {
+                form = new PinJieForm(ui->scrollContent);
+                connect(form, &PinJieForm::moveGraphicsView, this, &MainWidget::moveGraphicsViewSLOT);
+            }
+            group << form;
+        } else if (m_pCurTab == ui->btnRongHe) {
+            group << panel<JingShenForm>();
+        } else {
+            group << panel<JingShenFormHigh>();
+        }
+        if (!group.first())
+            return;
+    } else if (button == ui->btnLine) {
+        group << panelOrNew<LineForm>() << panelOrNew<CrossLineSetWidget>();
+    } else if (button == ui->btnSet) {
+        group << panelOrNew<CameraSet>();
+        BaseCamera* camera = MessagePassing::instance()->camera();
+        if (camera && camera->isNetCamera())
+            group << panelOrNew<ImageReceiveForm>();
+        group << panelOrNew<CameraTimeSet>() << panelOrNew<VideoSet>() << panelOrNew<XlsSet>()
+              << panelOrNew<OtherSet>();
     }
+    group.removeAll(nullptr);
+    showPanelGroup(group, top);
+}
+
+template<typename T>
+T* MainWidget::panel() const
+{
+    return ui->scrollContent->findChild<T*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+template<typename T>
+T* MainWidget::panelOrNew()
+{
+    if (T* found = panel<T>())
+        return found;
+    return new T(ui->scrollContent);
+}
+
+void MainWidget::showPanelGroup(const QList<QWidget*>& panels, int top)
+{
+    int y = top;
+    int height = 0;
+    for (QWidget* p : panels) {
+        p->move(0, y);
+        p->show();
+        y += p->height();
+        height += p->height();
+    }
+    fitScrollContent(height);
+    QTimer::singleShot(kPanelFitDelayMs, this, &MainWidget::btnWidgetBtnClickDelay);
+}
+
+void MainWidget::fitScrollContent(int height)
+{
     const float reserve = g_nResolutionType * 20 * 0.1f;
     const float visible = ui->scrollArea->height() - reserve;
     ui->scrollContent->setMinimumHeight(height > visible ? height : int(visible));
-    QTimer::singleShot(kPanelFitDelayMs, this, &MainWidget::btnWidgetBtnClickDelay);
 }
 
 void MainWidget::btnWidgetBtnClickDelay()
 {
     for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->isVisible())
-            child->resize(ui->scrollContent->width(), child->height());
+        if (!child->isVisible())
+            continue;
+        child->resize(ui->scrollContent->width(), child->height());
+        if (auto* stitching = qobject_cast<PinJieForm*>(child))
+            stitching->alignButtons();
+        else if (auto* fusion = qobject_cast<JingShenForm*>(child))
+            fusion->alignButtons();
+        else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(child))
+            fusionHigh->alignButtons();
     }
 }
 
 void MainWidget::newCameraParaFormSLOT()
 {
+    // The camera panels are built for the first camera only.
+    if (panel<CameraParaForm>())
+        return;
     auto* para = new CameraParaForm(ui->scrollContent);
     para->syncOnce();
     para->hide();
+
+    auto* cameraSet = new CameraSet(ui->scrollContent);
+    cameraSet->updateForCamera();
+    cameraSet->hide();
+    (new VideoSet(ui->scrollContent))->hide();
+    auto* otherSet = new OtherSet(ui->scrollContent);
+    otherSet->goIn();
+    otherSet->hide();
+    (new ScaleSet(ui->scrollContent))->hide();
+    auto* lineEditor = new CrossLineSetWidget(ui->scrollContent);
+    lineEditor->hide();
+    lineEditor->setEnabled(false);
 
     if (ItemLayer* layer = m_mapItemLayer.value(0)) {
         layer->GetScaleInfo();
@@ -524,4 +656,545 @@ void MainWidget::newCameraParaFormSLOT()
         cameraForm->setEnabled(true);
         cameraForm->syncAEState();
     }
+    ui->widgetRightGrid->resize(ui->widgetRight->size());
+}
+
+void MainWidget::btnPinJieClick()
+{
+    btnPinJieRongHeColorChange(ui->btnPinJie);
+    m_pCurTab = ui->btnPinJie;
+    for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->hide();
+    if (auto* form = panel<PinJieForm>())
+        showPanelGroup({form}, int(g_nResolutionType * 5 * 0.1));
+}
+
+void MainWidget::btnRongHeClick()
+{
+    btnPinJieRongHeColorChange(ui->btnRongHe);
+    m_pCurTab = ui->btnRongHe;
+    for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->hide();
+    auto* form = panel<JingShenForm>();
+    if (!form) {
+        form = new JingShenForm(ui->scrollContent);
+        connect(form, &JingShenForm::moveLabImg, this, &MainWidget::moveLabImgSLOT);
+    }
+    showPanelGroup({form}, int(g_nResolutionType * 5 * 0.1));
+}
+
+void MainWidget::btnRongHeHighClick()
+{
+    btnPinJieRongHeColorChange(ui->btnRongHeHigh);
+    m_pCurTab = ui->btnRongHeHigh;
+    for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->hide();
+    auto* form = panel<JingShenFormHigh>();
+    if (!form) {
+        form = new JingShenFormHigh(ui->scrollContent);
+        connect(form, &JingShenFormHigh::moveLabImgHigh, this, &MainWidget::moveLabImgHighSLOT);
+    }
+    showPanelGroup({form}, int(g_nResolutionType * 5 * 0.1));
+}
+
+void MainWidget::enterMode(QWidget* ownTab, QWidget* previewFrame, QGraphicsView* view)
+{
+    ui->btnFullScreen->setEnabled(false);
+    FrameForm* picture = frameForm();
+    if (picture)
+        picture->hide();
+    if (ItemLayer* layer = m_mapItemLayer.value(0))
+        layer->hide();
+    for (QWidget* w : {ui->widgetRight, ui->widget_bottom, ui->widgetTop, ui->widgetH, ui->widgetV})
+        w->hide();
+    ui->widgetBtn->setEnabled(false);
+    for (QToolButton* tab : {ui->btnPinJie, ui->btnRongHe, ui->btnRongHeHigh})
+        tab->setEnabled(tab == ownTab);
+
+    // The live picture letterboxed in the form's preview frame.
+    if (picture && previewFrame) {
+        picture->setParent(previewFrame);
+        BaseCamera* camera = MessagePassing::instance()->camera();
+        const QSize frame = camera ? camera->getFrameSize() : QSize();
+        if (frame.width() > 0 && frame.height() > 0) {
+            const float sx = float(previewFrame->width()) / float(frame.width());
+            const float sy = float(previewFrame->height()) / float(frame.height());
+            const float s = sx < sy ? sx : sy;
+            const int w = int(float(frame.width()) * s);
+            const int h = int(float(frame.height()) * s);
+            picture->resize(w, h);
+            picture->move((previewFrame->width() - w) / 2, (previewFrame->height() - h) / 2);
+        }
+        picture->show();
+    }
+    view->setParent(ui->widget_center);
+    view->raise();
+}
+
+void MainWidget::moveGraphicsViewSLOT(QGraphicsView* view)
+{
+    auto* form = panel<PinJieForm>();
+    if (!view || !form)
+        return;
+    MessagePassing::instance()->initPinJieData();
+    enterMode(ui->btnPinJie, form->getFrame(), view);
+    QTimer::singleShot(kModeDelayMs, this, &MainWidget::moveGraphicsViewDelay);
+}
+
+void MainWidget::moveGraphicsViewDelay()
+{
+    fitCentreView(true);
+    if (auto* form = panel<PinJieForm>())
+        form->beginStitching();
+}
+
+void MainWidget::moveLabImgSLOT(QGraphicsView* view)
+{
+    auto* form = panel<JingShenForm>();
+    if (!view || !form)
+        return;
+    enterMode(ui->btnRongHe, form->getFrame(), view);
+    QTimer::singleShot(kModeDelayMs, this, &MainWidget::moveLabImgDelay);
+}
+
+void MainWidget::moveLabImgDelay()
+{
+    fitCentreView(false);
+    if (auto* form = panel<JingShenForm>())
+        form->setSceneScale();
+    fitCentreView(true);
+}
+
+void MainWidget::moveLabImgHighSLOT(QGraphicsView* view)
+{
+    auto* form = panel<JingShenFormHigh>();
+    if (!view || !form)
+        return;
+    enterMode(ui->btnRongHeHigh, form->getFrame(), view);
+    form->goin();
+    QTimer::singleShot(kModeDelayMs, this, &MainWidget::moveLabImgHighDelay);
+}
+
+void MainWidget::moveLabImgHighDelay()
+{
+    fitCentreView(false);
+    if (auto* form = panel<JingShenFormHigh>())
+        form->setSceneScale();
+    fitCentreView(true);
+}
+
+void MainWidget::leaveMode(bool showPicture)
+{
+    for (QWidget* w : {ui->widgetRight, ui->widget_bottom, ui->widgetTop, ui->widgetH, ui->widgetV})
+        w->show();
+    ui->widgetBtn->setEnabled(true);
+    for (QToolButton* tab : {ui->btnPinJie, ui->btnRongHe, ui->btnRongHeHigh})
+        tab->setEnabled(true);
+    if (FrameForm* picture = frameForm()) {
+        if (QWidget* home = pictureWidget())
+            picture->setParent(home);
+        picture->resize(ui->widget_center->size());
+        picture->move(0, 0);
+    }
+    if (showPicture)
+        restorePicture();
+}
+
+// The picture is home again: overlay back on it and the live zoom fitted.
+void MainWidget::restorePicture()
+{
+    if (FrameForm* picture = frameForm())
+        picture->show();
+    if (ItemLayer* layer = m_mapItemLayer.value(0))
+        layer->show();
+    ui->btnSacleOK->click();
+    sliderValueChangedDelay();
+}
+
+void MainWidget::goOutJingShenSLOT()
+{
+    leaveMode(true);
+    if (auto* form = panel<JingShenForm>())
+        form->restoreGraphicsView();
+    ui->btnFullScreen->setEnabled(true);
+}
+
+void MainWidget::goOutJingShenHighSLOT()
+{
+    leaveMode(true);
+    if (auto* form = panel<JingShenFormHigh>())
+        form->restoreGraphicsView();
+    ui->btnFullScreen->setEnabled(true);
+}
+
+void MainWidget::goOutPinJieSLOT()
+{
+    // The live picture returns once the camera is back from the stitching resolution.
+    leaveMode(false);
+    if (auto* form = panel<PinJieForm>())
+        form->restoreGraphicsView();
+    MessagePassing::instance()->emitChangeFenBianLv1080pReturn();
+}
+
+void MainWidget::changeFenBianLv1080pReturnFinishSLOT()
+{
+    restorePicture();
+    ui->btnFullScreen->setEnabled(true);
+}
+
+void MainWidget::fitCentreView(bool show)
+{
+    auto* view = ui->widget_center->findChild<QGraphicsView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!view)
+        return;
+    view->move(0, 0);
+    view->resize(ui->widget_center->size());
+    if (show)
+        view->show();
+}
+
+FrameForm* MainWidget::frameForm() const
+{
+    auto* window = qobject_cast<MainWindow*>(parentWidget());
+    return window ? window->frameForm() : nullptr;
+}
+
+bool MainWidget::pictureAtHome() const
+{
+    const FrameForm* picture = frameForm();
+    return picture && picture->parentWidget() && picture->parentWidget() == pictureWidget();
+}
+
+void MainWidget::showScale(QLabel* label, float scale)
+{
+    label->setText(QString::number(double(scale) * 100.0, 'f', 0) + QLatin1Char('%'));
+}
+
+void MainWidget::alignOverlay()
+{
+    ItemLayer* layer = m_mapItemLayer.value(0);
+    FrameForm* picture = frameForm();
+    if (!layer || !picture)
+        return;
+    layer->move(picture->pos());
+    layer->resize(picture->size());
+    layer->SetViewSize(picture->size());
+    if (BaseCamera* camera = MessagePassing::instance()->camera())
+        layer->SetImageSize(camera->getFrameSize());
+    layer->update();
+}
+
+void MainWidget::setScrollRanges()
+{
+    FrameForm* picture = frameForm();
+    if (!picture)
+        return;
+    {
+        // A range that clamps the value must not move the picture: the
+        // values follow from the picture's position just below.
+        const QSignalBlocker blockH(ui->scrollBarH);
+        const QSignalBlocker blockV(ui->scrollBarV);
+        ui->scrollBarH->setRange(0, qMax(0, picture->width() - ui->widget_center->width()));
+        ui->scrollBarV->setRange(0, qMax(0, picture->height() - ui->widget_center->height()));
+    }
+    MessagePassing::instance()->emitRenewScrollBar();
+}
+
+void MainWidget::renewScrollBarSLOT()
+{
+    FrameForm* picture = frameForm();
+    if (!picture)
+        return;
+    const QSignalBlocker blockH(ui->scrollBarH);
+    const QSignalBlocker blockV(ui->scrollBarV);
+    ui->scrollBarH->setValue(qAbs(picture->x()));
+    ui->scrollBarV->setValue(qAbs(picture->y()));
+}
+
+void MainWidget::scrollBarHValueChanged(int value)
+{
+    ItemLayer* layer = m_mapItemLayer.value(0);
+    if (!layer)
+        return;
+    layer->move(-value, layer->y());
+    if (MessagePassing::instance()->camera())
+        if (FrameForm* picture = frameForm())
+            picture->move(layer->pos());
+}
+
+void MainWidget::scrollBarVValueChanged(int value)
+{
+    ItemLayer* layer = m_mapItemLayer.value(0);
+    if (!layer)
+        return;
+    layer->move(layer->x(), -value);
+    if (MessagePassing::instance()->camera())
+        if (FrameForm* picture = frameForm())
+            picture->move(layer->pos());
+}
+
+void MainWidget::initImageScaleIndexSLOT(int index)
+{
+    ui->slider->setValue(index);
+    sliderValueChangedForce();
+    if (m_bZoomConnected)
+        return;
+    m_bZoomConnected = true;
+    connect(ui->slider, &QSlider::valueChanged, this, &MainWidget::sliderValueChanged);
+    connect(ui->btnScaleAdd, &QToolButton::clicked, this, &MainWidget::btnScaleAddClick);
+    connect(ui->btnScaleSub, &QToolButton::clicked, this, &MainWidget::btnScaleSubClick);
+    connect(ui->btnSacleOK, &QToolButton::clicked, this, &MainWidget::btnSacleOKClick);
+}
+
+void MainWidget::sliderValueChanged(int /*value*/)
+{
+    sliderValueChangedForce();
+}
+
+void MainWidget::sliderValueChangedForce()
+{
+    if (pictureAtHome() && !m_bFullScreen)
+        QTimer::singleShot(kZoomDelayMs, this, &MainWidget::sliderValueChangedDelay);
+}
+
+void MainWidget::sliderValueChangedDelay()
+{
+    BaseCamera* camera = MessagePassing::instance()->camera();
+    if (!camera)
+        return;
+    showScale(ui->labScale, camera->zoomTo(ui->slider->value(), kCentreAnchor));
+    alignOverlay();
+    setScrollRanges();
+}
+
+void MainWidget::btnScaleAddClick()
+{
+    ui->slider->setValue(ui->slider->value() + 1);
+}
+
+void MainWidget::btnScaleSubClick()
+{
+    ui->slider->setValue(ui->slider->value() - 1);
+}
+
+void MainWidget::btnSacleOKClick()
+{
+    BaseCamera* camera = MessagePassing::instance()->camera();
+    if (!camera)
+        return;
+    {
+        const QSignalBlocker block(ui->slider);
+        ui->slider->setValue(camera->getZoomIndex());
+    }
+    sliderValueChangedForce();
+}
+
+void MainWidget::ForceSliderSLOT()
+{
+    BaseCamera* camera = MessagePassing::instance()->camera();
+    if (!camera)
+        return;
+    if (ui->slider->value() == camera->getZoomIndex())
+        sliderValueChangedForce();
+    else
+        btnSacleOKClick();
+}
+
+void MainWidget::btnScaleOKSLOT()
+{
+    if (MessagePassing::instance()->isCameraMode())
+        ui->btnSacleOK->click();
+    else
+        ui->btnSacleOKEditImg->click();
+}
+
+void MainWidget::wheelEventAddSLOT(QPoint point)
+{
+    qDebug() << "wheelEventAddSLOT" << point;
+    wheelStep(1, point);
+}
+
+void MainWidget::wheelEventSubSLOT(QPoint point)
+{
+    qDebug() << "wheelEventSubSLOT" << point;
+    wheelStep(-1, point);
+}
+
+void MainWidget::wheelStep(int step, QPoint point)
+{
+    MessagePassing* hub = MessagePassing::instance();
+    if (hub->isCameraMode()) {
+        {
+            const QSignalBlocker block(ui->slider);
+            ui->slider->setValue(ui->slider->value() + step);
+        }
+        BaseCamera* camera = hub->camera();
+        if (!pictureAtHome() || m_bFullScreen || !camera)
+            return;
+        showScale(ui->labScale, camera->zoomTo(ui->slider->value(), point));
+    } else {
+        {
+            const QSignalBlocker block(ui->sliderEditImg);
+            ui->sliderEditImg->setValue(ui->sliderEditImg->value() + step);
+        }
+        FrameForm* picture = frameForm();
+        if (!picture)
+            return;
+        showScale(ui->labScaleEditImg, picture->zoomEditImage(ui->sliderEditImg->value(), point));
+    }
+    alignOverlay();
+    setScrollRanges();
+}
+
+void MainWidget::setEditImageOKSLOT()
+{
+    FrameForm* picture = frameForm();
+    if (!picture || !picture->isEditImageLoaded())
+        return;
+    const QSize size = picture->editImageSize();
+    ui->labImagSize->setText(QStringLiteral("(%1x%2)").arg(size.width()).arg(size.height()));
+    const int fit = picture->fitScaleIndex();
+    if (ui->sliderEditImg->value() == fit)
+        sliderEditImgValueChanged(fit); // a new picture at the same index still needs placing
+    else
+        ui->sliderEditImg->setValue(fit);
+    if (ItemLayer* layer = m_mapItemLayer.value(0))
+        layer->show();
+}
+
+void MainWidget::sliderEditImgValueChanged(int index)
+{
+    FrameForm* picture = frameForm();
+    if (!picture)
+        return;
+    showScale(ui->labScaleEditImg, picture->zoomEditImage(index, kCentreAnchor));
+    alignOverlay();
+    setScrollRanges();
+}
+
+void MainWidget::btnScaleAddEditImgAddClick()
+{
+    ui->sliderEditImg->setValue(ui->sliderEditImg->value() + 1);
+}
+
+void MainWidget::btnScaleSubEditImgClick()
+{
+    ui->sliderEditImg->setValue(ui->sliderEditImg->value() - 1);
+}
+
+void MainWidget::btnSacleOKEditImgClick()
+{
+    FrameForm* picture = frameForm();
+    if (!picture)
+        return;
+    {
+        const QSignalBlocker block(ui->sliderEditImg);
+        ui->sliderEditImg->setValue(picture->fitScaleIndex());
+    }
+    sliderEditImgValueChanged(ui->sliderEditImg->value());
+}
+
+void MainWidget::posAndSizeChangedDelay()
+{
+    if (BaseCamera* camera = MessagePassing::instance()->camera()) {
+        camera->initZoomList();
+        ui->btnSacleOK->click();
+    }
+    fitCentreView(true);
+}
+
+void MainWidget::btnFullScreenClick()
+{
+    m_bFullScreen = true;
+    QWidget* top = window();
+    top->showFullScreen();
+    if (top != this)
+        resize(top->size());
+    for (QWidget* w : {ui->widget_top, ui->widget_down, ui->widget_Center_Left, ui->widgetRight, ui->widgetTop,
+                       ui->widget_bottom, ui->widgetH, ui->widgetV})
+        w->hide();
+    QTimer::singleShot(kFullScreenDelayMs, this, &MainWidget::btnFullScreenDelay);
+}
+
+void MainWidget::btnFullScreenDelay()
+{
+    // Full screen may have been left within the delay.
+    if (!m_bFullScreen)
+        return;
+    if (BaseCamera* camera = MessagePassing::instance()->camera()) {
+        camera->fitToScreen();
+        alignOverlay();
+    }
+}
+
+void MainWidget::quitFullScreenSLOT()
+{
+    if (!m_bFullScreen)
+        return;
+    m_bFullScreen = false;
+    QWidget* top = window();
+    top->showMaximized();
+    if (top != this)
+        resize(top->size());
+    for (QWidget* w : {ui->widget_top, ui->widget_down, ui->widget_Center_Left, ui->widgetRight, ui->widgetTop,
+                       ui->widget_bottom, ui->widgetH, ui->widgetV})
+        w->show();
+    ui->btnSmall->show();
+    ui->btnBig->hide();
+    if (BaseCamera* camera = MessagePassing::instance()->camera()) {
+        camera->initZoomList();
+        if (ui->slider->value() == camera->getZoomIndex())
+            sliderValueChangedForce();
+        else
+            btnSacleOKClick();
+    }
+    move(0, 0);
+}
+
+void MainWidget::btnBigSmallClick()
+{
+    if (sender() == ui->btnSmall) {
+        if (m_sizeNormal == QSize(0, 0))
+            m_sizeNormal = size();
+        ui->btnSmall->hide();
+        ui->btnBig->show();
+        btnBigSmallFunc(true);
+    } else {
+        ui->btnSmall->show();
+        ui->btnBig->hide();
+        btnBigSmallFunc(false);
+    }
+}
+
+void MainWidget::btnBigSmallFunc(bool small)
+{
+    QWidget* top = window();
+    // A maximised window would keep its size.
+    if (top->isMaximized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMaximized);
+    if (small) {
+        const int w = int(g_nResolutionType * 1024 * 0.1f);
+        const int h = int(g_nResolutionType * 768 * 0.1f);
+        top->resize(w, h);
+        resize(w, h);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize available = screen ? screen->availableGeometry().size() : QSize(w, h);
+        top->move((available.width() - w) / 2, (available.height() - h) / 2);
+    } else {
+        top->resize(m_sizeNormal);
+        resize(m_sizeNormal);
+        top->move(0, 0);
+    }
+    if (top != this)
+        move(0, 0);
+    if (BaseCamera* camera = MessagePassing::instance()->camera()) {
+        camera->initZoomList();
+        btnSacleOKClick();
+    }
+    fitCentreView(true);
+}
+
+void MainWidget::saveImageByFileDialogSLOT(QImage image, QString selectFile, bool autoSave)
+{
+    saveSnapshotPicture(image, selectFile, autoSave);
 }

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QWidget>
 
+class FrameForm;
 class ItemLayer;
+class QGraphicsView;
+class QImage;
 class QLabel;
 class QSettings;
 class QTimer;
@@ -47,6 +50,47 @@ private slots:
     void btnWidgetBtnClick();
     void btnWidgetBtnClickDelay();
     void newCameraParaFormSLOT();
+    void btnPinJieClick();
+    void btnRongHeClick();
+    void btnRongHeHighClick();
+    void moveGraphicsViewSLOT(QGraphicsView* view);
+    void moveGraphicsViewDelay();
+    void moveLabImgSLOT(QGraphicsView* view);
+    void moveLabImgDelay();
+    void moveLabImgHighSLOT(QGraphicsView* view);
+    void moveLabImgHighDelay();
+    void goOutPinJieSLOT();
+    void goOutJingShenSLOT();
+    void goOutJingShenHighSLOT();
+    void changeFenBianLv1080pReturnFinishSLOT();
+
+    void initImageScaleIndexSLOT(int index);
+    void sliderValueChanged(int value);
+    void sliderValueChangedForce();
+    void sliderValueChangedDelay();
+    void btnScaleAddClick();
+    void btnScaleSubClick();
+    void btnSacleOKClick();
+    void ForceSliderSLOT();
+    void btnScaleOKSLOT();
+    void wheelEventAddSLOT(QPoint point);
+    void wheelEventSubSLOT(QPoint point);
+    void setEditImageOKSLOT();
+    void sliderEditImgValueChanged(int index);
+    void btnScaleAddEditImgAddClick();
+    void btnScaleSubEditImgClick();
+    void btnSacleOKEditImgClick();
+    void scrollBarHValueChanged(int value);
+    void scrollBarVValueChanged(int value);
+    void renewScrollBarSLOT();
+    void posAndSizeChangedDelay();
+    void btnFullScreenClick();
+    void btnFullScreenDelay();
+    void quitFullScreenSLOT();
+    void btnBigSmallClick();
+    void btnBigSmallFunc(bool small);
+
+    void saveImageByFileDialogSLOT(QImage image, QString selectFile, bool autoSave);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +106,28 @@ private:
     void btnPinJieRongHeColorChange(QWidget* chosen);
     // The main window's picture widget, which holds the picture area.
     QWidget* pictureWidget() const;
+    FrameForm* frameForm() const;
+    // True while the picture area lies in its picture widget (no composition mode).
+    bool pictureAtHome() const;
+    // Puts the overlay exactly over the picture area.
+    void alignOverlay();
+    // Scroll ranges from the picture area's size against the centre.
+    void setScrollRanges();
+    void wheelStep(int step, QPoint point);
+    void showScale(QLabel* label, float scale);
+    // Shows the group of panels from top to bottom; false when a panel is missing.
+    void showPanelGroup(const QList<QWidget*>& panels, int top);
+    void fitScrollContent(int height);
+    // The common steps of entering and leaving a composition mode.
+    void enterMode(QWidget* ownTab, QWidget* previewFrame, QGraphicsView* view);
+    void leaveMode(bool showPicture);
+    void restorePicture();
+    // Fits a composition view lying in the centre to the centre.
+    void fitCentreView(bool show);
+    template<typename T>
+    T* panel() const;
+    template<typename T>
+    T* panelOrNew();
 
     Ui_MianWidget* ui = nullptr;
     QLabel* m_pTipLabel = nullptr;
@@ -73,6 +139,7 @@ private:
     QPoint m_pointPressWindow;
     QSize m_sizeNormal{0, 0};
     QWidget* m_pCurTab = nullptr;
+    bool m_bZoomConnected = false;
     QSettings* m_pSettings = nullptr;
     QTimer* m_pSecondTimer = nullptr;
 };

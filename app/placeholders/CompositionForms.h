@@ -1,0 +1,73 @@
+#pragma once
+
+#include "PlaceholderPanel.h"
+
+class QGraphicsView;
+
+// Common part of the stitching and fusion stand-ins: a small preview frame
+// for the live picture and a graphics view handed to the centre while the
+// mode runs.
+class CompositionPlaceholder : public PlaceholderPanel
+{
+    Q_OBJECT
+
+public:
+    CompositionPlaceholder(const QString& title, QWidget* parent);
+
+    QWidget* getFrame() const { return m_pFrame; }
+    QGraphicsView* graphicsView() const { return m_pView; }
+    // Takes the view back from the centre.
+    void restoreGraphicsView();
+    void alignButtons() {}
+    void setSceneScale() {}
+
+protected:
+    // The modes run only with a USB camera current.
+    static bool usbCameraCurrent();
+
+private:
+    QWidget* m_pFrame = nullptr;
+    QGraphicsView* m_pView = nullptr;
+};
+
+class PinJieForm : public CompositionPlaceholder
+{
+    Q_OBJECT
+
+public:
+    explicit PinJieForm(QWidget* parent = nullptr);
+    void beginStitching() {}
+    // What the form's start and leave buttons do.
+    void start();
+    void leave();
+
+signals:
+    void moveGraphicsView(QGraphicsView* view);
+};
+
+class JingShenForm : public CompositionPlaceholder
+{
+    Q_OBJECT
+
+public:
+    explicit JingShenForm(QWidget* parent = nullptr);
+    void start();
+    void leave();
+
+signals:
+    void moveLabImg(QGraphicsView* view);
+};
+
+class JingShenFormHigh : public CompositionPlaceholder
+{
+    Q_OBJECT
+
+public:
+    explicit JingShenFormHigh(QWidget* parent = nullptr);
+    void goin() {}
+    void start();
+    void leave();
+
+signals:
+    void moveLabImgHigh(QGraphicsView* view);
+};

@@ -1,0 +1,327 @@
+#include "CaptureDevices.h"
+#include "CompositionForms.h"
+#include "FrameForm.h"
+#include "Globals.h"
+#include "LinePanels.h"
+#include "LiveWindow.h"
+#include "MeasurePanels.h"
+#include "SettingsPanels.h"
+#include "TestDataFolder.h"
+#include "UVCCamera.h"
+#include "XlsSet.h"
+#include "deviceForm.h"
+
+#include <QGraphicsView>
+#include <QScrollArea>
+
+#include <QSettings>
+
+#include <memory>
+
+// The tool column's panel groups, the camera panels built at the first
+// camera, and the three composition modes entering and leaving, with the
+// virtual Q71 in a whole main window.
+class TestSidePanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void toolButtonsWaitForCamera();
+    void cameraPanelsBuiltOnce();
+    void groupsStackTheirPanels_data();
+    void groupsStackTheirPanels();
+    void compositeShowsFormOfChosenTab();
+    void modeEntersAndLeaves_data();
+    void modeEntersAndLeaves();
+    void stitchingReturnsPictureAfterResolution();
+    void letterboxInPreviewFrame();
+
+private:
+    template<typename T>
+    T* child(const char* name) const
+    {
+        return m_window->mainWidget()->findChild<T*>(QLatin1String(name));
+    }
+    QWidget* scroll() const { return child<QWidget>("scrollContent"); }
+    template<typename T>
+    T* panel() const
+    {
+        return scroll()->findChild<T*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QList<QWidget*> visiblePanels() const;
+    void openCamera() { QVERIFY(openVirtualCamera(*m_window)); }
+    // Starts the mode of the tab and waits until its view fills the centre.
+    CompositionPlaceholder* startMode(const char* tab);
+
+    std::unique_ptr<TestDataFolder> m_base;
+    std::unique_ptr<TestDataFolder> m_folder;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+const int kMargin = 5;
+
+void TestSidePanels::initTestCase()
+{
+    m_base = std::make_unique<TestDataFolder>();
+    qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
+    MessagePassing::instance();
+    UVCCamera::setCaptureFactory(&createCaptureDevice);
+}
+
+void TestSidePanels::cleanupTestCase()
+{
+    UVCCamera::setCaptureFactory(nullptr);
+    m_base.reset();
+}
+
+void TestSidePanels::init()
+{
+    m_folder = std::make_unique<TestDataFolder>();
+    g_nResolutionType = 10;
+    // The camera's fast mode (1920 x 1080) keeps the sanitised run short.
+    QSettings(QStringLiteral("./OtherSet.ini"), QSettings::IniFormat).setValue(QStringLiteral("Resolution"), 1);
+    MessagePassing::instance()->setIsCameraMode(true);
+    m_window = std::make_unique<MainWindow>();
+    QTRY_VERIFY(m_window->mainWidget()->isVisible());
+    QTRY_VERIFY(panel<deviceForm>());
+}
+
+void TestSidePanels::cleanup()
+{
+    MessagePassing::instance()->setCamera(nullptr);
+    m_window.reset();
+    m_folder.reset();
+}
+
+QList<QWidget*> TestSidePanels::visiblePanels() const
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : scroll()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            shown << w;
+    std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    return shown;
+}
+
+void TestSidePanels::toolButtonsWaitForCamera()
+{
+    const QString before = child<QToolButton>("btnMeasure")->styleSheet();
+    child<QToolButton>("btnMeasure")->click();
+    QCOMPARE(child<QToolButton>("btnMeasure")->styleSheet(), before);
+    QVERIFY(!panel<ScaleSet>());
+    QCOMPARE(visiblePanels(), QList<QWidget*>{panel<deviceForm>()});
+}
+
+void TestSidePanels::cameraPanelsBuiltOnce()
+{
+    openCamera();
+    QVERIFY(panel<CameraSet>() && !panel<CameraSet>()->isVisible());
+    QVERIFY(panel<VideoSet>() && panel<OtherSet>() && panel<ScaleSet>());
+    QVERIFY(!panel<CrossLineSetWidget>()->isVisible() && !panel<CrossLineSetWidget>()->isEnabled());
+    QVERIFY(child<QWidget>("itemLayer")->isVisible());
+    const int before = scroll()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    // A repeated build request adds nothing.
+    emit panel<deviceForm>()->newCameraParaForm();
+    QCOMPARE(scroll()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), before);
+    QCOMPARE(scroll()->findChildren<CameraParaForm*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+void TestSidePanels::groupsStackTheirPanels_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("classes");
+    QTest::addColumn<int>("firstY");
+    QTest::addColumn<bool>("tabs");
+    QTest::newRow("device") << "btnDevice" << QStringList{"deviceForm"} << kMargin << false;
+    QTest::newRow("parameters") << "btnArgs" << QStringList{"CameraParaForm"} << kMargin << false;
+    QTest::newRow("measure") << "btnMeasure" << QStringList{"ScaleSet", "MeasureForm", "MeasureSet", "MarkForm"} << 0
+                             << false;
+    QTest::newRow("composite") << "btnComposite" << QStringList{"PinJieForm"} << kMargin << true;
+    QTest::newRow("lines") << "btnLine" << QStringList{"LineForm", "CrossLineSetWidget"} << kMargin << false;
+    QTest::newRow("settings USB") << "btnSet"
+                                  << QStringList{"CameraSet", "CameraTimeSet", "VideoSet", "XlsSet", "OtherSet"}
+                                  << kMargin << false;
+}
+
+void TestSidePanels::groupsStackTheirPanels()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, classes);
+    QFETCH(int, firstY);
+    QFETCH(bool, tabs);
+    openCamera();
+    auto* tool = m_window->mainWidget()->findChild<QToolButton*>(button);
+    // Twice: the second click finds the panels the first one created.
+    tool->click();
+    tool->click();
+    QCOMPARE(tool->styleSheet(), QStringLiteral("background-color:rgb(163, 163, 163);"));
+    QCOMPARE(child<QToolButton>("btnDevice" == button ? "btnSet" : "btnDevice")->styleSheet(),
+             QStringLiteral("background-color:rgb(100, 100, 100);"));
+    QCOMPARE(child<QWidget>("widgetTab")->isVisible(), tabs);
+
+    const QList<QWidget*> shown = visiblePanels();
+    QStringList names;
+    int y = firstY;
+    int height = 0;
+    for (QWidget* w : shown) {
+        names << QString::fromLatin1(w->metaObject()->className());
+        QCOMPARE(w->pos(), QPoint(0, y));
+        y += w->height();
+        height += w->height();
+    }
+    QCOMPARE(names, classes);
+    QVERIFY(!panel<ImageReceiveForm>() || !panel<ImageReceiveForm>()->isVisible());
+
+    // Scrolls only when the group is taller than the area less its reserve.
+    const int visible = int(child<QScrollArea>("scrollArea")->height() - 20.0f);
+    QCOMPARE(scroll()->minimumHeight(), height > visible ? height : visible);
+    // 10 ms later the panels take the area's width.
+    QTRY_VERIFY(std::all_of(shown.begin(), shown.end(), [this](QWidget* w) { return w->width() == scroll()->width(); }));
+}
+
+void TestSidePanels::compositeShowsFormOfChosenTab()
+{
+    openCamera();
+    child<QToolButton>("btnComposite")->click();
+    QVERIFY(panel<PinJieForm>()->isVisible());
+    QCOMPARE(child<QToolButton>("btnPinJie")->styleSheet(), QStringLiteral("background-color:rgb(210, 210, 210);"));
+    child<QToolButton>("btnRongHe")->click();
+    QCOMPARE(visiblePanels(), QList<QWidget*>{panel<JingShenForm>()});
+    QCOMPARE(child<QToolButton>("btnPinJie")->styleSheet(), QStringLiteral("background-color:rgb(119, 120, 122);"));
+    QCOMPARE(child<QToolButton>("btnRongHe")->styleSheet(), QStringLiteral("background-color:rgb(210, 210, 210);"));
+    child<QToolButton>("btnDevice")->click();
+    child<QToolButton>("btnComposite")->click();
+    QCOMPARE(visiblePanels(), QList<QWidget*>{panel<JingShenForm>()});
+    QCOMPARE(panel<JingShenForm>()->pos(), QPoint(0, kMargin));
+    // The high fusion form is made at its first tab click, once.
+    child<QToolButton>("btnRongHeHigh")->click();
+    child<QToolButton>("btnRongHeHigh")->click();
+    QCOMPARE(scroll()->findChildren<JingShenFormHigh*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QCOMPARE(visiblePanels(), QList<QWidget*>{panel<JingShenFormHigh>()});
+    child<QToolButton>("btnPinJie")->click();
+    QCOMPARE(visiblePanels(), QList<QWidget*>{panel<PinJieForm>()});
+}
+
+CompositionPlaceholder* TestSidePanels::startMode(const char* tab)
+{
+    child<QToolButton>("btnComposite")->click();
+    child<QToolButton>(tab)->click();
+    auto* form = qobject_cast<CompositionPlaceholder*>(visiblePanels().value(0));
+    if (!form)
+        return nullptr;
+    if (auto* stitching = qobject_cast<PinJieForm*>(form))
+        stitching->start();
+    else if (auto* fusion = qobject_cast<JingShenForm*>(form))
+        fusion->start();
+    else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
+        fusionHigh->start();
+    QWidget* centre = child<QWidget>("widget_center");
+    if (!QTest::qWaitFor([&] {
+            return form->graphicsView()->parentWidget() == centre && form->graphicsView()->isVisible()
+                   && form->graphicsView()->geometry() == QRect(QPoint(0, 0), centre->size());
+        }, 3000))
+        return nullptr;
+    return form;
+}
+
+void TestSidePanels::modeEntersAndLeaves_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("mono fusion") << "btnRongHe";
+    QTest::newRow("high fusion") << "btnRongHeHigh";
+    QTest::newRow("stitching") << "btnPinJie";
+}
+
+void TestSidePanels::modeEntersAndLeaves()
+{
+    QFETCH(QString, tab);
+    openCamera();
+    const QByteArray tabName = tab.toLatin1();
+    CompositionPlaceholder* form = startMode(tabName.constData());
+    QVERIFY(form);
+    FrameForm* picture = m_window->frameForm();
+    QCOMPARE(picture->parentWidget(), form->getFrame());
+    QVERIFY(picture->isVisible());
+    QVERIFY(!child<QWidget>("itemLayer")->isVisible());
+    for (const char* name : {"widgetRight", "widget_bottom", "widgetTop", "widgetH", "widgetV"})
+        QVERIFY2(!child<QWidget>(name)->isVisible(), name);
+    QVERIFY(!child<QWidget>("btnFullScreen")->isEnabled());
+    QVERIFY(!child<QWidget>("widgetBtn")->isEnabled());
+    for (const char* other : {"btnPinJie", "btnRongHe", "btnRongHeHigh"})
+        QCOMPARE(child<QWidget>(other)->isEnabled(), tab == QLatin1String(other));
+
+    // The wheel moves the live slider but the preview keeps its size.
+    const QSize preview = picture->size();
+    MessagePassing::instance()->emitWheelEventAdd(QPoint(3, 3));
+    QTest::qWait(150);
+    QCOMPARE(picture->size(), preview);
+
+    if (tab == QLatin1String("btnPinJie"))
+        qobject_cast<PinJieForm*>(form)->leave();
+    else if (tab == QLatin1String("btnRongHe"))
+        qobject_cast<JingShenForm*>(form)->leave();
+    else
+        qobject_cast<JingShenFormHigh*>(form)->leave();
+
+    QTRY_VERIFY(child<QWidget>("btnFullScreen")->isEnabled());
+    QCOMPARE(picture->parentWidget(), m_window->pictureWidget());
+    QVERIFY(picture->isVisible());
+    QVERIFY(child<QWidget>("itemLayer")->isVisible());
+    QCOMPARE(form->graphicsView()->parentWidget(), static_cast<QWidget*>(form));
+    QVERIFY(child<QWidget>("widgetBtn")->isEnabled());
+    for (const char* name : {"widgetRight", "widget_bottom", "widgetTop", "widgetH", "widgetV"})
+        QVERIFY2(child<QWidget>(name)->isVisible(), name);
+    for (const char* name : {"btnPinJie", "btnRongHe", "btnRongHeHigh"})
+        QVERIFY2(child<QWidget>(name)->isEnabled(), name);
+    // Fitted at home with the overlay over it again.
+    BaseCamera* camera = MessagePassing::instance()->camera();
+    QTRY_COMPARE(child<QSlider>("slider")->value(), camera->getZoomIndex());
+    QTRY_VERIFY(QRect(QPoint(0, 0), m_window->pictureWidget()->size()).contains(picture->geometry()));
+    QTRY_COMPARE(child<QWidget>("itemLayer")->geometry(), picture->geometry());
+}
+
+void TestSidePanels::stitchingReturnsPictureAfterResolution()
+{
+    openCamera();
+    auto* form = qobject_cast<PinJieForm*>(startMode("btnPinJie"));
+    QVERIFY(form);
+    MessagePassing* hub = MessagePassing::instance();
+    QSignalSpy returnAsked(hub, &MessagePassing::changeFenBianLv1080pReturnSIGNAL);
+    QSignalSpy returned(hub, &MessagePassing::changeFenBianLv1080pReturnFinishSIGNAL);
+    form->leave();
+    QCOMPARE(returnAsked.count(), 1);
+    // Until the resolution is back the picture stays hidden at home.
+    QCOMPARE(m_window->frameForm()->parentWidget(), m_window->pictureWidget());
+    QVERIFY(!m_window->frameForm()->isVisible());
+    QVERIFY(!child<QWidget>("btnFullScreen")->isEnabled());
+    QTRY_COMPARE(returned.count(), 1);
+    QVERIFY(m_window->frameForm()->isVisible());
+    QVERIFY(child<QWidget>("btnFullScreen")->isEnabled());
+}
+
+void TestSidePanels::letterboxInPreviewFrame()
+{
+    openCamera();
+    child<QToolButton>("btnComposite")->click();
+    auto* form = panel<PinJieForm>();
+    form->getFrame()->resize(400, 300);
+    form->start();
+    FrameForm* picture = m_window->frameForm();
+    const QSize frame = MessagePassing::instance()->camera()->getFrameSize();
+    const float s = qMin(400.0f / frame.width(), 300.0f / frame.height());
+    const QSize size(int(frame.width() * s), int(frame.height() * s));
+    QCOMPARE(picture->size(), size);
+    QCOMPARE(picture->pos(), QPoint((400 - size.width()) / 2, (300 - size.height()) / 2));
+    QCOMPARE(frame, QSize(1920, 1080));
+    QCOMPARE(picture->geometry(), QRect(0, 37, 400, 225));
+    form->leave();
+    QTRY_VERIFY(picture->isVisible());
+}
+
+QTEST_MAIN(TestSidePanels)
+#include "tst_sidepanels.moc"
