@@ -32,3 +32,4 @@ public:
 void addShellPictures(QList<ResPicture>& out);
 void addAppPictures(QList<ResPicture>& out);
 void addMeasurePictures(QList<ResPicture>& out);
+void addPanelPictures(QList<ResPicture>& out);

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     addShellPictures(pictures);
     addAppPictures(pictures);
     addMeasurePictures(pictures);
+    addPanelPictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {

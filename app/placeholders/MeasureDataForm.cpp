@@ -1,6 +1,0 @@
-#include "MeasureDataForm.h"
-
-MeasureDataForm::MeasureDataForm(QWidget* parent)
-    : QWidget(parent)
-{
-}
