@@ -1,31 +1,11 @@
 #pragma once
 
+#include "MeasureForm.h"
 #include "PlaceholderPanel.h"
+#include "ScaleSet.h"
 
-// Stand-ins for the measurement panels until the measurement panels library
+// Stand-ins for the measurement style and label panels until the measurement panels library
 // provides them.
-class ScaleSet : public PlaceholderPanel
-{
-    Q_OBJECT
-
-public:
-    explicit ScaleSet(QWidget* parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("ScaleSet"), 150, parent)
-    {
-    }
-};
-
-class MeasureForm : public PlaceholderPanel
-{
-    Q_OBJECT
-
-public:
-    explicit MeasureForm(QWidget* parent = nullptr)
-        : PlaceholderPanel(QStringLiteral("MeasureForm"), 300, parent)
-    {
-    }
-};
-
 class MeasureSet : public PlaceholderPanel
 {
     Q_OBJECT
