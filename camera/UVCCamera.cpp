@@ -1,12 +1,17 @@
 #include "UVCCamera.h"
 
+#include "EdgeSnap.h"
+#include "ThreaSaveImg.h"
+
 #include "CaptureDevices.h"
 #include "FrameForm.h"
 #include "FusionSink.h"
 #include "MessagePassing.h"
 #include "ThreaFFmpeg.h"
+#include "ThreaSaveImg.h"
 #include "VideoRecorder.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,7 +31,13 @@ UVCCamera::CaptureFactory& captureFactory()
 
 UVCCamera::SnapshotWriter& snapshotWriter()
 {
-    static UVCCamera::SnapshotWriter writer;
+    // One self-deleting writer thread per snapshot; the frame is copied before
+    // the handler returns. Tests put their own writer in its place.
+    static UVCCamera::SnapshotWriter writer = [](const SnapRequest& r, const uchar* rgb888, int width, int height) {
+        auto* thread = new ThreaSaveImg;
+        thread->setSaveInfo(r.path, r.type, r.autoName, r.timeSign, r.colour, r.timePos, r.imgSize, r.typeName);
+        thread->startWithFrame(rgb888, width, height);
+    };
     return writer;
 }
 
@@ -355,12 +366,19 @@ void UVCCamera::onFrame(const uchar* rgb888, int width, int height)
 
 void UVCCamera::serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height)
 {
-    const SnapshotWriter& writer = snapshotWriter();
-    if (!writer) {
-        qWarning() << "[Camera] no snapshot writer; snapshot" << request.path << "dropped";
+    const SnapshotWriter& hook = snapshotWriter();
+    if (hook) {
+        hook(request, rgb888, width, height);
         return;
     }
-    writer(request, rgb888, width, height);
+    auto* writer = new ThreaSaveImg;
+    // It deletes itself through an event loop: the GUI thread's, since a
+    // decoder thread has none.
+    if (QCoreApplication::instance())
+        writer->moveToThread(QCoreApplication::instance()->thread());
+    writer->setSaveInfo(request.path, request.type, request.autoName, request.timeSign, request.colour,
+                        request.timePos, request.imgSize, request.typeName);
+    writer->startWithFrame(rgb888, width, height);
 }
 
 void UVCCamera::feedRecorder(QImage* picture)
@@ -467,4 +485,11 @@ QImage UVCCamera::cachedFrame(int width)
     std::lock_guard<std::mutex> lock(m_mutexFrame);
     auto it = m_mapImage.find(width);
     return it == m_mapImage.end() ? QImage() : it->second->copy();
+}
+
+void UVCCamera::findEdgePoint(int& x, int& y)
+{
+    // The picture as displayed; the overlay lies above it, not in it.
+    if (m_pFrameForm)
+        snapToEdge(m_pFrameForm->grab().toImage(), x, y);
 }

@@ -50,8 +50,8 @@ public:
 
     // Injection points, set once at start-up (tests set their fakes). Without a
     // capture factory the cameras use the device listing's own; without a
-    // writer or recorder factory snapshots and recordings are refused with a
-    // log line.
+    // snapshot hook each snapshot gets its own ThreaSaveImg; without a
+    // recorder factory recordings are refused with a log line.
     static void setCaptureFactory(CaptureFactory factory);
     static void setSnapshotWriter(SnapshotWriter writer);
     static void setRecorderFactory(RecorderFactory factory);
@@ -84,6 +84,8 @@ public:
     void stopRecord() override;
     bool resetEffect() override;
     bool isAutoExposure() override;
+    // Moves a picture-area point onto the nearest edge of the displayed picture.
+    void findEdgePoint(int& x, int& y) override;
 
     // Called by the camera chooser after the model's open routine.
     virtual void initAfterOpen();
@@ -118,6 +120,12 @@ public:
     bool writeRegister12(int command, int value);
     int readRegister12(int command);
     bool readRegister12(int command, int& value);
+
+private:
+    // The open routines' one path: the designation's native size of this index.
+    void openNative(const char* designation, int index, int resolution, bool forceMjpg);
+
+public:
 
     // Called once by the chooser after the open routine: frame cache picture,
     // decode loop, zoom list.

@@ -87,6 +87,7 @@ private slots:
     void newWidthGetsItsOwnCachePicture();
     void queuedSnapshotsKeepTheirOwnParameters();
     void pausedSnapshotIsServedAtOnceFromTheFrozenPicture();
+    void snapshotWithoutHookIsWrittenByItsOwnWriter();
     void fusionStreamFeedsEveryFrameWhileTheSinkIsSet();
     void recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd();
     void recorderShortOfSpaceIsRefused();
@@ -262,6 +263,17 @@ void tst_FramePath::pausedSnapshotIsServedAtOnceFromTheFrozenPicture()
     m_pCamera->play();
     deliver(Qt::green);
     QCOMPARE(m_listServed.size(), 1);
+}
+
+void tst_FramePath::snapshotWithoutHookIsWrittenByItsOwnWriter()
+{
+    UVCCamera::setSnapshotWriter(nullptr);
+    const QString path = m_data->file(QStringLiteral("shot"));
+    m_pCamera->snap(path, 0, true, false, Qt::red, 0, 0);
+    std::thread decoder([this] { deliver(Qt::red, 320, 240); });
+    decoder.join();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".jpg")), 10000);
+    QTRY_COMPARE(QImage(path + QStringLiteral(".jpg")).size(), QSize(320, 240));
 }
 
 void tst_FramePath::fusionStreamFeedsEveryFrameWhileTheSinkIsSet()
