@@ -31,80 +31,30 @@ CaptureMode nativeMode(const char* designation, int index)
 
 } // namespace
 
+void UVCCamera::openNative(const char* designation, int index, int resolution, bool forceMjpg)
+{
+    const CaptureMode mode = nativeMode(designation, resolution);
+    openDevice(index, mode.width, mode.height, forceMjpg, resolution);
+}
+
 void UVCCamera::openQ31(int index)
 {
+    openNative("Q31", index, 1, true);
+    // Recorded whether or not the device opened: the model has this one size.
     const CaptureMode mode = nativeMode("Q31", 0);
-    openDevice(index, mode.width, mode.height, true, 1);
     m_nResolutionIndex = 1;
     m_nWidth = mode.width;
     m_nHeight = mode.height;
 }
 
-void UVCCamera::openQ33(int index)
-{
-    const CaptureMode mode = nativeMode("Q33", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ41(int index)
-{
-    const CaptureMode mode = nativeMode("Q41", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ43(int index)
-{
-    const CaptureMode mode = nativeMode("Q43", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ47(int index)
-{
-    const CaptureMode mode = nativeMode("Q47", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ53(int index)
-{
-    const CaptureMode mode = nativeMode("Q53", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ57(int index)
-{
-    const CaptureMode mode = nativeMode("Q57", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ61(int index)
-{
-    const CaptureMode mode = nativeMode("Q61", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ71LZ(int index)
-{
-    const CaptureMode mode = nativeMode("Q71LZ", 0);
-    openDevice(index, mode.width, mode.height, false, 0);
-}
-
-void UVCCamera::openQ71(int index)
-{
-    const int resolution = resolutionSetting();
-    const CaptureMode mode = nativeMode("Q71", resolution);
-    openDevice(index, mode.width, mode.height, false, resolution);
-}
-
-void UVCCamera::openQ73(int index)
-{
-    const int resolution = resolutionSetting();
-    const CaptureMode mode = nativeMode("Q73", resolution);
-    openDevice(index, mode.width, mode.height, true, resolution);
-}
-
-void UVCCamera::openQ75(int index)
-{
-    const int resolution = resolutionSetting();
-    const CaptureMode mode = nativeMode("Q75", resolution);
-    openDevice(index, mode.width, mode.height, false, resolution);
-}
+void UVCCamera::openQ33(int index) { openNative("Q33", index, 0, false); }
+void UVCCamera::openQ41(int index) { openNative("Q41", index, 0, false); }
+void UVCCamera::openQ43(int index) { openNative("Q43", index, 0, false); }
+void UVCCamera::openQ47(int index) { openNative("Q47", index, 0, false); }
+void UVCCamera::openQ53(int index) { openNative("Q53", index, 0, false); }
+void UVCCamera::openQ57(int index) { openNative("Q57", index, 0, false); }
+void UVCCamera::openQ61(int index) { openNative("Q61", index, 0, false); }
+void UVCCamera::openQ71LZ(int index) { openNative("Q71LZ", index, 0, false); }
+void UVCCamera::openQ71(int index) { openNative("Q71", index, resolutionSetting(), false); }
+void UVCCamera::openQ73(int index) { openNative("Q73", index, resolutionSetting(), true); }
+void UVCCamera::openQ75(int index) { openNative("Q75", index, resolutionSetting(), false); }

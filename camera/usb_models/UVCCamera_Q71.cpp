@@ -7,6 +7,12 @@
 UVCCamera_Q71::UVCCamera_Q71(QObject* parent)
     : UVCRegisterCamera(QStringLiteral("Q71"), ExposureScale{5541, 16630, 5541}, parent, 0.0f, 5.0f)
 {
+    m_bLongExp100us = false;
+    m_rules.cameraModeAbove = 4;
+    m_rules.exactModeAbove = 10;
+    m_rules.purpleFringeAbove = 8;
+    m_rules.rereadsExposureType = false;
+    m_rules.shortLongScaleInMicros = true;
     fillStandardParams();
     m_mapParams.insert(8, {0, 20, 0});
     m_mapParams.insert(14, {1, 0});
@@ -25,19 +31,6 @@ void UVCCamera_Q71::initAfterOpen()
         m_mapParams.insert(16, {1, 0});
     if (m_nFirmwareVersion > 9)
         m_mapParams.insert(8, {0, 254, 0});
-}
-
-void UVCCamera_Q71::setCamMode(int mode)
-{
-    if (m_nFirmwareVersion > 4)
-        UVCRegisterCamera::setCamMode(mode);
-}
-
-int UVCCamera_Q71::cameraModeState(int mode) const
-{
-    if (m_nFirmwareVersion > 10)
-        return mode;
-    return mode != 0 ? 2 : 0;
 }
 
 bool UVCCamera_Q71::resetEffect()

@@ -17,17 +17,6 @@ public:
 
     // Reads auto exposure and the firmware version, then completes the store.
     void initAfterOpen() override;
-    void setCamMode(int mode) override;
     // Firmware 4 and older: the defaults go into the store (true).
     bool resetEffect() override;
-
-    bool m_bLongExp100us = false;
-
-protected:
-    bool longExposureIn100us() const override { return m_bLongExp100us; }
-    int longSliderMax() const override { return m_bLongExp100us ? kLongMax : 95; }
-    bool rereadsExposureType() const override { return false; }
-    bool readsCameraMode() const override { return m_nFirmwareVersion > 4; }
-    int cameraModeState(int mode) const override;
-    bool readsPurpleFringe() const override { return m_nFirmwareVersion > 8; }
 };

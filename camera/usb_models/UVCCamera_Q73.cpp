@@ -3,6 +3,12 @@
 UVCCamera_Q73::UVCCamera_Q73(QObject* parent)
     : UVCRegisterCamera(QStringLiteral("Q73"), ExposureScale{5541, 16630, 5541}, parent)
 {
+    m_bLongExp100us = false;
+    m_rules.cameraModeAbove = 11;
+    m_rules.modeTwoOnly = true;
+    m_rules.purpleFringeAbove = 11;
+    m_rules.rereadsExposureType = false;
+    m_rules.pausesAroundSync = true;
     fillStandardParams();
     m_mapParams.insert(3, {0, 1023, 0});
     m_mapParams.insert(4, {0, 1023, 0});
@@ -21,12 +27,6 @@ void UVCCamera_Q73::initAfterOpen()
     m_mapParams.insert(15, {1, 0});
     m_mapParams.insert(14, {1, 0});
     m_mapParams.insert(16, {1, 0});
-}
-
-void UVCCamera_Q73::setCamMode(int mode)
-{
-    if (m_nFirmwareVersion > 11)
-        UVCRegisterCamera::setCamMode(mode);
 }
 
 bool UVCCamera_Q73::resetEffect()

@@ -14,18 +14,7 @@ public:
     explicit UVCCamera_Q73(QObject* parent = nullptr);
 
     void initAfterOpen() override;
-    void setCamMode(int mode) override;
     // Firmware 12 and later: register 0xF9 and a 1 ms wait (false); older
     // firmware: the defaults go into the store (true).
     bool resetEffect() override;
-
-    bool m_bLongExp100us = false;
-
-protected:
-    bool longExposureIn100us() const override { return m_bLongExp100us; }
-    bool pausesAroundSync() const override { return true; }
-    bool rereadsExposureType() const override { return false; }
-    bool readsCameraMode() const override { return m_nFirmwareVersion > 11; }
-    int cameraModeState(int mode) const override { return mode == 2 ? 2 : 0; }
-    bool readsPurpleFringe() const override { return m_nFirmwareVersion > 11; }
 };

@@ -3,6 +3,8 @@
 UVCCamera_Q75::UVCCamera_Q75(QObject* parent)
     : UVCRegisterCamera(QStringLiteral("Q75"), ExposureScale{5541, 16630, 5541}, parent, 0.0f, 5.0f)
 {
+    m_rules.exactModeAbove = 4;
+    m_rules.purpleFringeAbove = 3;
     fillStandardParams();
     m_mapParams.insert(8, {0, 20, 0});
     m_mapParams.insert(14, {1, 0});
@@ -19,10 +21,3 @@ void UVCCamera_Q75::initAfterOpen()
 }
 
 QString UVCCamera_Q75::firmwareVersionText() { return readFirmwareVersionText(); }
-
-int UVCCamera_Q75::cameraModeState(int mode) const
-{
-    if (m_nFirmwareVersion > 4)
-        return mode;
-    return mode != 0 ? 2 : 0;
-}

@@ -16,8 +16,4 @@ public:
     void initAfterOpen() override;
     // "V%1.%2.%3.%4" from the firmware version registers 0xFD..0xFA.
     QString firmwareVersionText();
-
-protected:
-    int cameraModeState(int mode) const override;
-    bool readsPurpleFringe() const override { return m_nFirmwareVersion > 3; }
 };

@@ -120,7 +120,20 @@ void UVCRegisterCamera::setAutoExposure(bool on) { writeRegister8(RegAutoExposur
 void UVCRegisterCamera::setBwMode(int on) { writeRegister8(RegBlackWhite, on); }
 void UVCRegisterCamera::setRmPurple(int on) { writeRegister8(RegPurpleFringe, on); }
 void UVCRegisterCamera::setExposureType(int type) { writeRegister8(RegExposureType, type); }
-void UVCRegisterCamera::setCamMode(int mode) { writeRegister8(RegCameraMode, mode); }
+void UVCRegisterCamera::setCamMode(int mode)
+{
+    if (m_nFirmwareVersion > m_rules.cameraModeAbove)
+        writeRegister8(RegCameraMode, mode);
+}
+
+int UVCRegisterCamera::cameraModeState(int mode) const
+{
+    if (m_rules.modeTwoOnly)
+        return mode == 2 ? 2 : 0;
+    if (m_nFirmwareVersion > m_rules.exactModeAbove)
+        return mode;
+    return mode != 0 ? 2 : 0;
+}
 bool UVCRegisterCamera::isAutoExposure() { return m_bAutoExposure; }
 bool UVCRegisterCamera::hasShortExposure() { return false; }
 
@@ -143,7 +156,7 @@ void UVCRegisterCamera::writeMirrorFlip() { writeRegister8(RegMirrorFlip, mirror
 void UVCRegisterCamera::setLongExposureSliderRange(QSlider* slider, bool longExposure)
 {
     if (slider)
-        slider->setRange(0, longExposure ? longSliderMax() : m_scale.shortMax);
+        slider->setRange(0, longExposure ? (m_rules.shortLongScaleInMicros && !m_bLongExp100us ? 95 : kLongMax) : m_scale.shortMax);
 }
 
 void UVCRegisterCamera::setParam(int key, int value)
@@ -169,17 +182,17 @@ QString UVCRegisterCamera::exposureToText(int index, bool longExposure, bool app
     if (longExposure) {
         const LongStep step = longStep(std::clamp(index, 0, kLongMax));
         text = step.text;
-        value = longExposureIn100us() ? step.micros / 100 : step.micros;
+        value = m_bLongExp100us ? step.micros / 100 : step.micros;
     } else {
         value = 3LL * std::clamp(index, 0, m_scale.shortMax) + 7;
         text = QString::number(value) + QStringLiteral("us");
     }
     if (apply) {
-        if (pausesAroundSync())
+        if (m_rules.pausesAroundSync)
             pauseStream();
         if (m_pCapture)
             m_pCapture->set(CaptureDevice::Saturation, double(value));
-        if (pausesAroundSync())
+        if (m_rules.pausesAroundSync)
             resumeStream();
     }
     return text;
@@ -285,7 +298,7 @@ bool UVCRegisterCamera::readExposure(int& type, int& raw)
         return false;
     }
     raw = int(answer);
-    const bool scaled = type != 0 && longExposureIn100us();
+    const bool scaled = type != 0 && m_bLongExp100us;
     storeParam(0, kValue, scaled ? raw * 100 : raw);
     return true;
 }
@@ -317,19 +330,19 @@ void UVCRegisterCamera::readAllParams()
     if (readStored8(RegAutoExposure, autoExposure))
         m_bAutoExposure = autoExposure == 1;
 
-    if (rereadsExposureType())
+    if (m_rules.rereadsExposureType)
         readInto8(RegExposureType, 14, kState);
     else if (exposureRead)
         storeParam(14, kState, type != 0 ? 1 : 0);
 
-    if (readsCameraMode()) {
+    if (m_nFirmwareVersion > m_rules.cameraModeAbove) {
         int mode = 0;
         if (readStored8(RegCameraMode, mode)) {
             qDebug() << "_8BITCMD_DerIvudi" << mode;
             storeParam(15, kState, cameraModeState(mode));
         }
     }
-    if (readsPurpleFringe()) {
+    if (m_nFirmwareVersion > m_rules.purpleFringeAbove) {
         int purple = 0;
         if (readStored8(RegPurpleFringe, purple)) {
             qDebug() << "get_8BITCMD_RmPurple" << purple;
@@ -346,26 +359,26 @@ void UVCRegisterCamera::readAllParams()
 
 void UVCRegisterCamera::syncRGBGain()
 {
-    if (pausesAroundSync())
+    if (m_rules.pausesAroundSync)
         pauseStream();
     readInto12(RegRedGain, 3);
     readInto12(RegGreenGain, 4);
     readInto12(RegBlueGain, 5);
     MessagePassing::instance()->emitSyncRGBGain();
-    if (pausesAroundSync())
+    if (m_rules.pausesAroundSync)
         resumeStream();
 }
 
 void UVCRegisterCamera::syncExposure()
 {
-    if (pausesAroundSync())
+    if (m_rules.pausesAroundSync)
         pauseStream();
     int type = 0;
     int raw = 0;
     if (readExposure(type, raw))
         qDebug() << "syncExposure________________" << (type != 0 ? "true" : "false") << raw;
     MessagePassing::instance()->emitSyncExposure();
-    if (pausesAroundSync())
+    if (m_rules.pausesAroundSync)
         resumeStream();
 }
 

@@ -94,6 +94,9 @@ public:
     bool isAutoExposure() override;
     bool hasShortExposure() override;
 
+    // Long-type exposures travel in units of 100 us, else in microseconds.
+    bool m_bLongExp100us = true;
+
     // Firmware version number read by the models that check it (0 until then,
     // and for a camera answering 255).
     int firmwareVersion() const { return m_nFirmwareVersion; }
@@ -116,18 +119,24 @@ protected:
     // are left alone.
     void storeParam(int key, int element, int value);
 
-    // Steps of the full read and syncs where the firmware generations differ.
-    // Long-type exposures travel in units of 100 us.
-    virtual bool longExposureIn100us() const { return true; }
-    virtual int longSliderMax() const { return kLongMax; }
-    // The stream is paused around exposure writes and the two syncs.
-    virtual bool pausesAroundSync() const { return false; }
-    // Key 14 from a second read of register 0x0A as read; otherwise 1 for a
-    // long type of the first read, else 0.
-    virtual bool rereadsExposureType() const { return true; }
-    virtual bool readsCameraMode() const { return true; }
-    virtual int cameraModeState(int mode) const { return mode; }
-    virtual bool readsPurpleFringe() const { return true; }
+    // Where firmware generations differ: each threshold holds for versions
+    // above it (-1: every version). The defaults are those of the models
+    // without version checks.
+    struct FirmwareRules
+    {
+        int cameraModeAbove = -1;    // register 0x0B written and read back
+        int exactModeAbove = -1;     // mode read back as is; below, 2 for any non-zero mode
+        bool modeTwoOnly = false;    // mode read back as 2 when it is 2, else 0
+        int purpleFringeAbove = -1;  // register 0x0C read back
+        // Key 14 from a second read of register 0x0A as read; otherwise 1 for
+        // a long type of the first read, else 0.
+        bool rereadsExposureType = true;
+        // The stream is paused around exposure writes and the two syncs.
+        bool pausesAroundSync = false;
+        // The long slider stops at 95 while exposures travel in microseconds.
+        bool shortLongScaleInMicros = false;
+    };
+    FirmwareRules m_rules;
 
     void pauseStream();
     void resumeStream();
@@ -157,6 +166,7 @@ protected:
     bool readStored12(int command, int& value);
 
 private:
+    int cameraModeState(int mode) const;
     void readInto8(int command, int key, int element);
     void readInto12(int command, int key);
     void writeMirrorFlip();
