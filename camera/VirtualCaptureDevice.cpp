@@ -1,7 +1,7 @@
 #include "VirtualCaptureDevice.h"
 
 #include "CaptureDevices.h"
-#include "Specimen.h"
+#include "TargetPicture.h"
 
 #include <QDebug>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 // A USB camera emulated completely: a model's native sizes and undecoded
-// format, paced at its frame rate, showing the calibration target of Specimen.h.
+// format, paced at its frame rate, showing the calibration target of TargetPicture.h.
 // Register models (every designation but Q31) keep their settings in a
 // register file reached as the firmware offers it: 8-bit commands on property
 // 11 (register * 256 + value, value 255 reads), 12-bit commands on property 32

@@ -2,7 +2,7 @@
 // encoding the target, the frame size, and the rate a reader gets over one
 // second against the model's nominal rate.
 #include "CaptureModes.h"
-#include "Specimen.h"
+#include "TargetPicture.h"
 #include "VirtualCaptureDevice.h"
 
 #include <QElapsedTimer>

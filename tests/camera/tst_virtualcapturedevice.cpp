@@ -1,5 +1,5 @@
 #include "CaptureModes.h"
-#include "Specimen.h"
+#include "TargetPicture.h"
 #include "V4l2CaptureDevice.h"
 #include "VirtualCaptureDevice.h"
 

@@ -4,7 +4,7 @@
 #include "MeasureModule.h"
 #include "MessagePassing.h"
 #include "SetScaleInfoDialog.h"
-#include "Specimen.h"
+#include "TargetPicture.h"
 #include "TestDataFolder.h"
 #include "UVCCamera_Q71LZ.h"
 #include "UsbModels.h"

@@ -1,4 +1,4 @@
-#include "Specimen.h"
+#include "TargetPicture.h"
 
 #include <QtGlobal>
 
