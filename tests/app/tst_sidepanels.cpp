@@ -58,8 +58,7 @@ private:
     // Starts the mode of the tab and waits until its view fills the centre.
     CompositionPlaceholder* startMode(const char* tab);
 
-    std::unique_ptr<TestDataFolder> m_base;
-    std::unique_ptr<TestDataFolder> m_folder;
+    LiveWindowFixture m_live;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -67,26 +66,17 @@ const int kMargin = 5;
 
 void TestSidePanels::initTestCase()
 {
-    m_base = std::make_unique<TestDataFolder>();
-    qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
-    MessagePassing::instance();
-    UVCCamera::setCaptureFactory(&createCaptureDevice);
+    m_live.initCase();
 }
 
 void TestSidePanels::cleanupTestCase()
 {
-    UVCCamera::setCaptureFactory(nullptr);
-    m_base.reset();
+    m_live.cleanupCase();
 }
 
 void TestSidePanels::init()
 {
-    m_folder = std::make_unique<TestDataFolder>();
-    g_nResolutionType = 10;
-    // The camera's fast mode (1920 x 1080) keeps the sanitised run short.
-    QSettings(QStringLiteral("./OtherSet.ini"), QSettings::IniFormat).setValue(QStringLiteral("Resolution"), 1);
-    MessagePassing::instance()->setIsCameraMode(true);
-    m_window = std::make_unique<MainWindow>();
+    m_window = m_live.newWindow();
     QTRY_VERIFY(m_window->mainWidget()->isVisible());
     QTRY_VERIFY(panel<deviceForm>());
 }
@@ -95,7 +85,7 @@ void TestSidePanels::cleanup()
 {
     MessagePassing::instance()->setCamera(nullptr);
     m_window.reset();
-    m_folder.reset();
+    m_live.m_folder.reset();
 }
 
 QList<QWidget*> TestSidePanels::visiblePanels() const

@@ -50,33 +50,23 @@ private:
     float factorAt(int index) const;
     bool overlayOverPicture() const { return overlay()->geometry() == m_window->frameForm()->geometry(); }
 
-    std::unique_ptr<TestDataFolder> m_base;
-    std::unique_ptr<TestDataFolder> m_folder;
+    LiveWindowFixture m_live;
     std::unique_ptr<MainWindow> m_window;
 };
 
 void TestZoomView::initTestCase()
 {
-    m_base = std::make_unique<TestDataFolder>();
-    qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
-    MessagePassing::instance();
-    UVCCamera::setCaptureFactory(&createCaptureDevice);
+    m_live.initCase();
 }
 
 void TestZoomView::cleanupTestCase()
 {
-    UVCCamera::setCaptureFactory(nullptr);
-    m_base.reset();
+    m_live.cleanupCase();
 }
 
 void TestZoomView::init()
 {
-    m_folder = std::make_unique<TestDataFolder>();
-    g_nResolutionType = 10;
-    // The camera's fast mode (1920 x 1080) keeps the sanitised run short.
-    QSettings(QStringLiteral("./OtherSet.ini"), QSettings::IniFormat).setValue(QStringLiteral("Resolution"), 1);
-    MessagePassing::instance()->setIsCameraMode(true);
-    m_window = std::make_unique<MainWindow>();
+    m_window = m_live.newWindow();
     QVERIFY(openVirtualCamera(*m_window));
     // The start zooms to the fit 100 ms later.
     QTRY_VERIFY(!child<QLabel>("labScale")->text().isEmpty());
@@ -86,7 +76,7 @@ void TestZoomView::cleanup()
 {
     MessagePassing::instance()->setCamera(nullptr);
     m_window.reset();
-    m_folder.reset();
+    m_live.m_folder.reset();
 }
 
 float TestZoomView::factorAt(int index) const
