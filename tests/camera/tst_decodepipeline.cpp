@@ -157,8 +157,16 @@ void tst_DecodePipeline::pausedCameraReadsNothing()
 
     rig.camera->pause();
     QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), -1.0));
-    QTest::qWait(50);  // a read under way when pausing may still finish
-    const int reads = rig.fake->m_nReads.load();
+    // A read under way when pausing may still finish, slowly on a loaded
+    // machine: wait until the count settles before watching it.
+    int reads = rig.fake->m_nReads.load();
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const int now = rig.fake->m_nReads.load();
+        if (now == reads)
+            break;
+        reads = now;
+    }
     QTest::qWait(200);
     QCOMPARE(rig.fake->m_nReads.load(), reads);
 
