@@ -6,6 +6,7 @@
 #include "SetScaleInfoDialog.h"
 #include "TargetPicture.h"
 #include "TestDataFolder.h"
+#include "OverlayFixture.h"
 #include "UVCCamera_Q71LZ.h"
 #include "UsbModels.h"
 #include "VirtualCaptureDevice.h"
@@ -25,6 +26,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace overlaytest;
 
 namespace {
 
@@ -57,42 +60,6 @@ public:
     int calls = 0;
 };
 
-// Answers the modal dialogs and boxes that come up, one answer each, in order.
-class ModalAnswers : public QObject
-{
-public:
-    explicit ModalAnswers(QList<std::function<void(QWidget*)>> answers)
-        : m_listAnswers(std::move(answers))
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || m_listAnswers.isEmpty())
-                return;
-            ++shown;
-            m_listAnswers.takeFirst()(modal);
-        });
-        m_timer.start();
-    }
-    int left() const { return m_listAnswers.size(); }
-    int shown = 0;
-
-private:
-    QList<std::function<void(QWidget*)>> m_listAnswers;
-    QTimer m_timer;
-};
-
-void clickButton(QWidget* box, const QString& text)
-{
-    for (QPushButton* b : box->findChildren<QPushButton*>()) {
-        if (b->text() == text) {
-            b->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
-}
-
 std::function<void(QWidget*)> scaleAnswer(const QString& name, int unitIndex, int bits, double length)
 {
     return [=](QWidget* w) {
@@ -106,23 +73,6 @@ std::function<void(QWidget*)> scaleAnswer(const QString& name, int unitIndex, in
     };
 }
 
-std::function<void(QWidget*)> pressButton(const QString& text)
-{
-    return [=](QWidget* w) { clickButton(w, text); };
-}
-
-// The values of an updateMeasureDataSignal.
-QStringList rowValues(const QList<QVariant>& arguments)
-{
-    return arguments.at(3).value<QList<QString>>();
-}
-
-QImage specimenPicture(int width, int height)
-{
-    const cv::Mat bgr = specimen::render(width, height);
-    return QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888).copy();
-}
-
 // A blank full-resolution picture for the snapshot relay.
 QImage whitePicture()
 {
@@ -130,34 +80,6 @@ QImage whitePicture()
     white.fill(Qt::white);
     return white;
 }
-
-// Red, as the shapes paint by default, possibly blended by antialiasing.
-bool isRed(QRgb c)
-{
-    return qRed(c) > 180 && qRed(c) - qGreen(c) > 60 && qRed(c) - qBlue(c) > 60;
-}
-
-// A mouse move as the window system delivers it, with the buttons held.
-void moveMouse(QWidget* widget, QPoint to, Qt::MouseButtons held = Qt::NoButton)
-{
-    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-bool redNear(const QImage& image, QPoint at, int radius = 2)
-{
-    for (int dy = -radius; dy <= radius; ++dy) {
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const QPoint p = at + QPoint(dx, dy);
-            if (image.valid(p) && isRed(image.pixel(p)))
-                return true;
-        }
-    }
-    return false;
-}
-
-constexpr int kViewW = 960;
-constexpr int kViewH = 540;
 
 } // namespace
 
@@ -195,8 +117,8 @@ private:
     void setLineSaving(bool on);
     CCLObjectContainer& store() { return m_pLayer->m_pMeasureSys->m_objContainer; }
 
-    std::unique_ptr<TestDataFolder> m_pFolder;
-    std::unique_ptr<QLabel> m_pPicture;
+    OverlayOverSpecimen m_overlay;
+    QLabel* m_pPicture = nullptr;
     ItemLayer* m_pLayer = nullptr;
 };
 
@@ -207,32 +129,16 @@ void TestItemLayer::initTestCase()
 
 void TestItemLayer::init()
 {
-    m_pFolder = std::make_unique<TestDataFolder>();
-    MessagePassing::instance()->setLanguage(1);
-    MessagePassing::instance()->setIsCameraMode(true);
-    // The picture area the layer lies over: the specimen as displayed.
-    m_pPicture = std::make_unique<QLabel>();
-    m_pPicture->setFixedSize(kViewW, kViewH);
-    m_pPicture->setPixmap(QPixmap::fromImage(specimenPicture(1920, 1080).scaled(kViewW, kViewH)));
-    m_pLayer = new ItemLayer(m_pPicture.get());
-    m_pLayer->m_nLayerIndex = 0;
-    m_pLayer->InitMeasureSys();
-    m_pLayer->SetCurScaleName(m_pLayer->m_pMeasureSys->GetLastScaleName());
-    m_pLayer->resize(kViewW, kViewH);
-    m_pLayer->SetViewSize(QSize(kViewW, kViewH));
-    m_pLayer->SetImageSize(QSize(1920, 1080));
-    m_pLayer->move(0, 0);
-    m_pPicture->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
+    m_overlay.setUp();
+    m_pLayer = m_overlay.layer;
+    m_pPicture = m_overlay.picture();
 }
 
 void TestItemLayer::cleanup()
 {
-    MessagePassing::instance()->setCamera(nullptr);
-    m_pPicture.reset();
+    m_overlay.tearDown();
     m_pLayer = nullptr;
-    labelMode = 0;
-    m_pFolder.reset();
+    m_pPicture = nullptr;
 }
 
 void TestItemLayer::drawLength(QPoint a, QPoint b)
@@ -690,7 +596,7 @@ void TestItemLayer::savedLineRecordsCheckedBeforeUse()
     QByteArray text = "[General]\ntotal=" + total.toUtf8() + "\n";
     for (int i = 0; i < records.size(); ++i)
         text += "ECLP2P_" + QByteArray::number(i) + "=" + records.at(i).toUtf8() + "\n";
-    QVERIFY(m_pFolder->write(QStringLiteral("INI/ECLP2P.ini"), text));
+    QVERIFY(m_overlay.folder().write(QStringLiteral("INI/ECLP2P.ini"), text));
 
     QSignalSpy rows(MessagePassing::instance(), &MessagePassing::updateMeasureDataSignal);
     m_pLayer->readECLP2PData();
@@ -721,11 +627,11 @@ void TestItemLayer::snapshotAtFullResolutionCarriesTheOverlay()
     drawLength(QPoint(100, 100), QPoint(400, 100));
     // The operator's still picture at full resolution goes through the relay
     // (type 5) and comes back with the overlay painted at picture scale.
-    const QString still = m_pFolder->file(QStringLiteral("still.png"));
+    const QString still = m_overlay.folder().file(QStringLiteral("still.png"));
     QVERIFY(whitePicture().save(still));
-    QString path = m_pFolder->file(QStringLiteral("out"));
+    QString path = m_overlay.folder().file(QStringLiteral("out"));
     QVERIFY(MessagePassing::instance()->postProcessSnapshot(path, 5, still));
-    QCOMPARE(path, m_pFolder->file(QStringLiteral("out.png")));
+    QCOMPARE(path, m_overlay.folder().file(QStringLiteral("out.png")));
     QImage saved;
     QTRY_VERIFY(saved.load(path));
     QCOMPARE(saved.size(), QSize(1920, 1080));
@@ -741,9 +647,9 @@ void TestItemLayer::snapshotAsDisplayedCarriesTheOverlay()
 {
     drawLength(QPoint(100, 100), QPoint(400, 100));
     QSignalSpy handed(MessagePassing::instance(), &MessagePassing::saveImageByFileDialogSIGNAL);
-    const QString written = m_pFolder->file(QStringLiteral("frame.png"));
+    const QString written = m_overlay.folder().file(QStringLiteral("frame.png"));
     QVERIFY(whitePicture().save(written));
-    QString path = m_pFolder->file(QStringLiteral("shot"));
+    QString path = m_overlay.folder().file(QStringLiteral("shot"));
     QVERIFY(MessagePassing::instance()->postProcessSnapshot(path, 8, written));
     QTRY_COMPARE(handed.size(), 1);
     // Type 8: the picture as displayed, at the layer's size.
