@@ -1,4 +1,5 @@
 #include "ImageHistory.h"
+#include "SettingsFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QSettings>
 
 #include <algorithm>
 #include <utility>
@@ -34,7 +34,7 @@ bool entryNumber(const QString& key, int* number)
 
 ImageHistory::ImageHistory(const QString& folder)
     : m_strFolder(folder)
-    , m_pHistorySettings(std::make_unique<QSettings>(folder + QStringLiteral("/ImageHistory.ini"), QSettings::IniFormat))
+    , m_pHistorySettings(std::make_unique<SettingsFile>(folder + QStringLiteral("/ImageHistory.ini")))
 {
 }
 

@@ -1,4 +1,5 @@
 #include "MainWidget.h"
+#include "SettingsFile.h"
 
 #include "BaseCamera.h"
 #include "CameraForm.h"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -86,7 +86,7 @@ void restoreSplitter(QSplitter* splitter, const QByteArray& state)
     const QByteArray formState = splitter->saveState();
     const Qt::Orientation orientation = splitter->orientation();
     const int handleWidth = splitter->handleWidth();
-    if (splitter->restoreState(state) && splitter->orientation() == orientation
+    if (restoreSplitterState(splitter, state) && splitter->orientation() == orientation
         && splitter->handleWidth() == handleWidth)
         return;
     qWarning() << "[Layout] ignoring the stored state of" << splitter->objectName();
@@ -478,7 +478,7 @@ void MainWidget::oneSecondDelay()
 {
     for (CustomSplitter* s : {ui->splitterLeft, ui->splitterRight, ui->splitterCenter})
         connect(s, &CustomSplitter::saveDataSIGNAL, this, &MainWidget::saveDataSLOT);
-    m_pSettings = new QSettings(QLatin1String(kLayoutFile), QSettings::IniFormat);
+    m_pSettings = new SettingsFile(QLatin1String(kLayoutFile));
     restoreSplitters();
 }
 

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SettingsFile.h"
 
 #include "CaptureDevices.h"
 #include "DeviceWatch.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopWidget>
-#include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
@@ -57,7 +57,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_pFrameForm->resize(m_pWidgetCenter->size());
     m_pFrameForm->show();
 
-    QSettings settings(QStringLiteral("./OtherSet.ini"), QSettings::IniFormat);
+    SettingsFile settings(QStringLiteral("./OtherSet.ini"));
     bool ok = false;
     int language = settings.value(QStringLiteral("language"), 0).toInt(&ok);
     if (!ok || language < 0 || language > 2)

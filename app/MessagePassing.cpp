@@ -1,4 +1,5 @@
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 
 #include "AppFolder.h"
 #include "BaseCamera.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QSettings>
 #include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
@@ -309,7 +309,7 @@ void MessagePassing::saveItemImage(int type, const QString& path)
             showSaveFailedBox(nullptr, path, why);
         }
     } else if (type == 8 || type == 9) {
-        QSettings settings(QStringLiteral("./CameraSet.ini"), QSettings::IniFormat);
+        SettingsFile settings(QStringLiteral("./CameraSet.ini"));
         const bool autoName = settings.value(QStringLiteral("isAutoName"), true).toBool();
         emitSaveImageByFileDialog(m_image.copy(), path, autoName);
         emit removeIconCameraSIGNAL();

@@ -1,4 +1,5 @@
 #include "deviceForm.h"
+#include "SettingsFile.h"
 
 #include "AppFolder.h"
 #include "Globals.h"
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QLayout>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 
@@ -104,7 +104,7 @@ void deviceForm::setCameraList(const QStringList& names, const QList<int>& index
         data << netEntry(i);
     }
 
-    const QSettings settings(QLatin1String(kSettingsFile), QSettings::IniFormat);
+    const SettingsFile settings{QLatin1String(kSettingsFile)};
     const QString last = settings.value(QLatin1String(kLastCameraKey)).toString();
     const int at = last.isEmpty() ? -1 : entries.indexOf(last);
     if (at > 0) {
@@ -123,7 +123,7 @@ void deviceForm::btnOpenClick()
     ui->btnOpen->setEnabled(false);
 
     const QString text = ui->comboBox->currentText();
-    QSettings settings(QLatin1String(kSettingsFile), QSettings::IniFormat);
+    SettingsFile settings{QLatin1String(kSettingsFile)};
     settings.setValue(QLatin1String(kLastCameraKey), text);
     settings.sync();
     if (settings.status() != QSettings::NoError)

@@ -2,9 +2,9 @@
 #include "UVCCamera.h"
 
 #include "CaptureModes.h"
+#include "SettingsFile.h"
 
 #include <QDebug>
-#include <QSettings>
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 // 4K; anything else is a bad record and opens at the first native size.
 int resolutionSetting()
 {
-    QSettings settings(QStringLiteral("./OtherSet.ini"), QSettings::IniFormat);
+    SettingsFile settings(QStringLiteral("./OtherSet.ini"));
     const QVariant entry = settings.value(QStringLiteral("Resolution"), 0);
     bool ok = false;
     const int value = entry.toInt(&ok);

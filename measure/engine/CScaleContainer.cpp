@@ -1,4 +1,5 @@
 #include "CScaleContainer.h"
+#include "SettingsFile.h"
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
@@ -7,7 +8,6 @@
 #include <QMap>
 #include <QPainter>
 #include <QSet>
-#include <QSettings>
 
 #include <cmath>
 
@@ -279,7 +279,7 @@ bool CScaleContainer::SelectScale(int index)
     const ScaleRecord record = m_listScale.at(index);
     m_strCurScaleName = record.m_strName;
     emit setScalePara_signal(record.m_strUnit, record.m_fRatio, record.m_nBits);
-    QSettings ini(g_strScaleIniName, QSettings::IniFormat);
+    SettingsFile ini(g_strScaleIniName);
     ini.setValue(QStringLiteral("LastName/Camera_%1_LastName").arg(m_nGroupIndex), record.m_strName);
     syncOk(ini);
     return true;
@@ -329,7 +329,7 @@ QString CScaleContainer::groupPrefix() const
 
 bool CScaleContainer::saveScales()
 {
-    QSettings ini(g_strScaleIniName, QSettings::IniFormat);
+    SettingsFile ini(g_strScaleIniName);
     const QString prefix = groupPrefix();
     for (const QString& group : ini.childGroups()) {
         if (group.startsWith(prefix))
@@ -352,7 +352,7 @@ bool CScaleContainer::readScales()
 {
     m_listScale.clear();
     m_listScale.append(ScaleRecord());
-    QSettings ini(g_strScaleIniName, QSettings::IniFormat);
+    SettingsFile ini(g_strScaleIniName);
     if (ini.status() != QSettings::NoError)
         qWarning() << "[Scale] cannot read" << ini.fileName();
 
@@ -398,7 +398,7 @@ bool CScaleContainer::readScales()
 
 QString CScaleContainer::ReadLastScaleName() const
 {
-    QSettings ini(g_strScaleIniName, QSettings::IniFormat);
+    SettingsFile ini(g_strScaleIniName);
     ini.beginGroup(QStringLiteral("LastName"));
     const QString wanted = QStringLiteral("Camera_%1_LastName").arg(m_nGroupIndex);
     QString name = QStringLiteral("default");

@@ -1,4 +1,5 @@
 #include "ItemLayer.h"
+#include "SettingsFile.h"
 
 #include "AppFolder.h"
 #include "BaseCamera.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -180,7 +180,7 @@ void ItemLayer::InitMeasureSys()
     const QString path = measureSetFile();
     if (!QFileInfo(path).isFile()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSettings create(path, QSettings::IniFormat);
+        SettingsFile create(path);
         create.beginGroup(QStringLiteral("MeasureSet"));
         create.setValue(QStringLiteral("PenSize"), 1);
         create.setValue(QStringLiteral("FontSize"), 22);
@@ -192,7 +192,7 @@ void ItemLayer::InitMeasureSys()
             qWarning() << "[Overlay] cannot write" << path;
     }
     // Out-of-range values are refused by the setters themselves.
-    const QSettings settings(path, QSettings::IniFormat);
+    const SettingsFile settings(path);
     m_pMeasureSys->SetPenSize(readInt(settings, QStringLiteral("MeasureSet/PenSize"), 1));
     SetMeasureFontSize_slot(readInt(settings, QStringLiteral("MeasureSet/FontSize"), 22));
     m_pMeasureSys->SetItemColor(colorOfIndex(readInt(settings, QStringLiteral("MeasureSet/ItemColor"), 0)));
@@ -303,7 +303,7 @@ void ItemLayer::GetScaleInfo()
     hub()->emitSendScaleInfo(names, last);
     SetCurScaleName(last);
 
-    const QSettings settings(measureSetFile(), QSettings::IniFormat);
+    const SettingsFile settings(measureSetFile());
     int chiSize = readInt(settings, QStringLiteral("MeasureSet/ChiSize"), 1);
     if (chiSize < 1 || chiSize > 20)
         chiSize = 1;
@@ -640,7 +640,7 @@ void ItemLayer::saveItemSLOT(QImage* image, int type, QString path)
 
 bool ItemLayer::lineSavingOn() const
 {
-    const QSettings settings(measureSetFile(), QSettings::IniFormat);
+    const SettingsFile settings(measureSetFile());
     return readInt(settings, QStringLiteral("MeasureSet/LineSave"), 1) != 1;
 }
 
@@ -650,7 +650,7 @@ void ItemLayer::saveECLP2PData()
         return;
     const QString path = eclp2pFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
+    SettingsFile settings(path);
     settings.clear();
     int n = 0;
     for (const CCLBaseObject* shape : m_pMeasureSys->m_objContainer.AllObjects()) {
@@ -722,7 +722,7 @@ void ItemLayer::readECLP2PData()
 {
     if (!lineSavingOn())
         return;
-    const QSettings settings(eclp2pFile(), QSettings::IniFormat);
+    const SettingsFile settings(eclp2pFile());
     int total = readInt(settings, QStringLiteral("total"), 0);
     if (total < 0 || total > kMaxSavedLines)
         total = 0;

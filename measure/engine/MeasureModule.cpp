@@ -1,8 +1,8 @@
 #include "MeasureModule.h"
+#include "SettingsFile.h"
 
 #include "MeasureSysServices.h"
 
-#include <QSettings>
 
 #include <cmath>
 
@@ -65,7 +65,7 @@ QPoint mapWorld(const QPointF& world)
 
 MeasureLabelSettings readLabelSettings()
 {
-    QSettings ini(QStringLiteral("./INI/MeasureData.ini"), QSettings::IniFormat);
+    SettingsFile ini(QStringLiteral("./INI/MeasureData.ini"));
     MeasureLabelSettings s;
     s.p2pFull = ini.value(QStringLiteral("P2P/P"), true).toBool();
     s.p2pHalf = ini.value(QStringLiteral("P2P/C"), false).toBool();

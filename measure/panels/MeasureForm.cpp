@@ -1,4 +1,5 @@
 #include "MeasureForm.h"
+#include "SettingsFile.h"
 #include "ui_MeasureForm.h"
 
 #include "BaseCamera.h"
@@ -6,7 +7,6 @@
 #include "MessagePassing.h"
 
 #include <QDateTime>
-#include <QSettings>
 #include <QToolButton>
 
 namespace {
@@ -44,7 +44,7 @@ MeasureForm::MeasureForm(QWidget* parent)
     ui->btn_21->setCheckable(true);
 
     // The states sent here don't come back: the hub is connected only afterwards.
-    QSettings settings(QLatin1String(kSettingsFile), QSettings::IniFormat);
+    SettingsFile settings{QLatin1String(kSettingsFile)};
     const bool canMove = settings.value(QStringLiteral("isCanMoveItem"), true).toBool();
     ui->btn_19->setVisible(!canMove);
     ui->btn_20->setVisible(canMove);
@@ -142,7 +142,7 @@ void MeasureForm::btnClick()
         return;
 
     MessagePassing* hub = MessagePassing::instance();
-    QSettings settings(QLatin1String(kSettingsFile), QSettings::IniFormat);
+    SettingsFile settings{QLatin1String(kSettingsFile)};
     switch (index) {
     case kUnlockButton:
     case kLockButton: {
@@ -177,7 +177,7 @@ void MeasureForm::snapMeasurePicture(int index)
     BaseCamera* camera = hub->camera();
     if (!camera)
         return;
-    QSettings cameraSettings(QStringLiteral("./CameraSet.ini"), QSettings::IniFormat);
+    SettingsFile cameraSettings(QStringLiteral("./CameraSet.ini"));
     const QString folder = hub->imgPath(&cameraSettings);
     const QString path = folder + QLatin1Char('/')
         + (index == kScreenshotButton ? QStringLiteral("screenshot_") : QStringLiteral("graphic_"))

@@ -1,4 +1,5 @@
 #include "ScaleSet.h"
+#include "SettingsFile.h"
 #include "ui_ScaleSet.h"
 
 #include "ErrorBox.h"
@@ -11,7 +12,6 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -36,7 +36,7 @@ ScaleSet::ScaleSet(QWidget* parent)
     }
 
     // Restored before the check box is connected, so restoring writes nothing.
-    QSettings settings(QLatin1String(kSettingsFile), QSettings::IniFormat);
+    SettingsFile settings{QLatin1String(kSettingsFile)};
     const bool locked = settings.value(QStringLiteral("isLock"), false).toBool();
     ui->checkBox_lock->setChecked(locked);
     setLockedControls(locked);
@@ -140,7 +140,7 @@ void ScaleSet::setScaleUnitSLOT(QString unit, int count)
 void ScaleSet::checkBoxToggled(bool checked)
 {
     setLockedControls(checked);
-    QSettings settings(QLatin1String(kSettingsFile), QSettings::IniFormat);
+    SettingsFile settings{QLatin1String(kSettingsFile)};
     settings.setValue(QStringLiteral("isLock"), checked);
     settings.sync();
 }

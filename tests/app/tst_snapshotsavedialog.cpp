@@ -107,7 +107,11 @@ void TestSnapshotSaveDialog::typedExtensionKeepsProposedFormat()
     onModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(dialog);
-        dialog->selectFile(typed);
+        // Typed into the name field as a user does: selectFile() leaves the
+        // field alone once it has the focus, which a shown dialog soon gives it.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("other.bmp"));
         static_cast<QDialog*>(dialog)->accept();
     });
     QCOMPARE(saveSnapshotPicture(picture(), m_hubFolder->file("shots/x.jpg"), false), typed);
