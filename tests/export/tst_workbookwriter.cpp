@@ -1,0 +1,301 @@
+#include "ExportReader.h"
+#include "TestDataFolder.h"
+#include "WorkbookWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A picture of this size and resolution in the given format; JPEG units other
+// than dots per inch are patched into the file's JFIF header afterwards.
+QString writePicture(const TestDataFolder& folder, const QString& name, QSize size, int dotsPerMeter,
+                     int jfifUnits = 1, int jfifDensity = 0)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    const QString path = folder.file(name);
+    if (!image.save(path))
+        return QString();
+    if (jfifUnits != 1) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite))
+            return QString();
+        QByteArray bytes = f.readAll();
+        // SOI, then APP0: marker, length, "JFIF\0", version, units, densities.
+        if (bytes.mid(6, 5) != QByteArray("JFIF\0", 5))
+            return QString();
+        bytes[13] = char(jfifUnits);
+        bytes[14] = char(jfifDensity >> 8);
+        bytes[15] = char(jfifDensity & 0xFF);
+        bytes[16] = char(jfifDensity >> 8);
+        bytes[17] = char(jfifDensity & 0xFF);
+        f.seek(0);
+        f.write(bytes);
+    }
+    return path;
+}
+
+QJsonObject corner(int col, int row)
+{
+    return QJsonObject{{"col", col}, {"colOff", 0}, {"row", row}, {"rowOff", 0}};
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestWorkbookWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pictureEndsOnTheCornerOfItsLastCell_data();
+    void pictureEndsOnTheCornerOfItsLastCell();
+    void unreadablePictureIsLeftOut_data();
+    void unreadablePictureIsLeftOut();
+    void sheetStylesAndFile();
+    void cellTextRoundTrips_data();
+    void cellTextRoundTrips();
+    void failedSaveLeavesNothing_data();
+    void failedSaveLeavesNothing();
+    void abandonedWriterKeepsTheOldFile();
+
+private:
+    std::unique_ptr<TestDataFolder> m_folder;
+};
+
+void TestWorkbookWriter::init()
+{
+    m_folder = std::make_unique<TestDataFolder>();
+}
+
+void TestWorkbookWriter::cleanup()
+{
+    m_folder.reset();
+}
+
+void TestWorkbookWriter::pictureEndsOnTheCornerOfItsLastCell_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("dotsPerMeter");
+    QTest::addColumn<int>("jfifUnits");
+    QTest::addColumn<int>("jfifDensity");
+    // The cell range, and the column width of its columns (0 for the default).
+    QTest::addColumn<QRect>("cells");
+    QTest::addColumn<double>("width");
+
+    const QRect chart(0, 1, 11, 17); // columns 0..10, rows 1..17: corner at (11, 18)
+    QTest::newRow("JPEG 96 dpi, 4K") << "a.jpg" << QSize(3840, 2160) << 3780 << 1 << 0 << chart << 8.0;
+    QTest::newRow("JPEG 72 dpi") << "a.jpg" << QSize(640, 360) << 2835 << 1 << 0 << chart << 8.0;
+    QTest::newRow("JPEG 300 dpi, odd size") << "a.jpg" << QSize(333, 71) << 11811 << 1 << 0 << chart << 8.0;
+    QTest::newRow("JPEG dots per cm") << "a.jpg" << QSize(500, 400) << 3780 << 2 << 118 << chart << 8.0;
+    QTest::newRow("JPEG no units") << "a.jpg" << QSize(500, 400) << 3780 << 0 << 300 << chart << 8.0;
+    QTest::newRow("PNG 72 dpi") << "a.png" << QSize(640, 360) << 2835 << 1 << 0 << chart << 8.0;
+    QTest::newRow("PNG 150 dpi, tall") << "a.png" << QSize(90, 1200) << 5906 << 1 << 0 << chart << 8.0;
+    QTest::newRow("BMP") << "a.bmp" << QSize(257, 129) << 2835 << 1 << 0 << chart << 8.0;
+    QTest::newRow("away from A1, default widths") << "a.jpg" << QSize(640, 360) << 3780 << 1 << 0
+                                                  << QRect(7, 40, 3, 9) << 0.0;
+    QTest::newRow("wide columns") << "a.png" << QSize(1000, 1000) << 2835 << 1 << 0 << QRect(2, 3, 4, 5) << 23.5;
+}
+
+void TestWorkbookWriter::pictureEndsOnTheCornerOfItsLastCell()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, pixels);
+    QFETCH(int, dotsPerMeter);
+    QFETCH(int, jfifUnits);
+    QFETCH(int, jfifDensity);
+    QFETCH(QRect, cells);
+    QFETCH(double, width);
+
+    const QString picture = writePicture(*m_folder, name, pixels, dotsPerMeter, jfifUnits, jfifDensity);
+    QVERIFY(!picture.isEmpty());
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    {
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        if (width > 0.0)
+            QVERIFY(book.setColumnWidth(0, cells.right(), width));
+        QVERIFY(book.addPicture(picture, cells.top(), cells.left(), cells.bottom() + 1, cells.right() + 1));
+        QVERIFY2(book.save(), qPrintable(book.error()));
+    }
+    QString error;
+    const QJsonObject read = readExport(QStringLiteral("workbook"), path, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    const QJsonArray anchors = read.value("anchors").toArray();
+    QCOMPARE(anchors.size(), 1);
+    QCOMPARE(anchors.at(0).toObject().value("from").toObject(), corner(cells.left(), cells.top()));
+    QCOMPARE(anchors.at(0).toObject().value("to").toObject(), corner(cells.right() + 1, cells.bottom() + 1));
+    QCOMPARE(read.value("media").toArray().size(), 1);
+}
+
+void TestWorkbookWriter::unreadablePictureIsLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("text") << QByteArray("not a picture at all");
+    QTest::newRow("JPEG without a frame") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00", 20);
+    QTest::newRow("PNG cut in the header") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16);
+}
+
+void TestWorkbookWriter::unreadablePictureIsLeftOut()
+{
+    QFETCH(QByteArray, bytes);
+    const QString picture = m_folder->file(QStringLiteral("picture.jpg"));
+    if (!bytes.isEmpty())
+        QVERIFY(m_folder->write(QStringLiteral("picture.jpg"), bytes));
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    WorkbookWriter book(path, QStringLiteral("workbook"));
+    QVERIFY(book.addSheet(QStringLiteral("sheet")));
+    QVERIFY(book.writeText(0, 0, QStringLiteral("kept"), -1));
+    QVERIFY(!book.addPicture(picture, 1, 0, 18, 11));
+    QVERIFY(book.ok());
+    QVERIFY2(book.save(), qPrintable(book.error()));
+
+    QString error;
+    const QJsonObject read = readExport(QStringLiteral("workbook"), path, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    QVERIFY(read.value("anchors").toArray().isEmpty());
+    QCOMPARE(read.value("cells").toObject().value("0,0").toObject().value("v").toString(), QStringLiteral("kept"));
+}
+
+void TestWorkbookWriter::sheetStylesAndFile()
+{
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    {
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        QVERIFY(book.setColumnWidth(0, 10, 8.0));
+        const int title = book.addStyle(true, WorkbookWriter::Align::Center);
+        const int cell = book.addStyle(false, WorkbookWriter::Align::Left);
+        QVERIFY(title >= 0 && cell >= 0 && title != cell);
+        QVERIFY(book.writeText(0, 0, QStringLiteral("Title"), title));
+        QVERIFY(book.writeText(1, 0, QStringLiteral("名称"), cell));
+        QVERIFY(book.writeText(1, 1, QString(), cell));
+        QVERIFY(book.mergeCells(0, 0, 9, QStringLiteral("Title"), title));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY2(book.save(), qPrintable(book.error()));
+        QVERIFY(!book.save());
+    }
+    // Only the workbook is left, readable by others as any document.
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{QStringLiteral("out.xlsx")});
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    QString error;
+    const QJsonObject read = readExport(QStringLiteral("workbook"), path, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    QCOMPARE(read.value("sheets").toArray(), QJsonArray{"sheet"});
+    QCOMPARE(read.value("creator").toString(), QStringLiteral("workbook"));
+    QCOMPARE(read.value("lastModifiedBy").toString(), QStringLiteral("workbook"));
+    const QJsonObject cells = read.value("cells").toObject();
+    QCOMPARE(cells.value("0,0").toObject().value("style").toString(), QStringLiteral("bold/center"));
+    QCOMPARE(cells.value("1,0").toObject().value("v").toString(), QStringLiteral("名称"));
+    QCOMPARE(cells.value("1,0").toObject().value("style").toString(), QStringLiteral("plain/left"));
+    QVERIFY(!cells.contains("1,1"));
+    // The blank cell keeps its style; the merged cells take the title's.
+    QCOMPARE(read.value("blankStyles").toObject().value("plain/left").toInt(), 1);
+    QCOMPARE(read.value("merged").toArray(), QJsonArray{"A1:J1"});
+    const QJsonObject widths = read.value("widths").toObject();
+    for (int c = 0; c <= 10; ++c)
+        QCOMPARE(widths.value(QString::number(c)).toDouble(), 8.7109375);
+    QVERIFY(!widths.contains("11"));
+}
+
+void TestWorkbookWriter::cellTextRoundTrips_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString a40k(40000, QLatin1Char('a'));
+    const QString cjk40k(40000, QChar(0x6D4B));
+    QString pairAtTheEnd = QString(32766, QLatin1Char('b')) + QString::fromUtf8("\xF0\x9F\x94\xAC") + "tail";
+    QTest::newRow("40,000 characters") << a40k << a40k.left(32767);
+    QTest::newRow("40,000 Chinese characters") << cjk40k << cjk40k.left(32767);
+    QTest::newRow("surrogate pair across the limit") << pairAtTheEnd << pairAtTheEnd.left(32766);
+    QTest::newRow("markup and placeholders") << "<b>x</b> & %1 \"q\"" << "<b>x</b> & %1 \"q\"";
+    QTest::newRow("text that looks escaped") << "_x0041_" << "_x0041_";
+    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x1f" "c\td") << QStringLiteral("a\x01" "b\x1f" "c\td");
+}
+
+void TestWorkbookWriter::cellTextRoundTrips()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    {
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        QVERIFY2(book.writeText(2, 3, text, -1), qPrintable(book.error()));
+        QVERIFY2(book.save(), qPrintable(book.error()));
+    }
+    QString error;
+    const QJsonObject read = readExport(QStringLiteral("workbook"), path, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    const QString back = read.value("cells").toObject().value("2,3").toObject().value("v").toString();
+    QCOMPARE(back.size(), expected.size());
+    QCOMPARE(back, expected);
+}
+
+void TestWorkbookWriter::failedSaveLeavesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("missing folder") << "missing/out.xlsx";
+    QTest::newRow("folder is a file") << "plain.txt/out.xlsx";
+    QTest::newRow("target is a folder") << "folder";
+}
+
+void TestWorkbookWriter::failedSaveLeavesNothing()
+{
+    QFETCH(QString, target);
+    QVERIFY(m_folder->write(QStringLiteral("plain.txt"), "x"));
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("folder")));
+    const QStringList before = entriesOf(m_folder->path());
+    const QString path = m_folder->file(target);
+    {
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        book.addSheet(QStringLiteral("sheet"));
+        book.writeText(0, 0, QStringLiteral("x"), -1);
+        QVERIFY(!book.save());
+        QVERIFY(!book.error().isEmpty());
+        QVERIFY(!book.ok());
+    }
+    QCOMPARE(entriesOf(m_folder->path()), before);
+    QVERIFY(entriesOf(m_folder->file(QStringLiteral("folder"))).isEmpty());
+}
+
+void TestWorkbookWriter::abandonedWriterKeepsTheOldFile()
+{
+    QVERIFY(m_folder->write(QStringLiteral("out.xlsx"), "old"));
+    {
+        WorkbookWriter book(m_folder->file(QStringLiteral("out.xlsx")), QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        QVERIFY(book.writeText(0, 0, QStringLiteral("new"), -1));
+        // A cell outside the sheet spoils the workbook: save refuses.
+        QVERIFY(!book.writeText(WorkbookWriter::kMaxRows, 0, QStringLiteral("x"), -1));
+        QVERIFY(!book.save());
+    }
+    QFile f(m_folder->file(QStringLiteral("out.xlsx")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old"));
+    QCOMPARE(entriesOf(m_folder->path()), QStringList{QStringLiteral("out.xlsx")});
+}
+
+QTEST_MAIN(TestWorkbookWriter)
+#include "tst_workbookwriter.moc"
