@@ -8,6 +8,7 @@ packages=(
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
   libopencv-dev libopencv-contrib-dev
   libxlsxwriter-dev
+  python3-openpyxl python3-lxml
   libudev-dev
   fonts-noto-cjk
   xvfb xauth x11-apps
