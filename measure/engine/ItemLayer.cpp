@@ -5,6 +5,7 @@
 #include "BaseCamera.h"
 #include "CLP2P.h"
 #include "ErrorBox.h"
+#include "MeasureExport.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
 #include "SetScaleInfoDialog.h"
@@ -114,6 +115,8 @@ ItemLayer::ItemLayer(QWidget* parent)
     connect(h, &MessagePassing::startAddCircleScaleSIGNAL, this, &ItemLayer::StartAddCircleScale);
     // Snapshot writers emit from their own threads: the call is queued to here.
     connect(h, &MessagePassing::saveItemSIGNAL, this, &ItemLayer::saveItemSLOT);
+    connect(h, &MessagePassing::getAllMeasureDataSIGNAL, this, &ItemLayer::getAllMeasureDataSLOT);
+    connect(h, &MessagePassing::getAllMeasureDataWordSIGNAL, this, &ItemLayer::getAllMeasureDataWordSLOT);
     connect(h, &MessagePassing::TQFreashWholeSysSIGNAL, this, &ItemLayer::TQFreashWholeSysSLOT);
     connect(h, &MessagePassing::setIsCanMoveItemSIGNAL, this, &ItemLayer::setIsCanMoveItemSLOT);
     connect(h, &MessagePassing::setPlottingScalVisibleSIGNAL, this, &ItemLayer::setPlottingScalVisibleSLOT);
@@ -634,6 +637,29 @@ void ItemLayer::saveItemSLOT(QImage* image, int type, QString path)
     }
     // Always handed on: the relay waits for it before the next snapshot.
     hub()->saveItemImage(type, path);
+}
+
+// ---- Exports ------------------------------------------------------------------------------------
+
+bool ItemLayer::getAllMeasureDataSLOT(QString path, QString image)
+{
+    const int language = hub()->language();
+    const DataRows rows = dataRows(nullptr);
+    QString reason;
+    if (writeMeasureWorkbook(path, image, language, readWorkbookTemplate(language), rows.names, rows.values,
+                             QDateTime::currentDateTime(), &reason))
+        return true;
+    qDebug() << "______________error___0002";
+    qWarning() << "[Export] workbook not saved:" << path << reason;
+    showSaveFailedBox(this, path, reason);
+    return false;
+}
+
+void ItemLayer::getAllMeasureDataWordSLOT(QString& html, QString image)
+{
+    const int language = hub()->language();
+    const DataRows rows = dataRows(nullptr);
+    html += measureReport(image, language, readReportTemplate(language), rows.names, rows.values);
 }
 
 // ---- Saved length lines ------------------------------------------------------------------------

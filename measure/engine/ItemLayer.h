@@ -60,6 +60,14 @@ public slots:
     void StartAddScale();
     void StartAddCircleScale();
     void saveItemSLOT(QImage* image, int type, QString path);
+    // The export panel's requests, answered before the emit returns. The
+    // workbook of every measurement goes to path with the picture file image,
+    // laid out by the current workbook template; a workbook that cannot be
+    // written shows the "Error" box, leaves nothing at path and gives false.
+    bool getAllMeasureDataSLOT(QString path, QString image);
+    // Appends the HTML report of every measurement, with the picture file
+    // image embedded, laid out by the current report template.
+    void getAllMeasureDataWordSLOT(QString& html, QString image);
     void TQFreashWholeSysSLOT();
     void setIsCanMoveItemSLOT(bool on);
     void setPlottingScalVisibleSLOT(bool visible);

@@ -35,6 +35,7 @@ def read_string_table(xml_source):
 def read_workbook(path):
     import openpyxl
     import openpyxl.reader.excel
+    from openpyxl.cell.cell import MergedCell
 
     openpyxl.reader.excel.read_string_table = read_string_table
     book = openpyxl.load_workbook(path)
@@ -43,7 +44,10 @@ def read_workbook(path):
     blank_styles = {}
     for row in sheet.iter_rows():
         for cell in row:
-            style = "%s/%s" % ("bold" if cell.font.b else "plain", cell.alignment.horizontal)
+            if isinstance(cell, MergedCell):
+                style = "merged"
+            else:
+                style = "%s/%s" % ("bold" if cell.font.b else "plain", cell.alignment.horizontal)
             if cell.value is None or cell.value == "":
                 blank_styles[style] = blank_styles.get(style, 0) + 1
                 continue
