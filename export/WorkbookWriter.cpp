@@ -356,6 +356,8 @@ bool WorkbookWriter::mergeCells(int row, int first, int last, const QString& tex
 
 bool WorkbookWriter::addPicture(const QString& file, int fromRow, int fromColumn, int toRow, int toColumn)
 {
+    if (!d->sheet)
+        return false;
     if (!d->cellOk(fromRow, fromColumn) || !d->cellOk(toRow, toColumn) || toRow <= fromRow
         || toColumn <= fromColumn) {
         qWarning() << "[Workbook] picture range out of the worksheet";
