@@ -1,6 +1,7 @@
 #include "ExportTemplates.h"
 
 #include "AppFolder.h"
+#include "SettingsFile.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -14,7 +15,7 @@ const QString kDefaultName = QStringLiteral("default");
 
 std::unique_ptr<QSettings> openSettings(const QString& path)
 {
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return std::make_unique<SettingsFile>(path);
 }
 
 // The "curKey" of a list file, or empty when it is no plain file name.

@@ -113,6 +113,8 @@ private slots:
 
     void workbookLayout_data();
     void workbookLayout();
+    void garbageTemplateCountsAsUnset_data();
+    void garbageTemplateCountsAsUnset();
     void unwritableFolderShowsTheErrorBox_data();
     void unwritableFolderShowsTheErrorBox();
     void report_data();
@@ -123,6 +125,10 @@ private:
     void addMultiItemShape();
     QString writePicture();
     void writeWorkbookTemplate(const QString& listName, const QString& fileName, const QVariantMap& settings);
+    // Exports through the overlay and reads the workbook back: the chart block
+    // at chart, expected the only other cells with text ("row,column=text").
+    void exportAndCheckWorkbook(int language, int items, bool picture, QPoint chart, const QStringList& expected,
+                                int rows);
 
     std::unique_ptr<TestDataFolder> m_folder;
     std::unique_ptr<ItemLayer> m_layer;
@@ -325,6 +331,38 @@ void TestMeasureExport::workbookLayout()
 
     MessagePassing::instance()->setLanguage(language);
     writeWorkbookTemplate(listName, fileName, settings);
+    exportAndCheckWorkbook(language, items, picture, chart, expected, rows);
+}
+
+void TestMeasureExport::garbageTemplateCountsAsUnset_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("layout");
+    const QByteArray good("[General]\nimagePos=@Point(5 6)\nstrList=x\npos_0_UP=@Point(40 40)\n");
+    QTest::newRow("broken points and lists")
+        << QByteArray("[General]\ncurKey=t\n")
+        << QByteArray("[General]\nimagePos=@Point(1\nstrList=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1)\n"
+                      "timePos_UP=@Point(3 4 5)\ntimePos_DOWN=@Size(3 4)\n");
+    QTest::newRow("binary junk")
+        << QByteArray("[General]\ncurKey=t\n") << QByteArray("\x00\xff\xfe[\x01=\n\n=@Point(\x00\x00", 18);
+    QTest::newRow("list name no text") << QByteArray("[General]\ncurKey=@Variant(\\0\\0\\0\\x7f\\0)\n") << good;
+    QTest::newRow("list name a list") << QByteArray("[General]\ncurKey=t, u\n") << good;
+}
+
+void TestMeasureExport::garbageTemplateCountsAsUnset()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, layout);
+    MessagePassing::instance()->setLanguage(1);
+    QVERIFY(m_folder->write(QStringLiteral("Template/List.ini"), list));
+    QVERIFY(m_folder->write(QStringLiteral("Template/t.ini"), layout));
+    QVERIFY(m_folder->write(QStringLiteral("Template/t, u.ini"), layout));
+    exportAndCheckWorkbook(1, 2, true, QPoint(0, 0), QStringList(), 100);
+}
+
+void TestMeasureExport::exportAndCheckWorkbook(int language, int items, bool picture, QPoint chart,
+                                               const QStringList& expected, int rows)
+{
     addLengths(items);
     const QString image = picture ? writePicture() : m_folder->file(QStringLiteral("missing.jpg"));
     QVERIFY(!image.isEmpty());
