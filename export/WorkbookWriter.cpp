@@ -408,8 +408,12 @@ bool WorkbookWriter::save()
     if (e != LXW_NO_ERROR)
         return d->fail(reasonOf(e, true));
     const QString written = d->file.fileName();
-    // The temporary file is private; the workbook is an ordinary document.
-    QFile::setPermissions(written, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The temporary file is private; the workbook is an ordinary document, or
+    // keeps the permissions of the one it replaces.
+    const QFileInfo replaced(d->path);
+    QFile::setPermissions(written, replaced.isFile() ? replaced.permissions()
+                                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                           | QFile::ReadOther);
     if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(d->path).constData()) != 0)
         return d->fail(QString::fromLocal8Bit(std::strerror(errno)));
     d->file.setAutoRemove(false);

@@ -12,8 +12,9 @@
 // at the path untouched and no partial file anywhere.
 //
 // Use, in this order: construct with the path and the author; addSheet() once;
-// addStyle() for each cell style; writeText() and mergeCells() in any order;
-// addPicture(); save() once. Rows and columns count from 0. A failure of the
+// setColumnWidth() and addStyle() as needed; writeText() and mergeCells() in any
+// order; addPicture(); save() once. Rows and columns count from 0. Texts read
+// back in spreadsheet programs exactly as given (up to kMaxCellText). A failure of the
 // set-up or of a cell write is kept and makes save() fail with its reason;
 // a picture that cannot be added only leaves the sheet without it. One thread
 // at a time.
@@ -47,7 +48,8 @@ public:
     int addStyle(bool bold, Align align);
 
     // Text longer than kMaxCellText is cut there; empty text writes a blank
-    // cell that still carries the style. style -1 is the default style.
+    // cell that still carries the style. style -1 is the default style. A
+    // later write to the same cell replaces the earlier one.
     bool writeText(int row, int column, const QString& text, int style);
     // Merges columns first..last of one row and writes text into it.
     bool mergeCells(int row, int first, int last, const QString& text, int style);
