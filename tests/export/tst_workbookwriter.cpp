@@ -75,6 +75,7 @@ private slots:
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
     void abandonedWriterKeepsTheOldFile();
+    void replacedWorkbookKeepsItsPermissions();
 
 private:
     std::unique_ptr<TestDataFolder> m_folder;
@@ -295,6 +296,25 @@ void TestWorkbookWriter::abandonedWriterKeepsTheOldFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));
     QCOMPARE(entriesOf(m_folder->path()), QStringList{QStringLiteral("out.xlsx")});
+}
+
+void TestWorkbookWriter::replacedWorkbookKeepsItsPermissions()
+{
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    QVERIFY(m_folder->write(QStringLiteral("out.xlsx"), "old"));
+    const QFile::Permissions mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QVERIFY(QFile::setPermissions(path, mine));
+    {
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        QVERIFY(book.writeText(0, 0, QStringLiteral("new"), -1));
+        QVERIFY2(book.save(), qPrintable(book.error()));
+    }
+    QCOMPARE(QFileInfo(path).permissions(), mine);
+    QString error;
+    const QJsonObject read = readExport(QStringLiteral("workbook"), path, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    QCOMPARE(read.value("cells").toObject().value("0,0").toObject().value("v").toString(), QStringLiteral("new"));
 }
 
 QTEST_MAIN(TestWorkbookWriter)
