@@ -5,8 +5,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <memory>
 
 class QEvent;
+class QSettings;
 class QObject;
 class QToolButton;
 class QWidget;
@@ -39,5 +43,30 @@ QString textAt(const TextMap& map, const QString& key, int language);
 // Raises the hub's hover hint for a watched button with a text in map: shown on
 // Enter and on mouse release at the middle of its top edge, hidden on Leave.
 void hoverHint(QObject* watched, QEvent* event, const TextMap& map);
+
+// A panel's settings file, held for the panel's lifetime. Every QSettings on
+// the same file in this process shares what this one holds, so a choice whose
+// write failed (read-only data folder) is still what every reader of the file
+// sees for the rest of the session.
+class SettingsFile
+{
+public:
+    explicit SettingsFile(const QString& path);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    QString path() const { return m_strPath; }
+    QVariant value(const QString& key, const QVariant& fallback) const;
+    // fallback for a missing key, text or a number that does not fit an int.
+    int intValue(const QString& key, int fallback) const;
+    // Sets one key and syncs at once. A failed write is logged with the file
+    // and key and returns false; the value still holds in this process.
+    bool write(const QString& key, const QVariant& value) const;
+
+private:
+    QString m_strPath;
+    std::unique_ptr<QSettings> m_pKeeper;
+};
 
 } // namespace PanelHelpers

@@ -4,7 +4,7 @@
 #include "Globals.h"
 #include "LinePanels.h"
 #include "LiveWindow.h"
-#include "MeasurePanels.h"
+#include "ScaleSet.h"
 #include "SettingsPanels.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"

@@ -311,6 +311,17 @@ void addAppPictures(QList<ResPicture>& out)
         << ResPicture{QStringLiteral("btnSub_%1.png"), true,
                       [](int n) { return squareGlyph(ResGen::scaled(23, n), [](QPainter& p) { drawMagnifier(p, false); }); }};
 
+    // A dialog's title bar, tiled: one flat tone, so any bar height up to the
+    // largest size index shows the same.
+    out << ResPicture{QStringLiteral("MainWindow/widget_top.png"), false, [](int) {
+        QImage img = ResGen::canvas(64, ResGen::scaled(41, 20), QColor(0xdf, 0xe5, 0xec));
+        QPainter p;
+        ResGen::begin(p, img);
+        p.setPen(QColor(0xf4, 0xf7, 0xfa));
+        p.drawLine(0, 0, 63, 0);
+        return img;
+    }};
+
     const struct {
         const char* name;
         void (*glyph)(QPainter&);
