@@ -4,17 +4,23 @@
 #include "Globals.h"
 #include "ItemLayer.h"
 #include "MeasureDataForm.h"
+#include "MarkForm.h"
 #include "MeasureForm.h"
 #include "MeasureModule.h"
+#include "MeasureSet.h"
 #include "MessagePassing.h"
+#include "OverlayLayers.h"
 #include "ScaleSet.h"
 #include "TQMeasureSys.h"
 #include "TestDataFolder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -31,6 +37,30 @@ void moveMouse(QWidget* widget, QPoint to)
     QApplication::sendEvent(widget, &move);
 }
 
+// Red, or red blended half into the grey of the window by antialiasing.
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60;
+}
+
+// What the overlay tells the scale bar, which this overlay does not draw yet.
+class RecordingDrawing : public NoDrawingLayer
+{
+public:
+    void SetColors(const QColor& axis, const QColor& bar) override
+    {
+        axisColor = axis;
+        barColor = bar;
+    }
+    void SetBarVisible(bool visible) override { barVisible = visible; }
+    void SetBarLineWidth(int width) override { lineWidth = width; }
+
+    QColor axisColor;
+    QColor barColor;
+    bool barVisible = true;
+    int lineWidth = 0;
+};
+
 } // namespace
 
 class TestMeasurePanelsOverlay : public QObject
@@ -45,9 +75,24 @@ private slots:
     void drawEditAndReshapeALength_data();
     void drawEditAndReshapeALength();
     void calibrationPanelFollowsTheEngine();
+    void styleChoicesReachNewAndExistingShapes();
+    void cursorSizeDropsTheTool();
+    void styleFileAgreesWithTheOverlayAfterARestart();
+    void labelContentReachesExistingLengths();
 
 private:
     QLineEdit* openEditor(int row, int column);
+    void newLayer();
+    // The style and label panels below the tool panel, as the main window
+    // stacks them, once their one-second cursor message has gone out.
+    void addStylePanels();
+    CCLBaseObject* drawLength(QPoint from, QPoint to);
+    CCLObjectContainer& store() const { return m_pLayer->m_pMeasureSys->m_objContainer; }
+    template<typename T>
+    T* style(const char* name) const
+    {
+        return m_pStyle->findChild<T*>(QLatin1String(name));
+    }
 
     std::unique_ptr<TestDataFolder> m_pFolder;
     std::unique_ptr<QLabel> m_pPicture;
@@ -56,6 +101,8 @@ private:
     MeasureForm* m_pTools = nullptr;
     ScaleSet* m_pScale = nullptr;
     MeasureDataForm* m_pData = nullptr;
+    MeasureSet* m_pStyle = nullptr;
+    MarkForm* m_pMarks = nullptr;
 };
 
 void TestMeasurePanelsOverlay::initTestCase()
@@ -67,19 +114,15 @@ void TestMeasurePanelsOverlay::init()
 {
     m_pFolder = std::make_unique<TestDataFolder>();
     g_nResolutionType = 10;
+    labelMode = 0;
+    reloadMeasureLabelSettings();
     MessagePassing::instance()->setLanguage(0);
     m_pPicture = std::make_unique<QLabel>();
     m_pPicture->setFixedSize(kViewW, kViewH);
     QImage grey(kViewW, kViewH, QImage::Format_RGB32);
     grey.fill(QColor(0x80, 0x80, 0x80));
     m_pPicture->setPixmap(QPixmap::fromImage(grey));
-    m_pLayer = new ItemLayer(m_pPicture.get());
-    m_pLayer->m_nLayerIndex = 0;
-    m_pLayer->InitMeasureSys();
-    m_pLayer->SetCurScaleName(m_pLayer->m_pMeasureSys->GetLastScaleName());
-    m_pLayer->resize(kViewW, kViewH);
-    m_pLayer->SetViewSize(QSize(kViewW, kViewH));
-    m_pLayer->SetImageSize(QSize(1920, 1080));
+    newLayer();
     m_pPicture->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
 
@@ -101,7 +144,48 @@ void TestMeasurePanelsOverlay::cleanup()
     m_pSide.reset();
     m_pPicture.reset();
     m_pLayer = nullptr;
+    m_pStyle = nullptr;
+    m_pMarks = nullptr;
+    labelMode = 0;
     m_pFolder.reset();
+}
+
+void TestMeasurePanelsOverlay::newLayer()
+{
+    m_pLayer = new ItemLayer(m_pPicture.get());
+    m_pLayer->m_nLayerIndex = 0;
+    m_pLayer->InitMeasureSys();
+    m_pLayer->SetCurScaleName(m_pLayer->m_pMeasureSys->GetLastScaleName());
+    m_pLayer->resize(kViewW, kViewH);
+    m_pLayer->SetViewSize(QSize(kViewW, kViewH));
+    m_pLayer->SetImageSize(QSize(1920, 1080));
+    m_pLayer->show();
+}
+
+void TestMeasurePanelsOverlay::addStylePanels()
+{
+    QSignalSpy cursor(MessagePassing::instance(), &MessagePassing::setMeasureMouseSizeSIGNAL);
+    m_pStyle = new MeasureSet(m_pSide.get());
+    m_pStyle->move(0, m_pTools->y() + m_pTools->height());
+    m_pMarks = new MarkForm(m_pSide.get());
+    m_pMarks->move(0, m_pStyle->y() + m_pStyle->height());
+    m_pStyle->show();
+    m_pMarks->show();
+    QVERIFY(cursor.wait(5000));
+    QCOMPARE(cursor.first().first().toInt(), 0);
+}
+
+CCLBaseObject* TestMeasurePanelsOverlay::drawLength(QPoint from, QPoint to)
+{
+    const int before = store().AllObjects().size();
+    m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
+    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, from);
+    moveMouse(m_pLayer, (from + to) / 2);
+    moveMouse(m_pLayer, to);
+    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, to);
+    if (store().AllObjects().size() != before + 1)
+        return nullptr;
+    return store().AllObjects().last();
 }
 
 QLineEdit* TestMeasurePanelsOverlay::openEditor(int row, int column)
@@ -186,6 +270,158 @@ void TestMeasurePanelsOverlay::calibrationPanelFollowsTheEngine()
     QCOMPARE(sentBits.size(), 1);
     auto* table = m_pData->findChild<DataTableWidget*>(QStringLiteral("tableWidget"));
     QTRY_COMPARE(table->item(0, 1)->text(), QStringLiteral("400.0"));
+}
+
+void TestMeasurePanelsOverlay::styleChoicesReachNewAndExistingShapes()
+{
+    addStylePanels();
+    CCLBaseObject* first = drawLength(QPoint(100, 100), QPoint(400, 100));
+    QVERIFY(first);
+    QCOMPARE(first->m_nPenWidth, 1);
+    QCOMPARE(first->m_colorItem, QColor(Qt::red));
+
+    // Line width 3 and new colours: shapes drawn afterwards take them, the first keeps its own.
+    style<QToolButton>("btnAdd_lineWidth")->click();
+    style<QToolButton>("btnAdd_lineWidth")->click();
+    QCOMPARE(style<QSpinBox>("spinBox_lineWidth")->value(), 3);
+    style<QComboBox>("combo_itemColor")->setCurrentIndex(2);
+    style<QComboBox>("combo_fontColor")->setCurrentIndex(1);
+    CCLBaseObject* second = drawLength(QPoint(100, 300), QPoint(300, 300));
+    QVERIFY(second);
+    QCOMPARE(second->m_nPenWidth, 3);
+    QCOMPARE(second->m_colorItem, QColor(0, 255, 0));
+    QCOMPARE(second->m_colorText, QColor(0, 0, 255));
+    QCOMPARE(first->m_nPenWidth, 1);
+    QCOMPARE(first->m_colorItem, QColor(Qt::red));
+    QCOMPARE(first->m_colorText, QColor(Qt::red));
+
+    // "Mode_3" lays every label out again as symbol and value.
+    const float rate = first->GetScaleRate();
+    style<QComboBox>("comboMode")->setCurrentIndex(2);
+    QCOMPARE(labelMode, 2);
+    QCOMPARE(first->GetValueText(first->m_listValues.value(0) * rate, false), QStringLiteral("L=600.00mm\n"));
+    QCOMPARE(second->GetValueText(second->m_listValues.value(0) * rate, false), QStringLiteral("L=400.00mm\n"));
+    m_pLayer->grab();
+    const QSize modeLabel = first->m_sizeLabel;
+    QCOMPARE(modeLabel, m_pLayer->m_pMeasureSys->LabelTextSize(QStringLiteral("L=600.00mm\n")));
+
+    // Font size 30 measures the labels already drawn again.
+    while (style<QSpinBox>("spinBox_fontSize")->value() < 30)
+        style<QToolButton>("btnAdd_fontSize")->click();
+    QCOMPARE(m_pLayer->m_pMeasureSys->m_nFontSize, 30);
+    m_pLayer->grab();
+    QCOMPARE(first->m_sizeLabel, m_pLayer->m_pMeasureSys->LabelTextSize(QStringLiteral("L=600.00mm\n")));
+    QVERIFY(first->m_sizeLabel.height() > modeLabel.height());
+    QVERIFY(first->m_sizeLabel.width() > modeLabel.width());
+}
+
+void TestMeasurePanelsOverlay::cursorSizeDropsTheTool()
+{
+    addStylePanels();
+    m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
+    QCOMPARE(store().m_nCurType, 1);
+    QCOMPARE(m_pLayer->cursor().pixmap().size(), QSize(36, 36));
+
+    style<QComboBox>("comboMouse")->setCurrentIndex(2);
+    QCOMPARE(store().m_nCurType, 0);
+    QCOMPARE(m_pLayer->cursor().shape(), Qt::ArrowCursor);
+    m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
+    QCOMPARE(m_pLayer->cursor().pixmap().size(), QSize(11, 11));
+
+    style<QComboBox>("comboMouse")->setCurrentIndex(1);
+    m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
+    QCOMPARE(m_pLayer->cursor().pixmap().size(), QSize(24, 24));
+}
+
+void TestMeasurePanelsOverlay::styleFileAgreesWithTheOverlayAfterARestart()
+{
+    auto* drawing = new RecordingDrawing;
+    m_pLayer->m_pMeasureSys->m_drawingLayer.reset(drawing);
+    addStylePanels();
+    style<QToolButton>("btnAdd_lineWidth")->click();
+    style<QToolButton>("btnSub_fontSize")->click();
+    style<QComboBox>("combo_itemColor")->setCurrentIndex(3);
+    style<QComboBox>("combo_fontColor")->setCurrentIndex(4);
+    style<QComboBox>("comboMode")->setCurrentIndex(3);
+    style<QToolButton>("btnAddChiWidth")->click();
+    style<QToolButton>("btnAddChiWidth")->click();
+    style<QComboBox>("comboChiColor")->setCurrentIndex(5);
+    style<QRadioButton>("rBtnHide")->click();
+    QCOMPARE(drawing->lineWidth, 3);
+    QCOMPARE(drawing->barColor, QColor(255, 0, 255));
+    QVERIFY(!drawing->barVisible);
+    QCOMPARE(labelMode, 3);
+
+    // The overlay's own reading of the file, when a camera is opened, agrees.
+    drawing->lineWidth = 0;
+    drawing->barColor = QColor();
+    drawing->barVisible = true;
+    labelMode = 0;
+    m_pLayer->GetScaleInfo();
+    QCOMPARE(drawing->lineWidth, 3);
+    QCOMPARE(drawing->barColor, QColor(255, 0, 255));
+    QCOMPARE(drawing->axisColor, QColor(255, 0, 255));
+    QVERIFY(!drawing->barVisible);
+    QCOMPARE(labelMode, 3);
+
+    // A new start: a new overlay comes back with the stored pen, font and
+    // colours at once, and with the label mode once a camera is open.
+    delete m_pLayer;
+    labelMode = 0;
+    newLayer();
+    TQMeasureSys* sys = m_pLayer->m_pMeasureSys;
+    QCOMPARE(sys->m_nPenWidth, 2);
+    QCOMPARE(sys->m_nFontSize, 21);
+    QCOMPARE(sys->m_colorItem, QColor(255, 255, 0));
+    QCOMPARE(sys->m_colorLabel, QColor(0, 255, 255));
+    QCOMPARE(sys->m_colorTextMark, QColor(0, 255, 255));
+    QCOMPARE(labelMode, 0);
+    drawing = new RecordingDrawing;
+    sys->m_drawingLayer.reset(drawing);
+    m_pLayer->GetScaleInfo();
+    QCOMPARE(labelMode, 3);
+    QCOMPARE(drawing->lineWidth, 3);
+    QCOMPARE(drawing->barColor, QColor(255, 0, 255));
+    QVERIFY(!drawing->barVisible);
+    CCLBaseObject* line = drawLength(QPoint(100, 100), QPoint(400, 100));
+    QVERIFY(line);
+    QCOMPARE(line->m_nPenWidth, 2);
+    QCOMPARE(line->m_colorItem, QColor(255, 255, 0));
+    QCOMPARE(line->GetValueText(line->m_listValues.value(0) * line->GetScaleRate(), false),
+             QStringLiteral("600.00mm\n"));
+}
+
+void TestMeasurePanelsOverlay::labelContentReachesExistingLengths()
+{
+    addStylePanels();
+    CCLBaseObject* line = drawLength(QPoint(100, 100), QPoint(400, 100));
+    QVERIFY(line);
+    const float value = line->m_listValues.value(0) * line->GetScaleRate();
+    // The one-pixel line lies across rows 99 and 100; the marker reaches a row beyond each.
+    const QPoint middle(250, 100);
+    const QImage plain = m_pLayer->grab().toImage();
+    QVERIFY(isRed(plain.pixel(middle)));
+    QVERIFY(isRed(plain.pixel(middle + QPoint(0, -1))));
+    QVERIFY(!isRed(plain.pixel(middle + QPoint(0, 1))));
+    QVERIFY(!isRed(plain.pixel(middle + QPoint(0, -2))));
+    QVERIFY(line->GetValueText(value, false).contains(QStringLiteral("L=600.00mm")));
+
+    // Full length off with the half length off: the existing label is empty.
+    auto* full = m_pMarks->findChild<QCheckBox*>(QStringLiteral("checkBoxP2P"));
+    auto* half = m_pMarks->findChild<QCheckBox*>(QStringLiteral("checkBoxP2PCenter"));
+    QTest::mouseClick(full, Qt::LeftButton, {}, QPoint(5, full->height() / 2));
+    QVERIFY(!full->isChecked());
+    QCOMPARE(line->GetValueText(value, false), QString());
+
+    // The half length alone, with its marker on the midpoint.
+    QTest::mouseClick(half, Qt::LeftButton, {}, QPoint(5, half->height() / 2));
+    QVERIFY(half->isChecked());
+    const QString text = line->GetValueText(value, false);
+    QCOMPARE(text, QStringLiteral("%1%2:Half=300.00mm\n").arg(line->m_strName).arg(line->sequenceNumber));
+    const QImage marked = m_pLayer->grab().toImage();
+    QVERIFY(isRed(marked.pixel(middle + QPoint(0, 1))));
+    QVERIFY(isRed(marked.pixel(middle + QPoint(0, -2))));
+    QVERIFY(!isRed(marked.pixel(QPoint(180, 101))));
 }
 
 QTEST_MAIN(TestMeasurePanelsOverlay)
