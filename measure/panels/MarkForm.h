@@ -33,5 +33,5 @@ private:
 
     Ui::MarkForm* ui = nullptr;
     PanelHelpers::TextMap m_mapText;
-    PanelHelpers::SettingsFile m_settings;
+    PanelHelpers::KeptSettings m_settings;
 };

@@ -41,5 +41,5 @@ private:
 
     Ui::MeasureSet* ui = nullptr;
     PanelHelpers::TextMap m_mapText;
-    PanelHelpers::SettingsFile m_settings;
+    PanelHelpers::KeptSettings m_settings;
 };

@@ -2,11 +2,11 @@
 
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 
 #include <QEvent>
 #include <QDebug>
 #include <QPixmap>
-#include <QSettings>
 #include <QToolButton>
 #include <QWidget>
 
@@ -89,46 +89,39 @@ void hoverHint(QObject* watched, QEvent* event, const TextMap& map)
     }
 }
 
-SettingsFile::SettingsFile(const QString& path)
+KeptSettings::KeptSettings(const QString& path)
     : m_strPath(path)
-    , m_pKeeper(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    , m_pFile(std::make_unique<SettingsFile>(path))
 {
 }
 
-SettingsFile::~SettingsFile() = default;
+KeptSettings::~KeptSettings() = default;
 
-QVariant SettingsFile::value(const QString& key, const QVariant& fallback) const
+QVariant KeptSettings::value(const QString& key, const QVariant& fallback) const
 {
-    return m_pKeeper->value(key, fallback);
+    return m_pFile->value(key, fallback);
 }
 
-int SettingsFile::intValue(const QString& key, int fallback) const
+int KeptSettings::intValue(const QString& key, int fallback) const
 {
-    // Through a long: an int conversion of text would cut a huge number down silently.
+    // Through a long: an int conversion of text cuts a huge number down silently.
     bool ok = false;
-    const qlonglong v = m_pKeeper->value(key, fallback).toLongLong(&ok);
+    const qlonglong v = m_pFile->value(key, fallback).toLongLong(&ok);
     if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         return fallback;
     return int(v);
 }
 
-bool SettingsFile::write(const QString& key, const QVariant& value) const
+bool KeptSettings::write(const QString& key, const QVariant& value) const
 {
     // A writer of its own, so its status tells of this write alone.
-    QSettings settings(m_strPath, QSettings::IniFormat);
+    SettingsFile settings(m_strPath);
     settings.setValue(key, value);
     settings.sync();
-    switch (settings.status()) {
-    case QSettings::NoError:
+    if (settings.status() == QSettings::NoError)
         return true;
-    case QSettings::FormatError:
-        // Written; what could not be read as settings is gone from the file.
-        qWarning() << "[Settings]" << m_strPath << "held lines that are not settings; written again with" << key;
-        return true;
-    default:
-        qWarning() << "[Settings] cannot write" << key << "to" << m_strPath;
-        return false;
-    }
+    qWarning() << "[Settings] cannot write" << key << "to" << m_strPath;
+    return false;
 }
 
 } // namespace PanelHelpers

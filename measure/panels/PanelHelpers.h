@@ -10,7 +10,7 @@
 #include <memory>
 
 class QEvent;
-class QSettings;
+class SettingsFile;
 class QObject;
 class QToolButton;
 class QWidget;
@@ -44,21 +44,21 @@ QString textAt(const TextMap& map, const QString& key, int language);
 // Enter and on mouse release at the middle of its top edge, hidden on Leave.
 void hoverHint(QObject* watched, QEvent* event, const TextMap& map);
 
-// A panel's settings file, held for the panel's lifetime. Every QSettings on
-// the same file in this process shares what this one holds, so a choice whose
-// write failed (read-only data folder) is still what every reader of the file
-// sees for the rest of the session.
-class SettingsFile
+// A panel's own settings file, kept open for the panel's lifetime. Every
+// settings object on the same file in this process shares what this one
+// holds, so a choice whose write failed (read-only data folder) is still what
+// every reader of the file sees for the rest of the session.
+class KeptSettings
 {
 public:
-    explicit SettingsFile(const QString& path);
-    ~SettingsFile();
-    SettingsFile(const SettingsFile&) = delete;
-    SettingsFile& operator=(const SettingsFile&) = delete;
+    explicit KeptSettings(const QString& path);
+    ~KeptSettings();
+    KeptSettings(const KeptSettings&) = delete;
+    KeptSettings& operator=(const KeptSettings&) = delete;
 
     QString path() const { return m_strPath; }
     QVariant value(const QString& key, const QVariant& fallback) const;
-    // fallback for a missing key, text or a number that does not fit an int.
+    // fallback for a missing key, text, or a number that does not fit an int.
     int intValue(const QString& key, int fallback) const;
     // Sets one key and syncs at once. A failed write is logged with the file
     // and key and returns false; the value still holds in this process.
@@ -66,7 +66,7 @@ public:
 
 private:
     QString m_strPath;
-    std::unique_ptr<QSettings> m_pKeeper;
+    std::unique_ptr<SettingsFile> m_pFile;
 };
 
 } // namespace PanelHelpers

@@ -118,6 +118,15 @@ public:
         m_pPicture = std::make_unique<QLabel>();
         m_pPicture->setFixedSize(kViewW, kViewH);
         m_pPicture->setPixmap(QPixmap::fromImage(specimenPicture(1920, 1080).scaled(kViewW, kViewH)));
+        buildLayer();
+        m_pPicture->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
+    }
+
+    // A new overlay over the picture, as at a start of the program; the
+    // previous one, if any, must have been deleted.
+    void buildLayer()
+    {
         layer = new ItemLayer(m_pPicture.get());
         layer->m_nLayerIndex = 0;
         layer->InitMeasureSys();
@@ -126,8 +135,7 @@ public:
         layer->SetViewSize(QSize(kViewW, kViewH));
         layer->SetImageSize(QSize(1920, 1080));
         layer->move(0, 0);
-        m_pPicture->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
+        layer->show();
     }
 
     // Call from the test's cleanup().

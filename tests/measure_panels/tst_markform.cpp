@@ -2,12 +2,12 @@
 
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 #include "TestDataFolder.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,7 +23,7 @@ constexpr char kBinary[] = "\xff\xfe\x00\x01[Circle\n=\n";
 
 QVariant storedValue(const QString& key)
 {
-    return QSettings(QStringLiteral("./INI/MeasureData.ini"), QSettings::IniFormat).value(key);
+    return SettingsFile(QStringLiteral("./INI/MeasureData.ini")).value(key);
 }
 
 } // namespace
@@ -91,20 +91,25 @@ void TestMarkForm::storedChoicesShown_data()
     QTest::addColumn<QByteArray>("ini");
     // radius, diameter, full length, half length
     QTest::addColumn<QList<bool>>("checked");
+    QTest::addColumn<QString>("warning");
     QTest::newRow("all off") << QByteArray("[Circle]\nR=false\nD=false\n[P2P]\nP=false\nC=false\n")
-                             << QList<bool>{false, false, false, false};
-    QTest::newRow("half only") << QByteArray("[P2P]\nP=false\nC=true\n") << QList<bool>{true, true, false, true};
+                             << QList<bool>{false, false, false, false} << QString();
+    QTest::newRow("half only") << QByteArray("[P2P]\nP=false\nC=true\n") << QList<bool>{true, true, false, true}
+                               << QString();
     QTest::newRow("no groups") << QByteArray("R=false\nD=false\nP=false\nC=true\n")
-                               << QList<bool>{true, true, true, false};
+                               << QList<bool>{true, true, true, false} << QString();
     QTest::newRow("not an INI file") << QByteArray(kBinary, sizeof(kBinary) - 1)
-                                     << QList<bool>{true, true, true, false};
+                                     << QList<bool>{true, true, true, false} << QStringLiteral("line without '='");
 }
 
 void TestMarkForm::storedChoicesShown()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QList<bool>, checked);
+    QFETCH(QString, warning);
     QVERIFY(m_pFolder->write(kIni, ini));
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     QSignalSpy repaint(MessagePassing::instance(), &MessagePassing::TQFreashWholeSysSIGNAL);
     build();
     const QList<bool> shown{box("checkBox_r")->isChecked(), box("checkBox_d")->isChecked(),
@@ -145,7 +150,7 @@ void TestMarkForm::clickStoresThenRepaints()
     QCOMPARE(seenAtRepaint.size(), 1);
     QCOMPARE(seenAtRepaint.first().toBool(), stored);
 
-    QSettings settings(m_pFolder->file(kIni), QSettings::IniFormat);
+    SettingsFile settings(m_pFolder->file(kIni));
     QCOMPARE(settings.allKeys(), QStringList{key});
     QCOMPARE(settings.value(key).toString(), stored ? QStringLiteral("true") : QStringLiteral("false"));
 

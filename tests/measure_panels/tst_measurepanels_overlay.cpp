@@ -2,46 +2,25 @@
 #include "CCLBaseObject.h"
 #include "DataTableWidget.h"
 #include "Globals.h"
-#include "ItemLayer.h"
-#include "MeasureDataForm.h"
 #include "MarkForm.h"
+#include "MeasureDataForm.h"
 #include "MeasureForm.h"
-#include "MeasureModule.h"
 #include "MeasureSet.h"
-#include "MessagePassing.h"
+#include "OverlayFixture.h"
 #include "OverlayLayers.h"
 #include "ScaleSet.h"
-#include "TQMeasureSys.h"
-#include "TestDataFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QtTest>
 
-#include <memory>
+using namespace overlaytest;
 
 namespace {
-
-constexpr int kViewW = 960;
-constexpr int kViewH = 540;
-
-void moveMouse(QWidget* widget, QPoint to)
-{
-    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
-// Red, or red blended half into the grey of the window by antialiasing.
-bool isRed(QRgb pixel)
-{
-    return qRed(pixel) > 200 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60;
-}
 
 // What the overlay tells the scale bar, which this overlay does not draw yet.
 class RecordingDrawing : public NoDrawingLayer
@@ -82,22 +61,19 @@ private slots:
 
 private:
     QLineEdit* openEditor(int row, int column);
-    void newLayer();
     // The style and label panels below the tool panel, as the main window
     // stacks them, once their one-second cursor message has gone out.
     void addStylePanels();
     CCLBaseObject* drawLength(QPoint from, QPoint to);
-    CCLObjectContainer& store() const { return m_pLayer->m_pMeasureSys->m_objContainer; }
+    CCLObjectContainer& store() const { return m_overlay.store(); }
     template<typename T>
     T* style(const char* name) const
     {
         return m_pStyle->findChild<T*>(QLatin1String(name));
     }
 
-    std::unique_ptr<TestDataFolder> m_pFolder;
-    std::unique_ptr<QLabel> m_pPicture;
+    OverlayOverSpecimen m_overlay;
     std::unique_ptr<QWidget> m_pSide;
-    ItemLayer* m_pLayer = nullptr;
     MeasureForm* m_pTools = nullptr;
     ScaleSet* m_pScale = nullptr;
     MeasureDataForm* m_pData = nullptr;
@@ -112,19 +88,10 @@ void TestMeasurePanelsOverlay::initTestCase()
 
 void TestMeasurePanelsOverlay::init()
 {
-    m_pFolder = std::make_unique<TestDataFolder>();
     g_nResolutionType = 10;
     labelMode = 0;
+    m_overlay.setUp();
     reloadMeasureLabelSettings();
-    MessagePassing::instance()->setLanguage(0);
-    m_pPicture = std::make_unique<QLabel>();
-    m_pPicture->setFixedSize(kViewW, kViewH);
-    QImage grey(kViewW, kViewH, QImage::Format_RGB32);
-    grey.fill(QColor(0x80, 0x80, 0x80));
-    m_pPicture->setPixmap(QPixmap::fromImage(grey));
-    newLayer();
-    m_pPicture->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
 
     // The side panels as the main window stacks them, and the data window.
     m_pSide = std::make_unique<QWidget>();
@@ -136,30 +103,15 @@ void TestMeasurePanelsOverlay::init()
     m_pData->setGeometry(0, 600, 1200, 500);
     m_pSide->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pSide.get()));
-    m_pLayer->GetScaleInfo();
+    m_overlay.layer->GetScaleInfo();
 }
 
 void TestMeasurePanelsOverlay::cleanup()
 {
     m_pSide.reset();
-    m_pPicture.reset();
-    m_pLayer = nullptr;
     m_pStyle = nullptr;
     m_pMarks = nullptr;
-    labelMode = 0;
-    m_pFolder.reset();
-}
-
-void TestMeasurePanelsOverlay::newLayer()
-{
-    m_pLayer = new ItemLayer(m_pPicture.get());
-    m_pLayer->m_nLayerIndex = 0;
-    m_pLayer->InitMeasureSys();
-    m_pLayer->SetCurScaleName(m_pLayer->m_pMeasureSys->GetLastScaleName());
-    m_pLayer->resize(kViewW, kViewH);
-    m_pLayer->SetViewSize(QSize(kViewW, kViewH));
-    m_pLayer->SetImageSize(QSize(1920, 1080));
-    m_pLayer->show();
+    m_overlay.tearDown();
 }
 
 void TestMeasurePanelsOverlay::addStylePanels()
@@ -179,10 +131,10 @@ CCLBaseObject* TestMeasurePanelsOverlay::drawLength(QPoint from, QPoint to)
 {
     const int before = store().AllObjects().size();
     m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, from);
-    moveMouse(m_pLayer, (from + to) / 2);
-    moveMouse(m_pLayer, to);
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, to);
+    QTest::mouseClick(m_overlay.layer, Qt::LeftButton, {}, from);
+    moveMouse(m_overlay.layer, (from + to) / 2);
+    moveMouse(m_overlay.layer, to);
+    QTest::mouseClick(m_overlay.layer, Qt::LeftButton, {}, to);
     if (store().AllObjects().size() != before + 1)
         return nullptr;
     return store().AllObjects().last();
@@ -212,14 +164,14 @@ void TestMeasurePanelsOverlay::drawEditAndReshapeALength()
 {
     QFETCH(int, language);
     MessagePassing::instance()->setLanguage(language);
-    CCLObjectContainer& store = m_pLayer->m_pMeasureSys->m_objContainer;
+    CCLObjectContainer& store = m_overlay.layer->m_pMeasureSys->m_objContainer;
 
     // Pick the length tool on the panel and draw 300 overlay pixels: 600 picture pixels.
     m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(100, 100));
-    moveMouse(m_pLayer, QPoint(250, 100));
-    moveMouse(m_pLayer, QPoint(400, 100));
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(400, 100));
+    QTest::mouseClick(m_overlay.layer, Qt::LeftButton, {}, QPoint(100, 100));
+    moveMouse(m_overlay.layer, QPoint(250, 100));
+    moveMouse(m_overlay.layer, QPoint(400, 100));
+    QTest::mouseClick(m_overlay.layer, Qt::LeftButton, {}, QPoint(400, 100));
     QCOMPARE(store.AllObjects().size(), 1);
 
     auto* table = m_pData->findChild<DataTableWidget*>(QStringLiteral("tableWidget"));
@@ -263,9 +215,9 @@ void TestMeasurePanelsOverlay::calibrationPanelFollowsTheEngine()
     // One decimal shows in the table at once; the answer does not echo back.
     QSignalSpy sentBits(MessagePassing::instance(), &MessagePassing::scaleBitsChangedSIGNAL);
     m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(100, 200));
-    moveMouse(m_pLayer, QPoint(300, 200));
-    QTest::mouseClick(m_pLayer, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseClick(m_overlay.layer, Qt::LeftButton, {}, QPoint(100, 200));
+    moveMouse(m_overlay.layer, QPoint(300, 200));
+    QTest::mouseClick(m_overlay.layer, Qt::LeftButton, {}, QPoint(300, 200));
     bits->setCurrentIndex(1);
     QCOMPARE(sentBits.size(), 1);
     auto* table = m_pData->findChild<DataTableWidget*>(QStringLiteral("tableWidget"));
@@ -301,16 +253,16 @@ void TestMeasurePanelsOverlay::styleChoicesReachNewAndExistingShapes()
     QCOMPARE(labelMode, 2);
     QCOMPARE(first->GetValueText(first->m_listValues.value(0) * rate, false), QStringLiteral("L=600.00mm\n"));
     QCOMPARE(second->GetValueText(second->m_listValues.value(0) * rate, false), QStringLiteral("L=400.00mm\n"));
-    m_pLayer->grab();
+    m_overlay.layer->grab();
     const QSize modeLabel = first->m_sizeLabel;
-    QCOMPARE(modeLabel, m_pLayer->m_pMeasureSys->LabelTextSize(QStringLiteral("L=600.00mm\n")));
+    QCOMPARE(modeLabel, m_overlay.layer->m_pMeasureSys->LabelTextSize(QStringLiteral("L=600.00mm\n")));
 
     // Font size 30 measures the labels already drawn again.
     while (style<QSpinBox>("spinBox_fontSize")->value() < 30)
         style<QToolButton>("btnAdd_fontSize")->click();
-    QCOMPARE(m_pLayer->m_pMeasureSys->m_nFontSize, 30);
-    m_pLayer->grab();
-    QCOMPARE(first->m_sizeLabel, m_pLayer->m_pMeasureSys->LabelTextSize(QStringLiteral("L=600.00mm\n")));
+    QCOMPARE(m_overlay.layer->m_pMeasureSys->m_nFontSize, 30);
+    m_overlay.layer->grab();
+    QCOMPARE(first->m_sizeLabel, m_overlay.layer->m_pMeasureSys->LabelTextSize(QStringLiteral("L=600.00mm\n")));
     QVERIFY(first->m_sizeLabel.height() > modeLabel.height());
     QVERIFY(first->m_sizeLabel.width() > modeLabel.width());
 }
@@ -320,23 +272,23 @@ void TestMeasurePanelsOverlay::cursorSizeDropsTheTool()
     addStylePanels();
     m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
     QCOMPARE(store().m_nCurType, 1);
-    QCOMPARE(m_pLayer->cursor().pixmap().size(), QSize(36, 36));
+    QCOMPARE(m_overlay.layer->cursor().pixmap().size(), QSize(36, 36));
 
     style<QComboBox>("comboMouse")->setCurrentIndex(2);
     QCOMPARE(store().m_nCurType, 0);
-    QCOMPARE(m_pLayer->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(m_overlay.layer->cursor().shape(), Qt::ArrowCursor);
     m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
-    QCOMPARE(m_pLayer->cursor().pixmap().size(), QSize(11, 11));
+    QCOMPARE(m_overlay.layer->cursor().pixmap().size(), QSize(11, 11));
 
     style<QComboBox>("comboMouse")->setCurrentIndex(1);
     m_pTools->findChild<QToolButton*>(QStringLiteral("btn_0"))->click();
-    QCOMPARE(m_pLayer->cursor().pixmap().size(), QSize(24, 24));
+    QCOMPARE(m_overlay.layer->cursor().pixmap().size(), QSize(24, 24));
 }
 
 void TestMeasurePanelsOverlay::styleFileAgreesWithTheOverlayAfterARestart()
 {
     auto* drawing = new RecordingDrawing;
-    m_pLayer->m_pMeasureSys->m_drawingLayer.reset(drawing);
+    m_overlay.layer->m_pMeasureSys->m_drawingLayer.reset(drawing);
     addStylePanels();
     style<QToolButton>("btnAdd_lineWidth")->click();
     style<QToolButton>("btnSub_fontSize")->click();
@@ -357,7 +309,7 @@ void TestMeasurePanelsOverlay::styleFileAgreesWithTheOverlayAfterARestart()
     drawing->barColor = QColor();
     drawing->barVisible = true;
     labelMode = 0;
-    m_pLayer->GetScaleInfo();
+    m_overlay.layer->GetScaleInfo();
     QCOMPARE(drawing->lineWidth, 3);
     QCOMPARE(drawing->barColor, QColor(255, 0, 255));
     QCOMPARE(drawing->axisColor, QColor(255, 0, 255));
@@ -366,10 +318,10 @@ void TestMeasurePanelsOverlay::styleFileAgreesWithTheOverlayAfterARestart()
 
     // A new start: a new overlay comes back with the stored pen, font and
     // colours at once, and with the label mode once a camera is open.
-    delete m_pLayer;
+    delete m_overlay.layer;
     labelMode = 0;
-    newLayer();
-    TQMeasureSys* sys = m_pLayer->m_pMeasureSys;
+    m_overlay.buildLayer();
+    TQMeasureSys* sys = m_overlay.layer->m_pMeasureSys;
     QCOMPARE(sys->m_nPenWidth, 2);
     QCOMPARE(sys->m_nFontSize, 21);
     QCOMPARE(sys->m_colorItem, QColor(255, 255, 0));
@@ -378,7 +330,7 @@ void TestMeasurePanelsOverlay::styleFileAgreesWithTheOverlayAfterARestart()
     QCOMPARE(labelMode, 0);
     drawing = new RecordingDrawing;
     sys->m_drawingLayer.reset(drawing);
-    m_pLayer->GetScaleInfo();
+    m_overlay.layer->GetScaleInfo();
     QCOMPARE(labelMode, 3);
     QCOMPARE(drawing->lineWidth, 3);
     QCOMPARE(drawing->barColor, QColor(255, 0, 255));
@@ -399,7 +351,7 @@ void TestMeasurePanelsOverlay::labelContentReachesExistingLengths()
     const float value = line->m_listValues.value(0) * line->GetScaleRate();
     // The one-pixel line lies across rows 99 and 100; the marker reaches a row beyond each.
     const QPoint middle(250, 100);
-    const QImage plain = m_pLayer->grab().toImage();
+    const QImage plain = m_overlay.layer->grab().toImage();
     QVERIFY(isRed(plain.pixel(middle)));
     QVERIFY(isRed(plain.pixel(middle + QPoint(0, -1))));
     QVERIFY(!isRed(plain.pixel(middle + QPoint(0, 1))));
@@ -418,7 +370,7 @@ void TestMeasurePanelsOverlay::labelContentReachesExistingLengths()
     QVERIFY(half->isChecked());
     const QString text = line->GetValueText(value, false);
     QCOMPARE(text, QStringLiteral("%1%2:Half=300.00mm\n").arg(line->m_strName).arg(line->sequenceNumber));
-    const QImage marked = m_pLayer->grab().toImage();
+    const QImage marked = m_overlay.layer->grab().toImage();
     QVERIFY(isRed(marked.pixel(middle + QPoint(0, 1))));
     QVERIFY(isRed(marked.pixel(middle + QPoint(0, -2))));
     QVERIFY(!isRed(marked.pixel(QPoint(180, 101))));

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 #include "TestDataFolder.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
@@ -32,12 +32,12 @@ constexpr char kBinary[] = "\x00\xff\xfe[Meas\x01ureSet\nPenSize\x00=3\n\xe4\xb8
 
 QVariant storedValue(const QString& key)
 {
-    return QSettings(MeasureSet::settingsPath(), QSettings::IniFormat).value(QStringLiteral("MeasureSet/") + key);
+    return SettingsFile(MeasureSet::settingsPath()).value(QStringLiteral("MeasureSet/") + key);
 }
 
 QMap<QString, QString> storedKeys()
 {
-    QSettings settings(MeasureSet::settingsPath(), QSettings::IniFormat);
+    SettingsFile settings(MeasureSet::settingsPath());
     QMap<QString, QString> keys;
     for (const QString& key : settings.allKeys())
         keys.insert(key, settings.value(key).toString());
@@ -281,29 +281,33 @@ void TestMeasureSet::storedValuesShownWithinTheControls_data()
     QTest::addColumn<QList<int>>("shown");
     QTest::addColumn<bool>("scaleShown");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QByteArray>("kept"); // still in the file after building
 
     const QList<int> defaults{1, 22, 1, 0, 0, 0, 1, 0, 0};
     QTest::newRow("text in numbers") << QByteArray("[MeasureSet]\nPenSize=wide\nFontSize=1x\nChiSize=\nItemColor=red\n"
                                                    "FontColor=0x2\nChiColor=two\nLineSave=no\nMode=Mode_3\nMouseSize=max\n")
-                                     << defaults << true << QString();
+                                     << defaults << true << QString() << QByteArray();
     QTest::newRow("negative") << QByteArray("[MeasureSet]\nPenSize=-4\nFontSize=-22\nChiSize=-1\nItemColor=-1\n"
                                             "FontColor=-3\nChiColor=-6\nLineSave=-1\nMode=-1\nMouseSize=-2\n")
-                              << QList<int>{1, 15, 1, 0, 0, 0, 1, 0, 0} << true << QString();
+                              << QList<int>{1, 15, 1, 0, 0, 0, 1, 0, 0} << true << QString() << QByteArray();
     QTest::newRow("too large") << QByteArray("[MeasureSet]\nPenSize=20\nFontSize=40\nChiSize=9\nItemColor=6\n"
                                              "FontColor=99\nChiColor=7\nLineSave=2\nMode=4\nMouseSize=5\n")
-                               << QList<int>{3, 30, 3, 0, 0, 0, 1, 0, 0} << true << QString();
+                               << QList<int>{3, 30, 3, 0, 0, 0, 1, 0, 0} << true << QString() << QByteArray();
     QTest::newRow("beyond an int") << QByteArray("[MeasureSet]\nPenSize=99999999999999\nFontSize=-99999999999999\n"
                                                  "ItemColor=4294967298\nMode=4294967298\nMouseSize=4294967297\n")
-                                   << defaults << true << QString();
+                                   << defaults << true << QString() << QByteArray();
     QTest::newRow("no group") << QByteArray("PenSize=3\nFontSize=30\nItemColor=2\nMode=2\nscaleShow=false\n")
-                              << defaults << true << QString();
+                              << defaults << true << QString() << QByteArray();
     QTest::newRow("other group") << QByteArray("[Measure]\nPenSize=3\nMode=2\nscaleShow=false\n") << defaults << true
-                                 << QString();
+                                 << QString() << QByteArray();
+    QTest::newRow("serialised value") << QByteArray("[MeasureSet]\nPenSize=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff)\nMode=2\n")
+                                      << QList<int>{1, 22, 1, 0, 0, 0, 1, 2, 0} << true
+                                      << QStringLiteral("PenSize has a value that cannot be read") << QByteArray("@Variant");
     QTest::newRow("binary") << QByteArray(kBinary, sizeof(kBinary) - 1) << defaults << true
-                            << QStringLiteral("held lines that are not settings");
+                            << QStringLiteral("line without '='") << QByteArray("\xe4\xb8");
     QTest::newRow("in range") << QByteArray("[MeasureSet]\nPenSize=3\nFontSize=14\nChiSize=2\nItemColor=5\n"
                                             "FontColor=4\nChiColor=1\nLineSave=0\nMode=3\nMouseSize=2\nscaleShow=false\n")
-                              << QList<int>{3, 15, 2, 5, 4, 1, 0, 3, 2} << false << QString();
+                              << QList<int>{3, 15, 2, 5, 4, 1, 0, 3, 2} << false << QString() << QByteArray();
 }
 
 void TestMeasureSet::storedValuesShownWithinTheControls()
@@ -312,6 +316,7 @@ void TestMeasureSet::storedValuesShownWithinTheControls()
     QFETCH(QList<int>, shown);
     QFETCH(bool, scaleShown);
     QFETCH(QString, warning);
+    QFETCH(QByteArray, kept);
     QVERIFY(m_pFolder->write(kIni, ini));
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
@@ -336,6 +341,9 @@ void TestMeasureSet::storedValuesShownWithinTheControls()
         QCOMPARE(lineSave.toString(), QStringLiteral("1"));
     else
         QCOMPARE(lineSave.toString(), QStringLiteral("0"));
+    // What could not be read is written back as it was.
+    if (!kept.isEmpty())
+        QVERIFY(readFile(m_pFolder->file(kIni)).contains(kept));
 }
 
 void TestMeasureSet::cursorSizeSentOneSecondAfterBuilding_data()
