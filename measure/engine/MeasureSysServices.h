@@ -17,6 +17,9 @@ public:
     // Size of a label box for the text at the facade's label font size.
     virtual QSize LabelTextSize(const QString& text) const = 0;
     virtual int LabelFontSize() const = 0;
+    // Size of a text mark's box at the facade's text font size.
+    virtual QSize TextMarkSize(const QString& text) const = 0;
+    virtual int TextFontSize() const = 0;
     // The number the next shape of this type's numbering category receives.
     virtual int CurrentSequence(int type) const = 0;
 };

@@ -84,6 +84,11 @@ QSize TQMeasureSys::LabelTextSize(const QString& text) const
     return MeasureTextSize(text, m_nFontSize);
 }
 
+QSize TQMeasureSys::TextMarkSize(const QString& text) const
+{
+    return MeasureTextSize(text, m_nTextFontSize);
+}
+
 int TQMeasureSys::CurrentSequence(int type) const
 {
     return m_objContainer.GetSequence(type);

@@ -52,6 +52,8 @@ public:
     bool IsMappingActive() const override { return m_bActive; }
     QSize LabelTextSize(const QString& text) const override;
     int LabelFontSize() const override { return m_nFontSize; }
+    QSize TextMarkSize(const QString& text) const override;
+    int TextFontSize() const override { return m_nTextFontSize; }
     int CurrentSequence(int type) const override;
 
     void SetGroupIndex(int group);

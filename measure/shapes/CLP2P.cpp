@@ -9,11 +9,6 @@
 
 namespace {
 
-QPoint roundedPoint(QPointF p)
-{
-    return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
-}
-
 QPoint midpointMarker(QPoint a, QPoint b)
 {
     const float x = (float(a.x()) + float(b.x())) * 0.5f;
@@ -24,9 +19,8 @@ QPoint midpointMarker(QPoint a, QPoint b)
 } // namespace
 
 CLP2P::CLP2P()
+    : CLFixedClickShape(TypeP2P, 2, QStringLiteral("L"))
 {
-    objectType = TypeP2P;
-    m_strName = QStringLiteral("L");
 }
 
 CLP2P::~CLP2P()
@@ -34,17 +28,11 @@ CLP2P::~CLP2P()
     CCLBaseObject::ClearObject();
 }
 
-QRect CLP2P::labelBox(QPoint at, float pixels)
-{
-    const QString text = GetValueText(pixels * GetScaleRate(), false);
-    return fitRectInView(at, UpdateLabelSize(text));
-}
-
 void CLP2P::addPerpendicularRects(QPoint through, QPointF direction, QList<QRect>& rects) const
 {
     const QPointF base(through);
-    addSegmentRects(roundedPoint(base + 1000.0 * vecPerpLeft(direction)),
-                    roundedPoint(base + 1000.0 * vecPerpRight(direction)), rects);
+    addSegmentRects(shapegeo::rounded(base + 1000.0 * vecPerpLeft(direction)),
+                    shapegeo::rounded(base + 1000.0 * vecPerpRight(direction)), rects);
 }
 
 void CLP2P::GetCreatingRects(QList<QRect>& rects)
@@ -58,7 +46,7 @@ void CLP2P::GetCreatingRects(QList<QRect>& rects)
         addPerpendicularRects(c, n, rects);
         addPointRect(a, 30, rects);
         addPointRect(c, 30, rects);
-        rects.append(labelBox(c, pointDistanceF(m_vecPoints.at(0), m_ptCursor)));
+        rects.append(LiveLabelBox(c, pointDistanceF(m_vecPoints.at(0), m_ptCursor)));
     } else if (m_vecPoints.size() == 2) {
         const QPoint a = worldToWidget(m_vecPoints.at(0));
         const QPoint b = worldToWidget(m_vecPoints.at(1));
@@ -66,7 +54,7 @@ void CLP2P::GetCreatingRects(QList<QRect>& rects)
         addSegmentRects(a, b, rects);
         addPointRect(a, 30, rects);
         addPointRect(b, 30, rects);
-        rects.append(labelBox(c, pointDistanceF(m_vecPoints.at(0), m_vecPoints.at(1))));
+        rects.append(LiveLabelBox(c, pointDistanceF(m_vecPoints.at(0), m_vecPoints.at(1))));
     }
 }
 
@@ -79,27 +67,7 @@ void CLP2P::GetObjectRects(QList<QRect>& rects)
     addSegmentRects(a, b, rects);
     addPointRect(a, 30, rects);
     addPointRect(b, 30, rects);
-    rects.append(fitRectInView(worldToWidget(m_vecPoints.at(2)), FirstValueLabelSize()));
-}
-
-void CLP2P::UpdateObject()
-{
-    if (!g_pRepaintWidget)
-        return;
-    QList<QRect> rects;
-    GetCreatingRects(rects);
-    updateRects(rects);
-}
-
-bool CLP2P::CheckComplete()
-{
-    if (m_vecPoints.size() == 3)
-        return true;
-    if (m_vecPoints.size() == 2) {
-        m_vecPoints.append(m_vecPoints.at(1));
-        return true;
-    }
-    return false;
+    rects.append(AnchorLabelBox());
 }
 
 bool CLP2P::CanMovePoint(const QPointF& /*to*/, int /*index*/)
@@ -185,15 +153,8 @@ void CLP2P::DrawAllObject(QPainter* painter, bool drawLabel)
     drawLineWithEndTicks(painter, a, b, true);
     drawThickPoint(painter, a);
     drawThickPoint(painter, b);
-    if (drawLabel) {
-        const QPen old = painter->pen();
-        QPen labelPen = old;
-        labelPen.setColor(m_colorText);
-        painter->setPen(labelPen);
-        const QString text = FirstValueLabel();
-        drawTextBox(painter, fitRectInView(worldToWidget(m_vecPoints.at(2)), FirstValueLabelSize()), text);
-        painter->setPen(old);
-    }
+    if (drawLabel)
+        DrawAnchorLabel(painter);
     if (IsCenterShown())
         drawThickPoint(painter, midpointMarker(a, b));
 }
@@ -211,8 +172,7 @@ void CLP2P::DrawCreating(QPainter* painter)
         const QPointF n = vecNormalize(QPointF(c - a));
         drawDashLineF(painter, QPointF(a) + 1000.0 * vecPerpLeft(n), QPointF(a) + 1000.0 * vecPerpRight(n));
         drawDashLineF(painter, QPointF(c) + 1000.0 * vecPerpLeft(n), QPointF(c) + 1000.0 * vecPerpRight(n));
-        const QString text = GetValueText(pointDistanceF(m_vecPoints.at(0), m_ptCursor) * GetScaleRate(), false);
-        drawTextBox(painter, fitRectInView(c, UpdateLabelSize(text)), text);
+        DrawLiveLabel(painter, c, pointDistanceF(m_vecPoints.at(0), m_ptCursor));
         if (IsCenterShown())
             drawThickPoint(painter, midpointMarker(a, c));
         drawThickPoint(painter, a);
@@ -221,33 +181,12 @@ void CLP2P::DrawCreating(QPainter* painter)
         const QPoint b = worldToWidget(m_vecPoints.at(1));
         const QPoint c = worldToWidget(m_ptCursor);
         drawLineWithEndTicks(painter, a, b, true);
-        const QString text =
-            GetValueText(pointDistanceF(m_vecPoints.at(0), m_vecPoints.at(1)) * GetScaleRate(), false);
-        drawTextBox(painter, fitRectInView(c, UpdateLabelSize(text)), text);
+        DrawLiveLabel(painter, c, pointDistanceF(m_vecPoints.at(0), m_vecPoints.at(1)));
         drawThickPoint(painter, a);
         drawThickPoint(painter, b);
         if (IsCenterShown())
             drawThickPoint(painter, midpointMarker(a, b));
     }
-}
-
-void CLP2P::AddPoint(const QPointF& point)
-{
-    CLP2P before;
-    before = *this;
-    before.UpdateObject();
-    m_vecPoints.append(point);
-    m_ptCursor = point;
-    UpdateObject();
-}
-
-void CLP2P::MoveCursorPoint(const QPointF& point)
-{
-    CLP2P before;
-    before = *this;
-    before.UpdateObject();
-    m_ptCursor = point;
-    UpdateObject();
 }
 
 bool CLP2P::ChangeObjValAtIndex(int index, float pixels)
@@ -296,11 +235,6 @@ void CLP2P::GetKeyPoints(QList<QPointF>& points, QList<QPointF>& /*more*/)
         return;
     points.append(worldToImage(m_vecPoints.at(0)));
     points.append(worldToImage(m_vecPoints.at(1)));
-}
-
-bool CLP2P::HasEnoughPoints()
-{
-    return m_vecPoints.size() == 2;
 }
 
 void CLP2P::SetLanguage(int language)

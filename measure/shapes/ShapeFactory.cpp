@@ -1,7 +1,15 @@
 #include "ShapeFactory.h"
 
+#include "CLCL2CL.h"
+#include "CLL2L.h"
+#include "CLP2L.h"
 #include "CLP2P.h"
 #include "CLPlaceholder.h"
+#include "CLPolyLine.h"
+#include "CLPolygon.h"
+#include "CLR2R.h"
+#include "CLRect.h"
+#include "CLText.h"
 
 #include <QtGlobal>
 
@@ -32,6 +40,22 @@ CCLBaseObject* createShape(int type)
     switch (type) {
     case TypeP2P:
         return new CLP2P;
+    case TypeP2L:
+        return new CLP2L;
+    case TypeL2L:
+        return new CLL2L;
+    case TypeR2R:
+        return new CLR2R;
+    case TypeRect:
+        return new CLRect;
+    case TypePolygon:
+        return new CLPolygon;
+    case TypePolyLine:
+        return new CLPolyLine;
+    case TypeCL2CL:
+        return new CLCL2CL;
+    case TypeText:
+        return new CLText;
     default:
         break;
     }
@@ -45,6 +69,22 @@ CCLBaseObject* copyShape(const CCLBaseObject& source)
     switch (source.objectType) {
     case TypeP2P:
         return copyAs<CLP2P>(source);
+    case TypeP2L:
+        return copyAs<CLP2L>(source);
+    case TypeL2L:
+        return copyAs<CLL2L>(source);
+    case TypeR2R:
+        return copyAs<CLR2R>(source);
+    case TypeRect:
+        return copyAs<CLRect>(source);
+    case TypePolygon:
+        return copyAs<CLPolygon>(source);
+    case TypePolyLine:
+        return copyAs<CLPolyLine>(source);
+    case TypeCL2CL:
+        return copyAs<CLCL2CL>(source);
+    case TypeText:
+        return copyAs<CLText>(source);
     default:
         break;
     }

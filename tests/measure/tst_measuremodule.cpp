@@ -14,6 +14,8 @@ public:
     bool IsMappingActive() const override { return active; }
     QSize LabelTextSize(const QString&) const override { return QSize(0, 0); }
     int LabelFontSize() const override { return 22; }
+    QSize TextMarkSize(const QString&) const override { return QSize(0, 0); }
+    int TextFontSize() const override { return 22; }
     int CurrentSequence(int) const override { return 1; }
     bool active = true;
 };
