@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -128,6 +129,103 @@ void benchDrag()
     std::printf("overlay full repaint ms with %d shapes: %.2f\n", kOthers + 1, fullMs);
 }
 
+void answerNote(QString* text)
+{
+    *text = QStringLiteral("note under test");
+}
+
+// The clicks that finish one shape of a type near a random place: the
+// length and the eight distance, area and note shapes.
+QVector<QPointF> mixedClicks(int type, QRandomGenerator& random)
+{
+    const QPointF at(200 + random.bounded(1400), 200 + random.bounded(600));
+    auto jitter = [&](double range) { return QPointF(random.bounded(range), random.bounded(range)); };
+    switch (type) {
+    case TypeP2P:
+        return {at, at + QPointF(150, 40) + jitter(50)};
+    case TypeP2L:
+        return {at, at + QPointF(200, 10), at + QPointF(100, 80) + jitter(40)};
+    case TypeL2L:
+        return {at, at + QPointF(200, 10), at + QPointF(20, 90), at + QPointF(220, 95) + jitter(20)};
+    case TypeRect:
+        return {at, at + QPointF(120, 80) + jitter(60)};
+    case TypeR2R: {
+        const double r = 40 + random.bounded(80);
+        return {at + QPointF(r, 0), at + QPointF(-r * 0.5, r * 0.866), at + QPointF(-r * 0.5, -r * 0.866),
+                at + jitter(r * 0.5)};
+    }
+    case TypeCL2CL:
+        return {at, at + QPointF(200, 0), at + QPointF(0, 30), at + QPointF(0, 120), at + QPointF(0, 150)};
+    case TypeText:
+        return {at, at + QPointF(80, 60)};
+    case TypePolygon:
+    case TypePolyLine: {
+        // 50 vertices on a wavy ring, far enough apart never to end the chain early.
+        QVector<QPointF> clicks;
+        const double r = 60 + random.bounded(60);
+        for (int i = 0; i < 50; ++i) {
+            const double a = 2 * 3.14159265 * i / 50;
+            const double rr = r + (i % 2 == 0 ? 8 : -8);
+            clicks.append(at + QPointF(rr * std::cos(a), rr * std::sin(a)));
+        }
+        clicks.append(clicks.last());
+        return clicks;
+    }
+    default:
+        return {};
+    }
+}
+
+// 1000 labelled shapes, the length and the eight other kinds in equal
+// shares, painted into a full-size overlay; then a hit test that hits nothing.
+void benchMixed()
+{
+    const int kShapes = 1000;
+    const int kRepaints = 20;
+    const int kHits = 1000;
+    const int kinds[] = {TypeP2P,  TypeP2L, TypeL2L,   TypeRect, TypePolygon,
+                         TypePolyLine, TypeR2R, TypeCL2CL, TypeText};
+    TQMeasureSys sys;
+    sys.m_bActive = true;
+    setMeasureImageSize(1920, 1080);
+    setMeasureViewSize(1920, 1080);
+    setTextInputCallback(&answerNote);
+    sys.SetMode(1);
+    QRandomGenerator random(15);
+    for (int i = 0; i < kShapes; ++i) {
+        const int type = kinds[i % 9];
+        sys.m_objContainer.SetCurObjType(type);
+        sys.m_objContainer.SetCurObjLanguage(1);
+        for (const QPointF& p : mixedClicks(type, random))
+            sys.OnLeftClick(p);
+    }
+    sys.m_objContainer.SetCurObjType(0);
+    setTextInputCallback(nullptr);
+
+    QImage overlay(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> repaintMs;
+    for (int r = 0; r < kRepaints; ++r) {
+        overlay.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&overlay);
+        sys.Paint(&painter);
+        painter.end();
+        repaintMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    int hits = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kHits; ++i)
+        hits += sys.HitTest(QPoint(-400, -400)).kind != 0 ? 1 : 0;
+    const double missMs = double(timer.nsecsElapsed()) / 1e6 / kHits;
+    std::printf("mixed shapes: %d stored of %d (length and eight other kinds, polygons and polylines of 50 "
+                "vertices)\n",
+                int(sys.m_objContainer.m_listAllObj.size()), kShapes);
+    std::printf("mixed repaint ms: %.2f\n", median(repaintMs));
+    std::printf("mixed hit test ms, nothing hit: %.4f%s\n", missMs, hits ? " (something was hit)" : "");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +284,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     benchDrag();
+    std::fflush(stdout);
+    benchMixed();
     std::fflush(stdout);
     return 0;
 }

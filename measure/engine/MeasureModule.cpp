@@ -157,8 +157,11 @@ QPointF worldToImage(const QPointF& world)
 
 QPointF widgetToWorld(const QPoint& widget)
 {
-    const float x = float(widget.x()) / g_fViewWidth * g_fImageWidth;
-    const float y = g_fImageHeight - float(widget.y()) / g_fViewHeight * g_fImageHeight;
+    // Multiplied before divided: at a whole zoom ratio an overlay pixel lands
+    // on a whole picture pixel, so a clicked 300 x 200 rectangle measures
+    // 60000 and not 59999.99.
+    const float x = float(widget.x()) * g_fImageWidth / g_fViewWidth;
+    const float y = g_fImageHeight - float(widget.y()) * g_fImageHeight / g_fViewHeight;
     return QPointF(double(x), double(y));
 }
 

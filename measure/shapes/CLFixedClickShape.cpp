@@ -119,4 +119,16 @@ void extensionEnds(QPoint a, QPoint b, QPointF& from, QPointF& to)
     to = QPointF(a) - 1000.0 * d;
 }
 
+void drawThickPoints(QPainter* painter, const QPoint* points, int count)
+{
+    if (count <= 0)
+        return;
+    const QPen old = painter->pen();
+    QPen thick = old;
+    thick.setWidth(old.width() + 2);
+    painter->setPen(thick);
+    painter->drawPoints(points, count);
+    painter->setPen(old);
+}
+
 } // namespace shapegeo

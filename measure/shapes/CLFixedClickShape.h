@@ -2,6 +2,8 @@
 
 #include "CCLBaseObject.h"
 
+class QPainter;
+
 // Middle class of the shapes made by a fixed number of clicks. When the last
 // click is in, a copy of it is appended as the label anchor: the top-left
 // corner of the label box, dragged through the label, never a handle. Holds
@@ -51,5 +53,8 @@ QPointF leftNormal(const QPointF& a, const QPointF& b);
 // The dashed 1000 px extension of the overlay segment a-b: from b + 1000 d to
 // a - 1000 d, d the unit direction a -> b.
 void extensionEnds(QPoint a, QPoint b, QPointF& from, QPointF& to);
+
+// Handles as drawThickPoint draws them, all with one pen change.
+void drawThickPoints(QPainter* painter, const QPoint* points, int count);
 
 } // namespace shapegeo

@@ -3,7 +3,10 @@
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
 
+#include "CLFixedClickShape.h"
+
 #include <QPainter>
+#include <QVarLengthArray>
 
 CLVertexChainShape::CLVertexChainShape(int type, int minVertices, bool closed, const QString& name)
     : m_nMinVertices(minVertices)
@@ -167,15 +170,19 @@ void CLVertexChainShape::DrawEdges(QPainter* painter) const
     const int k = qMin(m_nFinalCount, m_vecPoints.size());
     if (k <= 0)
         return;
+    // Separate lines as drawLine draws them, handed over in one call: a
+    // chain may have hundreds of edges and the overlay repaints them all.
+    QVarLengthArray<QLine, 64> lines;
     const QPoint first = worldToWidget(m_vecPoints.at(0));
     QPoint previous = first;
     for (int i = 1; i < k; ++i) {
         const QPoint next = worldToWidget(m_vecPoints.at(i));
-        drawLine(painter, previous, next);
+        lines.append(QLine(previous, next));
         previous = next;
     }
     if (m_bClosedOutline)
-        drawLine(painter, previous, first);
+        lines.append(QLine(previous, first));
+    painter->drawLines(lines.constData(), lines.size());
 }
 
 void CLVertexChainShape::AddEdgeRects(QList<QRect>& rects) const
@@ -197,8 +204,10 @@ void CLVertexChainShape::AddEdgeRects(QList<QRect>& rects) const
 void CLVertexChainShape::DrawVertices(QPainter* painter) const
 {
     const int k = qMin(m_nFinalCount, m_vecPoints.size());
+    QVarLengthArray<QPoint, 64> handles;
     for (int i = 0; i < k; ++i)
-        drawThickPoint(painter, worldToWidget(m_vecPoints.at(i)));
+        handles.append(worldToWidget(m_vecPoints.at(i)));
+    shapegeo::drawThickPoints(painter, handles.constData(), handles.size());
 }
 
 void CLVertexChainShape::DrawLabel(QPainter* painter, const QString& text)
