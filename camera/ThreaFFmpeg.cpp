@@ -17,6 +17,11 @@ namespace {
 // failed read (the device's own read timeout already paces it).
 constexpr unsigned long kIdleMs = 5;
 constexpr unsigned long kRetryMs = 2;
+// A read that returns sooner than this found its frame already waiting.
+constexpr qint64 kWaitingFrameNs = 2000000;
+// Frames in a row the loop must fall behind before it adds a decoder: more than
+// the few a driver queues, so a restart's backlog never grows the pool.
+constexpr int kBehindFramesToGrow = 8;
 
 } // namespace
 
@@ -67,6 +72,10 @@ int ThreaFFmpeg::decoderCount(int width) const
 void ThreaFFmpeg::run()
 {
     m_bExited.store(false);
+    QElapsedTimer clock;
+    clock.start();
+    bool waited = false;
+    m_nBehind = 0;
     while (m_bRun.load()) {
         const std::uint64_t size = m_nSize.load();
         const int width = int(size >> 32);
@@ -77,14 +86,19 @@ void ThreaFFmpeg::run()
             continue;
         }
 
-        ThreadAVPacket* decoder = chooseDecoder(width, height);
+        // Another decoder (and its buffers) only when the loop keeps falling
+        // behind: it had to wait for a busy decoder and then found a frame already
+        // waiting, frame after frame. A burst after a restart does not count.
+        ThreadAVPacket* decoder = chooseDecoder(width, height, m_nBehind >= kBehindFramesToGrow);
         if (!decoder) {
-            waitForFreeDecoder(kIdleMs);
+            waitForFreeDecoder(width, kIdleMs);
+            waited = true;
             continue;
         }
 
         int length = 0;
         bool ok = false;
+        const qint64 readStart = clock.nsecsElapsed();
         try {
             ok = decoder->buffer() && capture->readRawFrame(decoder->buffer(), ThreadAVPacket::kBufferBytes, length);
         } catch (const cv::Exception& e) {
@@ -95,6 +109,9 @@ void ThreaFFmpeg::run()
             qDebug() << "opencv____error_2_";
         }
         if (ok && length > 0) {
+            const bool frameWasWaiting = clock.nsecsElapsed() - readStart < kWaitingFrameNs;
+            m_nBehind = (waited && frameWasWaiting) ? m_nBehind + 1 : 0;
+            waited = false;
             ++m_nFramesRead;
             decoder->decode(length);
         } else {
@@ -104,17 +121,19 @@ void ThreaFFmpeg::run()
     m_bExited.store(true, std::memory_order_release);
 }
 
-ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height)
+ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height, bool mayGrow)
 {
     std::lock_guard<std::mutex> lock(m_mutexPool);
     QList<ThreadAVPacket*>& list = m_mapDecoders[width];
     const int limit = m_nDecoderLimit.load();
     ThreadAVPacket* chosen = nullptr;
     for (int i = 0; i < list.size() && i < limit; ++i) {
-        if (!list.at(i)->isBusy())
+        if (!list.at(i)->isBusy()) {
             chosen = list.at(i);
+            break;
+        }
     }
-    if (chosen || list.size() >= limit)
+    if (chosen || (!mayGrow && !list.isEmpty()) || list.size() >= limit)
         return chosen;
 
     chosen = new ThreadAVPacket(m_pCamera);
@@ -126,13 +145,20 @@ ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height)
     });
     chosen->initDecoder(width, height, m_strTypeName);
     list.append(chosen);
+    m_nBehind = 0;
     qDebug() << "threadsize__________" << list.size() << width << height;
     return chosen;
 }
 
-void ThreaFFmpeg::waitForFreeDecoder(int ms)
+void ThreaFFmpeg::waitForFreeDecoder(int width, int ms)
 {
+    auto freeOrStopped = [this, width] {
+        if (!m_bRun.load())
+            return true;
+        std::lock_guard<std::mutex> pool(m_mutexPool);
+        const QList<ThreadAVPacket*>& list = m_mapDecoders[width];
+        return std::any_of(list.begin(), list.end(), [](const ThreadAVPacket* d) { return !d->isBusy(); });
+    };
     std::unique_lock<std::mutex> lock(m_mutexFreed);
-    if (m_bRun.load())
-        m_condFreed.wait_for(lock, std::chrono::milliseconds(ms));
+    m_condFreed.wait_for(lock, std::chrono::milliseconds(ms), freeOrStopped);
 }

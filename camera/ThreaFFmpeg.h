@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -15,8 +16,8 @@ class UVCCamera;
 
 // The decode loop of one USB camera: reads each undecoded frame from the
 // camera's capture device into a free decoder of the current frame width and
-// hands it over. Up to four decoders per width, created on demand and reused
-// for the loop's life.
+// hands it over. One decoder per width to start with; another (up to four) only
+// while decoding keeps falling behind the frames; all reused for the loop's life.
 class ThreaFFmpeg : public QThread
 {
 public:
@@ -44,8 +45,9 @@ protected:
     void run() override;
 
 private:
-    ThreadAVPacket* chooseDecoder(int width, int height);
-    void waitForFreeDecoder(int ms);
+    // A free decoder of this width; a new one when none is free and mayGrow, or none exists yet.
+    ThreadAVPacket* chooseDecoder(int width, int height, bool mayGrow);
+    void waitForFreeDecoder(int width, int ms);
 
     UVCCamera* m_pCamera = nullptr;
     // Taken by the camera on the GUI thread, before the loop first runs.
@@ -58,6 +60,8 @@ private:
     std::atomic<std::uint64_t> m_nSize{(std::uint64_t(3840) << 32) | 2160};
     std::atomic<int> m_nFramesRead{0};
     std::atomic<int> m_nDecoderLimit{kMaxDecodersPerWidth};
+    // Loop thread only: frames in a row read late, after waiting for a decoder.
+    int m_nBehind = 0;
     std::mutex m_mutexFreed;
     std::condition_variable m_condFreed;
     // Set by the loop as its last act: what it did is visible after wait().

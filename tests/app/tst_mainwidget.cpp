@@ -6,6 +6,8 @@
 #include "MyWidget.h"
 #include "TestDataFolder.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
@@ -292,18 +294,26 @@ void TestMainWidget::layoutFileDefaultsWhenMissingOrCorrupt()
 
 void TestMainWidget::handleReleaseSavesAllThree()
 {
+    QElapsedTimer sinceMade;
+    sinceMade.start();
     auto w = make();
+    auto* centre = child<CustomSplitter>(w.get(), "splitterCenter");
+    QSplitterHandle* handle = centre->handle(1);
+    // Before the 30 ms start-up delay a release saves nothing. A busy machine
+    // may take longer to get here: then there is nothing to check.
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2, 2));
+    if (sinceMade.elapsed() < 25)
+        QVERIFY(!QFile::exists(QStringLiteral("./MainWidget.ini")));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    auto* centre = child<CustomSplitter>(w.get(), "splitterCenter");
-    // Before the start-up delay a release saves nothing.
-    QSplitterHandle* handle = centre->handle(1);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2, 2));
-    QVERIFY(!QFile::exists(QStringLiteral("./MainWidget.ini")));
-    QTest::qWait(60);
+    auto pressAndRelease = [handle] {
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2, 2));
+    };
+    // Once the delay has passed, a release saves.
+    QTRY_VERIFY((pressAndRelease(), QFile::exists(QStringLiteral("./MainWidget.ini"))));
     QSignalSpy saved(centre, &CustomSplitter::saveDataSIGNAL);
-    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2, 2));
+    pressAndRelease();
     QCOMPARE(saved.count(), 1);
     QSettings file(QStringLiteral("./MainWidget.ini"), QSettings::IniFormat);
     QCOMPARE(file.childKeys().size(), 3);
