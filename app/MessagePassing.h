@@ -128,6 +128,7 @@ public:
         emit saveImageByFileDialogSIGNAL(img, name, b);
     }
     void emitStopVideo() { emit stopVideoSIGNAL(); }
+    void emitVideoOpenFailed(const QString& file, const QString& reason) { emit videoOpenFailedSIGNAL(file, reason); }
     void emitCheckBoxGunToggle(bool on) { emit checkBoxGunToggleSIGNAL(on); }
     void emitAddIcon(QString name) { emit addIconSIGNAL(name); }
     void emitModifyIcon(QString name) { emit modifyIconSIGNAL(name); }
@@ -243,6 +244,8 @@ signals:
     void saveImageByFileDialogSIGNAL(QImage, QString, bool);
     void setVideoStateSIGNAL(bool);
     void stopVideoSIGNAL();
+    // The recorder could not open its file and has ended; raised on its thread.
+    void videoOpenFailedSIGNAL(QString file, QString reason);
     void GunReturnSIGNAL(QString);
     void GunReturnVideoSIGNAL(QString);
     void checkBoxGunToggleSIGNAL(bool);

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MessagePassing.h"
+#include "ThreadVideo.h"
 #include "UVCCamera.h"
 
 #include <QDebug>
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
 
     // USB cameras open their devices through the one device listing.
     UVCCamera::setCaptureFactory(&createCaptureDevice);
+    // Recordings are refused until the cameras have a recorder to create.
+    UVCCamera::setRecorderFactory([]() -> VideoRecorder* { return new ThreadVideo; });
 
     MainWindow window;
     return app.exec();

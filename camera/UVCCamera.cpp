@@ -397,11 +397,12 @@ void UVCCamera::feedRecorder(QImage* picture)
 
 void UVCCamera::finishRecorder()
 {
-    // Deleted on its own (GUI) thread, and only once its thread has ended.
+    // Deleted on its own (GUI) thread, and only once its thread has ended; a
+    // recorder stopped before its first frame never ran and goes at once.
     VideoRecorder* recorder = m_pRecorder;
     m_pRecorder = nullptr;
     QObject::connect(recorder, &QThread::finished, recorder, &QObject::deleteLater);
-    if (recorder->isFinished())
+    if (!recorder->isRunning())
         recorder->deleteLater();
 }
 
@@ -447,8 +448,12 @@ void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign
 bool UVCCamera::startRecord(QString path)
 {
     {
-        // A frame may be clearing a finished recorder right now.
+        // A frame may be clearing a finished recorder right now. One that has
+        // ended is dropped here too, so a camera that delivers no frame
+        // (paused) does not refuse every later recording.
         std::lock_guard<std::mutex> lock(m_mutexFrame);
+        if (m_pRecorder && m_pRecorder->m_nState.load() == -2)
+            finishRecorder();
         if (m_pRecorder)
             return false;
     }
@@ -470,8 +475,23 @@ bool UVCCamera::startRecord(QString path)
 void UVCCamera::stopRecord()
 {
     std::lock_guard<std::mutex> lock(m_mutexFrame);
-    if (m_pRecorder)
-        m_pRecorder->m_nState.store(0);
+    if (!m_pRecorder)
+        return;
+    // Armed (-1) only changes under this lock: a recorder whose first frame
+    // never came is ended and dropped at once instead of waiting forever.
+    // Recording (1) is asked to stop; its loop may be ending on its own (-2)
+    // meanwhile, which a plain store of 0 would undo.
+    std::atomic<int>& state = m_pRecorder->m_nState;
+    int current = state.load();
+    if (current == -1) {
+        state.store(-2);
+        finishRecorder();
+        return;
+    }
+    while (current == 1 && !state.compare_exchange_weak(current, 0)) {
+    }
+    if (current == -2)
+        finishRecorder();
 }
 
 void UVCCamera::clearFusionSink()

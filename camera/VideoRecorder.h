@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+class QImage;
+
 #include <atomic>
 
 namespace cv {
@@ -27,6 +29,9 @@ public:
     // Keeps a copy of the frame for the recording loop. Called on a decoder
     // thread with the camera's frame lock held, so it must not wait long.
     virtual void setFrameMat(const cv::Mat& rgbFrame) = 0;
+    // The same for a network camera's frame, a 24-bit picture whose bytes are
+    // already in B, G, R order; called on the SDK's callback thread.
+    virtual void setFrameImage(const QImage& bgrFrame) = 0;
 
     std::atomic<int> m_nState{0};
 };

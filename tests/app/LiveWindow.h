@@ -4,6 +4,7 @@
 #include "CaptureDevices.h"
 #include "Globals.h"
 #include "TestDataFolder.h"
+#include "ThreadVideo.h"
 #include "UVCCamera.h"
 #include "CameraParaForm.h"
 #include "MainWidget.h"
@@ -49,11 +50,13 @@ struct LiveWindowFixture
         qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
         MessagePassing::instance();
         UVCCamera::setCaptureFactory(&createCaptureDevice);
+        UVCCamera::setRecorderFactory([]() -> VideoRecorder* { return new ThreadVideo; });
     }
 
     void cleanupCase()
     {
         UVCCamera::setCaptureFactory(nullptr);
+        UVCCamera::setRecorderFactory(nullptr);
         m_base.reset();
     }
 

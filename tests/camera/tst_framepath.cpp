@@ -29,6 +29,7 @@ public:
         ++m_nFrames;
         m_nLastWidth.store(rgbFrame.cols);
     }
+    void setFrameImage(const QImage&) override {}
 
     bool m_bSpace = true;
     QString m_strPath;
@@ -90,6 +91,9 @@ private slots:
     void snapshotWithoutHookIsWrittenByItsOwnWriter();
     void fusionStreamFeedsEveryFrameWhileTheSinkIsSet();
     void recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd();
+    void endedRecorderIsDroppedWithoutAFrame_data();
+    void endedRecorderIsDroppedWithoutAFrame();
+    void stopAfterTheLoopEndedItselfKeepsItEnded();
     void recorderShortOfSpaceIsRefused();
     void closingTheCameraFinalisesARecording();
 
@@ -322,11 +326,55 @@ void tst_FramePath::recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd()
 
     m_pCamera->stopRecord();
     QTRY_COMPARE(recorder->m_nState.load(), -2);
-    QVERIFY(!m_pCamera->startRecord(QStringLiteral("/v/early")));
     deliver(Qt::red);
     QVERIFY(m_pCamera->m_pRecorder == nullptr);
     QTRY_VERIFY(recorder.isNull());
     QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/next")));
+}
+
+void tst_FramePath::endedRecorderIsDroppedWithoutAFrame_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::newRow("stopped before its first frame") << false;
+    QTest::newRow("ended while the camera is paused") << true;
+}
+
+void tst_FramePath::endedRecorderIsDroppedWithoutAFrame()
+{
+    QFETCH(bool, started);
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/clip")));
+    QPointer<FakeRecorder> recorder = m_listRecorders.first();
+    if (started) {
+        deliver(Qt::red);
+        QVERIFY(recorder->isRunning());
+        m_pCamera->pause();
+    }
+    m_pCamera->stopRecord();
+    if (!started) {
+        // Never ran: ended and dropped by the stop itself.
+        QCOMPARE(recorder->m_nState.load(), -2);
+        QVERIFY(m_pCamera->m_pRecorder == nullptr);
+    }
+    QTRY_COMPARE(recorder.isNull() ? -2 : recorder->m_nState.load(), -2);
+    // No frame comes while paused; the next start drops the ended one itself.
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/next")));
+    QCOMPARE(m_listRecorders.size(), 2);
+    QTRY_VERIFY(recorder.isNull());
+    m_pCamera->play();
+}
+
+void tst_FramePath::stopAfterTheLoopEndedItselfKeepsItEnded()
+{
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/clip")));
+    QPointer<FakeRecorder> recorder = m_listRecorders.first();
+    deliver(Qt::red);
+    // The loop ends on its own (a file that would not open) ...
+    recorder->m_nState.store(0);
+    QTRY_COMPARE(recorder->m_nState.load(), -2);
+    // ... and a late stop must not turn the end back into a stop request.
+    m_pCamera->stopRecord();
+    QVERIFY(m_pCamera->m_pRecorder == nullptr);
+    QTRY_VERIFY(recorder.isNull());
 }
 
 void tst_FramePath::recorderShortOfSpaceIsRefused()

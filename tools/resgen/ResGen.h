@@ -33,3 +33,4 @@ void addShellPictures(QList<ResPicture>& out);
 void addAppPictures(QList<ResPicture>& out);
 void addMeasurePictures(QList<ResPicture>& out);
 void addPanelPictures(QList<ResPicture>& out);
+void addCameraPictures(QList<ResPicture>& out);

@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     addAppPictures(pictures);
     addMeasurePictures(pictures);
     addPanelPictures(pictures);
+    addCameraPictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {

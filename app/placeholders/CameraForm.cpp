@@ -1,6 +1,0 @@
-#include "CameraForm.h"
-
-CameraForm::CameraForm(QWidget* parent)
-    : QWidget(parent)
-{
-}

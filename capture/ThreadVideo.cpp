@@ -1,0 +1,201 @@
+#include "ThreadVideo.h"
+
+#include "MessagePassing.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMutexLocker>
+#include <QStorageInfo>
+#include <QStringList>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <climits>
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+// A start needs more than this; a disk check at or below it asks for a stop.
+constexpr int kLowSpaceMB = 100;
+// A segment ends once the volume has lost more than this since its start.
+constexpr int kSegmentSpaceMB = 1839;
+constexpr int kPeriodMs = 33;
+constexpr int kZeroTimeSleepMs = 17;
+constexpr int kSegmentPauseMs = 300;
+
+} // namespace
+
+int freeDiskSpaceMB(const QString& path)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    parts.removeLast();
+    const QString folder = parts.join(QLatin1Char('/'));
+    if (folder.isEmpty())
+        return 0;
+    QStorageInfo storage;
+    storage.setPath(folder);
+    storage.refresh();
+    // What this user may fill: blocks kept for root are not the operator's.
+    const qint64 bytes = storage.isValid() ? storage.bytesAvailable() : -1;
+    if (bytes <= 0)
+        return 0;
+    const qint64 mb = bytes / kMiB;
+    return mb > qint64(INT_MAX) ? INT_MAX : int(mb);
+}
+
+ThreadVideo::ThreadVideo(QObject* parent)
+    : VideoRecorder(parent)
+    , m_freeSpace(&freeDiskSpaceMB)
+{
+}
+
+ThreadVideo::~ThreadVideo()
+{
+    int recording = 1;
+    m_nState.compare_exchange_strong(recording, 0);
+    wait();
+}
+
+QString ThreadVideo::segmentFileName(const QString& path, int segment)
+{
+    if (segment == 0)
+        return path + QStringLiteral(".mp4");
+    return QStringLiteral("%1_%2").arg(path).arg(segment) + QStringLiteral(".mp4");
+}
+
+bool ThreadVideo::startRecord(const QString& path)
+{
+    m_strPath = path;
+    m_nFourcc = cv::VideoWriter::fourcc('D', 'I', 'V', 'X');
+    m_dFps = 30.0;
+    if (m_freeSpace(path) > kLowSpaceMB) {
+        m_nState.store(-1);
+        return true;
+    }
+    m_nState.store(-2);
+    return false;
+}
+
+void ThreadVideo::setFrameMat(const cv::Mat& rgbFrame)
+{
+    if (rgbFrame.empty() || rgbFrame.type() != CV_8UC3)
+        return;
+    cv::resize(rgbFrame, m_matScaled, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+    cv::cvtColor(m_matScaled, m_matReady, cv::COLOR_RGB2BGR);
+    QMutexLocker lock(&m_mutexFrame);
+    cv::swap(m_matReady, m_matFrame);
+}
+
+void ThreadVideo::setFrameImage(const QImage& bgrFrame)
+{
+    if (bgrFrame.isNull() || bgrFrame.depth() != 24)
+        return;
+    // A view of the picture's own bytes, rows as long as the picture has them.
+    const cv::Mat view(bgrFrame.height(), bgrFrame.width(), CV_8UC3, const_cast<uchar*>(bgrFrame.constBits()),
+                       std::size_t(bgrFrame.bytesPerLine()));
+    cv::resize(view, m_matReady, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+    QMutexLocker lock(&m_mutexFrame);
+    cv::swap(m_matReady, m_matFrame);
+}
+
+void ThreadVideo::run()
+{
+    if (m_nState.load() > 0) {
+        for (int segment = 0;; ++segment) {
+            if (!recordSegment(segment))
+                break;
+            msleep(kSegmentPauseMs);
+            if (m_nState.load() <= 0)
+                break;
+        }
+    }
+    quit();
+    // The owner may discard the recorder from here on: nothing after this.
+    m_nState.store(-2);
+}
+
+bool ThreadVideo::recordSegment(int segment)
+{
+    const QString file = segmentFileName(m_strPath, segment);
+    cv::VideoWriter writer;
+    try {
+        writer.open(file.toUtf8().toStdString(), cv::CAP_FFMPEG, m_nFourcc, m_dFps, cv::Size(kWidth, kHeight), true);
+    } catch (const cv::Exception& e) {
+        qWarning() << "[Video] cannot open" << file << e.what();
+    }
+    if (!writer.isOpened()) {
+        reportOpenFailure(file);
+        return false;
+    }
+    qDebug() << "[Video] recording" << file;
+
+    const int startFree = m_freeSpace(m_strPath);
+    int frames = 0;
+    while (m_nState.load() > 0) {
+        QElapsedTimer timer;
+        timer.start();
+        writeFrame(writer);
+        ++frames;
+        if (frames == m_nSegmentFrames)
+            break;
+        if (frames % m_nCheckFrames == 0) {
+            const int free = m_freeSpace(m_strPath);
+            if (free <= kLowSpaceMB)
+                MessagePassing::instance()->emitStopVideo();
+            if (startFree - free > kSegmentSpaceMB)
+                break;
+        }
+        // One frame per period: the newest one, repeated or skipped as the
+        // camera's rate is below or above it.
+        const qint64 elapsed = timer.elapsed();
+        if (elapsed == 0)
+            msleep(kZeroTimeSleepMs);
+        else if (elapsed < kPeriodMs)
+            msleep(static_cast<unsigned long>(kPeriodMs - elapsed));
+    }
+    writer.release();
+    qDebug() << "[Video] finished" << file << frames << "frames";
+    return true;
+}
+
+void ThreadVideo::writeFrame(cv::VideoWriter& writer)
+{
+    {
+        QMutexLocker lock(&m_mutexFrame);
+        m_matFrame.copyTo(m_matWrite);
+    }
+    // The thread starts at a frame, so this is empty only when started by hand.
+    if (m_matWrite.empty())
+        return;
+    try {
+        writer.write(m_matWrite);
+    } catch (const cv::Exception& e) {
+        qDebug() << "opencv____error_0_" << e.what();
+    } catch (const std::exception& e) {
+        qDebug() << "opencv____error_1_" << e.what();
+    } catch (...) {
+        qDebug() << "opencv____error_2_";
+    }
+}
+
+void ThreadVideo::reportOpenFailure(const QString& file)
+{
+    // The writer gives no reason; the file system's own answer for the same
+    // name is what the operator needs (a missing or read-only folder).
+    QString reason;
+    QFile probe(file);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        reason = QStringLiteral("the video encoder could not open it");
+    } else {
+        reason = probe.errorString();
+    }
+    qWarning() << "[Video] cannot open" << file << reason;
+    MessagePassing::instance()->emitVideoOpenFailed(file, reason);
+}

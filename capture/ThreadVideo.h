@@ -1,0 +1,86 @@
+#pragma once
+
+#include "VideoRecorder.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+
+class QImage;
+
+namespace cv {
+class VideoWriter;
+}
+
+// Free space of the volume that holds the folder of path (the text before its
+// last "/"), in whole MiB available to this user; 0 when the folder is not there.
+int freeDiskSpaceMB(const QString& path);
+
+// The recorder: writes the newest frame it was given, scaled to 1920 x 1080,
+// once per 33 ms into MP4 segments "path.mp4", "path_1.mp4", ... A camera
+// creates it, arms it with startRecord, feeds it every frame and starts its
+// thread at the first one (state -1 to 1); stopRecord's state 0 ends the loop,
+// which sets -2 as its very last step. Long recordings are split after 432000
+// frames or after the volume lost more than 1839 MiB; at 100 MiB or less free
+// the hub is asked to stop the recording once per disk check.
+class ThreadVideo : public VideoRecorder
+{
+public:
+    using FreeSpaceSource = std::function<int(const QString& path)>;
+
+    explicit ThreadVideo(QObject* parent = nullptr);
+    // Waits for a loop still running (its file is finished first).
+    ~ThreadVideo() override;
+
+    // Arms the recorder (state -1) when more than 100 MiB are free at path,
+    // else ends it (-2) and answers false. path has no extension.
+    bool startRecord(const QString& path) override;
+    // The frame setters run on the camera's frame thread, one frame at a time.
+    // An RGB picture of any size.
+    void setFrameMat(const cv::Mat& rgbFrame) override;
+    // A 24-bit picture already in B, G, R byte order.
+    void setFrameImage(const QImage& bgrFrame) override;
+
+    // Seams for tests; set before startRecord.
+    void setFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
+    void setCheckInterval(int frames) { m_nCheckFrames = frames > 0 ? frames : 1; }
+    void setSegmentFrames(int frames) { m_nSegmentFrames = frames > 0 ? frames : 1; }
+
+    // The file of segment n: path.mp4, then path_1.mp4, path_2.mp4 ...
+    static QString segmentFileName(const QString& path, int segment);
+
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+
+protected:
+    void run() override;
+
+private:
+    // Records one segment until a stop, its length or a drop of free space.
+    // False when its file could not be opened (reported to the hub).
+    bool recordSegment(int segment);
+    void writeFrame(cv::VideoWriter& writer);
+    void reportOpenFailure(const QString& file);
+
+public:
+    // The newest frame, B, G, R at 1920 x 1080; guarded by m_mutexFrame.
+    cv::Mat m_matFrame;
+    int m_nFourcc = 0;
+    QString m_strPath;
+    double m_dFps = 30.0;
+    QMutex m_mutexFrame;
+
+private:
+    // Setter side: scaled and converted here, then swapped into m_matFrame,
+    // so the lock is held only for the swap. Reused frame after frame.
+    cv::Mat m_matScaled;
+    cv::Mat m_matReady;
+    // Loop side: the copy being encoded, outside the lock.
+    cv::Mat m_matWrite;
+    FreeSpaceSource m_freeSpace;
+    int m_nCheckFrames = 1800;
+    int m_nSegmentFrames = 432000;
+};
