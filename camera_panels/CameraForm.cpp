@@ -302,6 +302,11 @@ bool CameraForm::askVideoName(const QString& proposal, QString* name)
 
 void CameraForm::btnVideoStopClick()
 {
+    {
+        // Held down while the recording ends; the click itself unchecked it.
+        const QSignalBlocker blocker(ui->btnVideoStop);
+        ui->btnVideoStop->setChecked(true);
+    }
     ui->btnVideoStop->setEnabled(false);
     if (BaseCamera* camera = MessagePassing::instance()->camera())
         camera->stopRecord();

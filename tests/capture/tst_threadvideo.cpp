@@ -1,0 +1,571 @@
+#include "ThreadVideo.h"
+
+#include "CaptureDevices.h"
+#include "FrameForm.h"
+#include "MessagePassing.h"
+#include "TestDataFolder.h"
+#include "UVCCamera.h"
+#include "UsbCameraFactory.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QPointer>
+#include <QSettings>
+#include <QStorageInfo>
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// What a file reads back as.
+struct FileFacts
+{
+    bool opened = false;
+    int fourcc = 0;
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+    int frames = 0;
+    cv::Mat first; // the first frame, B, G, R
+};
+
+FileFacts readBack(const QString& file)
+{
+    FileFacts f;
+    cv::VideoCapture capture(file.toUtf8().toStdString(), cv::CAP_FFMPEG);
+    f.opened = capture.isOpened();
+    if (!f.opened)
+        return f;
+    f.fourcc = int(capture.get(cv::CAP_PROP_FOURCC));
+    f.width = int(capture.get(cv::CAP_PROP_FRAME_WIDTH));
+    f.height = int(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+    f.fps = capture.get(cv::CAP_PROP_FPS);
+    // Counted by decoding, not from the header's estimate.
+    cv::Mat frame;
+    while (capture.read(frame)) {
+        if (f.frames++ == 0)
+            f.first = frame.clone();
+    }
+    return f;
+}
+
+// Left half one colour, right half another, in the byte order given.
+cv::Mat halves(int width, int height, cv::Vec3b left, cv::Vec3b right)
+{
+    cv::Mat m(height, width, CV_8UC3, cv::Scalar(left[0], left[1], left[2]));
+    m(cv::Rect(width / 2, 0, width - width / 2, height)).setTo(cv::Scalar(right[0], right[1], right[2]));
+    return m;
+}
+
+bool near(const cv::Vec3b& a, const cv::Vec3b& b, int tolerance)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (qAbs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+QByteArray text(const cv::Vec3b& v) { return QByteArray::number(v[0]) + ',' + QByteArray::number(v[1]) + ',' + QByteArray::number(v[2]); }
+
+const cv::Vec3b kRgbRed(255, 0, 0);
+const cv::Vec3b kRgbBlue(0, 0, 255);
+const cv::Vec3b kBgrRed(0, 0, 255);
+const cv::Vec3b kBgrBlue(255, 0, 0);
+
+// The camera's side of the hand-over: a frame first, then -1 to 1 and the start.
+void startLikeACamera(ThreadVideo& recorder, const cv::Mat& rgb)
+{
+    recorder.setFrameMat(rgb);
+    int armed = -1;
+    QVERIFY(recorder.m_nState.compare_exchange_strong(armed, 1));
+    recorder.start(QThread::InheritPriority);
+}
+
+// Scripted free space: the values in turn, the last one repeated; stamps each
+// question on its own clock. Asked on the recording thread.
+class FreeSpaceScript
+{
+public:
+    explicit FreeSpaceScript(QList<int> values)
+        : m_values(std::move(values))
+    {
+        m_clock.start();
+    }
+    ThreadVideo::FreeSpaceSource source()
+    {
+        return [this](const QString&) {
+            QMutexLocker lock(&m_mutex);
+            m_stamps << m_clock.elapsed();
+            const int i = qMin(m_stamps.size() - 1, m_values.size() - 1);
+            return m_values.at(i);
+        };
+    }
+    QList<qint64> stamps() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_stamps;
+    }
+
+private:
+    QList<int> m_values;
+    QElapsedTimer m_clock;
+    mutable QMutex m_mutex;
+    QList<qint64> m_stamps;
+};
+
+} // namespace
+
+// The recorder on real files read back with OpenCV: names, free space, frame
+// setters, pacing, segments, disk checks, failures, and the virtual Q71's
+// frames through the camera's own frame path.
+class TestThreadVideo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void freeDiskSpaceMB_data();
+    void freeDiskSpaceMB();
+    void segmentFileName_data();
+    void segmentFileName();
+    void startNeedsMoreThan100MiB_data();
+    void startNeedsMoreThan100MiB();
+    void settersScaleIntoReusedBuffers_data();
+    void settersScaleIntoReusedBuffers();
+    void recordsAPlayableFile();
+    void segmentsByLengthWithAPause();
+    void diskChecks_data();
+    void diskChecks();
+    void unopenableFileEndsTheRecorder_data();
+    void unopenableFileEndsTheRecorder();
+    void destroyedWhileRecordingFinishesTheFile();
+    void virtualQ71ThroughTheFramePath();
+    void closingTheCameraFinishesTheFile();
+
+private:
+    // The virtual Q71 at 1920 x 1080 in a picture area, capturing.
+    UVCCamera* openVirtualQ71();
+
+    std::unique_ptr<TestDataFolder> m_data;
+    std::atomic<int> m_nStopRequests{0};
+    std::unique_ptr<QWidget> m_view;
+};
+
+void TestThreadVideo::initTestCase()
+{
+    // The hub lives on this thread; the recorder raises its signals from its own.
+    MessagePassing* hub = MessagePassing::instance();
+    connect(hub, &MessagePassing::stopVideoSIGNAL, hub, [this] { ++m_nStopRequests; }, Qt::DirectConnection);
+}
+
+void TestThreadVideo::init()
+{
+    m_data = std::make_unique<TestDataFolder>();
+    m_nStopRequests.store(0);
+}
+
+void TestThreadVideo::cleanup()
+{
+    m_view.reset();
+    UVCCamera::setCaptureFactory(nullptr);
+    UVCCamera::setRecorderFactory(nullptr);
+    m_data.reset();
+}
+
+void TestThreadVideo::freeDiskSpaceMB_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("room");
+    QTest::newRow("no folder in the name") << "clip" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("missing folder") << "/no/such/folder/clip" << false;
+    QTest::newRow("the data folder") << "$DATA/clip" << true;
+    QTest::newRow("a trailing slash names the folder itself") << "$DATA/" << true;
+}
+
+void TestThreadVideo::freeDiskSpaceMB()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, room);
+    path.replace(QStringLiteral("$DATA"), m_data->path());
+    const int mb = ::freeDiskSpaceMB(path);
+    if (!room) {
+        QCOMPARE(mb, 0);
+        return;
+    }
+    // What this user may write, not the blocks kept for root; other writers
+    // on the machine may move it a little meanwhile.
+    const qint64 expected = QStorageInfo(m_data->path()).bytesAvailable() / (1024 * 1024);
+    QVERIFY2(qAbs(mb - expected) <= 64, qPrintable(QStringLiteral("%1 vs %2").arg(mb).arg(expected)));
+}
+
+void TestThreadVideo::segmentFileName_data()
+{
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << 0 << "/v/video_20250411093015123.mp4";
+    QTest::newRow("second") << 1 << "/v/video_20250411093015123_1.mp4";
+    QTest::newRow("twelfth, no leading zeros") << 11 << "/v/video_20250411093015123_11.mp4";
+}
+
+void TestThreadVideo::segmentFileName()
+{
+    QFETCH(int, segment);
+    QFETCH(QString, name);
+    QCOMPARE(ThreadVideo::segmentFileName(QStringLiteral("/v/video_20250411093015123"), segment), name);
+}
+
+void TestThreadVideo::startNeedsMoreThan100MiB_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::addColumn<bool>("armed");
+    QTest::newRow("101 MiB") << 101 << true;
+    QTest::newRow("100 MiB") << 100 << false;
+    QTest::newRow("nothing") << 0 << false;
+}
+
+void TestThreadVideo::startNeedsMoreThan100MiB()
+{
+    QFETCH(int, free);
+    QFETCH(bool, armed);
+    ThreadVideo recorder;
+    QString asked;
+    recorder.setFreeSpaceSource([&](const QString& path) {
+        asked = path;
+        return free;
+    });
+    const QString path = m_data->file(QStringLiteral("clip"));
+    QCOMPARE(recorder.startRecord(path), armed);
+    QCOMPARE(asked, path);
+    QCOMPARE(recorder.m_nState.load(), armed ? -1 : -2);
+    QCOMPARE(recorder.m_strPath, path);
+    QCOMPARE(recorder.m_nFourcc, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'));
+    QCOMPARE(recorder.m_dFps, 30.0);
+    QVERIFY(!recorder.isRunning());
+    QVERIFY(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}).isEmpty());
+}
+
+void TestThreadVideo::settersScaleIntoReusedBuffers_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QSize>("size");
+    for (bool image : {false, true}) {
+        const char* kind = image ? "network picture" : "USB frame";
+        QTest::addRow("%s 4000 x 3000, stretched", kind) << image << QSize(4000, 3000);
+        QTest::addRow("%s 3840 x 2160, halved", kind) << image << QSize(3840, 2160);
+        QTest::addRow("%s 1920 x 1080", kind) << image << QSize(1920, 1080);
+        QTest::addRow("%s 301 x 199, padded rows", kind) << image << QSize(301, 199);
+    }
+}
+
+void TestThreadVideo::settersScaleIntoReusedBuffers()
+{
+    QFETCH(bool, image);
+    QFETCH(QSize, size);
+    ThreadVideo recorder;
+    // A USB frame comes as R, G, B; a network picture already as B, G, R.
+    const cv::Mat rgb = halves(size.width(), size.height(), kRgbRed, kRgbBlue);
+    QImage picture(size.width(), size.height(), QImage::Format_RGB888);
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const cv::Vec3b bgr = x < size.width() / 2 ? kBgrRed : kBgrBlue;
+            row[3 * x] = bgr[0];
+            row[3 * x + 1] = bgr[1];
+            row[3 * x + 2] = bgr[2];
+        }
+    }
+    QVERIFY(image || rgb.isContinuous());
+    std::set<const uchar*> buffers;
+    for (int i = 0; i < 6; ++i) {
+        if (image)
+            recorder.setFrameImage(picture);
+        else
+            recorder.setFrameMat(rgb);
+        QMutexLocker lock(&recorder.m_mutexFrame);
+        if (i > 0)
+            buffers.insert(recorder.m_matFrame.data);
+    }
+    // Two buffers take turns: nothing is allocated frame after frame.
+    QVERIFY2(buffers.size() <= 2, qPrintable(QString::number(buffers.size())));
+    const cv::Mat& frame = recorder.m_matFrame;
+    QCOMPARE(frame.cols, 1920);
+    QCOMPARE(frame.rows, 1080);
+    QCOMPARE(frame.type(), CV_8UC3);
+    const cv::Vec3b left = frame.at<cv::Vec3b>(540, 940);
+    const cv::Vec3b right = frame.at<cv::Vec3b>(540, 980);
+    QVERIFY2(near(left, kBgrRed, 2), text(left));
+    QVERIFY2(near(right, kBgrBlue, 2), text(right));
+}
+
+void TestThreadVideo::recordsAPlayableFile()
+{
+    ThreadVideo recorder;
+    const QString path = m_data->file(QStringLiteral("video_20250411093015123"));
+    QVERIFY(recorder.startRecord(path));
+    const cv::Mat rgb = halves(1280, 720, kRgbRed, kRgbBlue);
+    startLikeACamera(recorder, rgb);
+
+    // A camera at 25 frames per second feeds it meanwhile.
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        while (feeding.load()) {
+            recorder.setFrameMat(rgb);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1500, 3000);
+    recorder.m_nState.store(0);
+    const qint64 recorded = clock.elapsed();
+    QElapsedTimer ending;
+    ending.start();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 3000);
+    const qint64 endedAfter = ending.elapsed();
+    feeding.store(false);
+    feeder.join();
+    QVERIFY(recorder.wait(3000));
+    // The file is finished first, then the recorder pauses 300 ms and ends.
+    QVERIFY2(endedAfter >= 300 && endedAfter < 1300, qPrintable(QString::number(endedAfter)));
+
+    QCOMPARE(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}),
+             QStringList{QStringLiteral("video_20250411093015123.mp4")});
+    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QCOMPARE(f.fourcc, cv::VideoWriter::fourcc('m', 'p', '4', 'v'));
+    QCOMPARE(f.width, 1920);
+    QCOMPARE(f.height, 1080);
+    QCOMPARE(f.fps, 30.0);
+    // One frame per 33 ms at most, whatever the camera's rate.
+    const double perSecond = f.frames * 1000.0 / recorded;
+    QVERIFY2(perSecond <= 31.0 && perSecond >= 15.0,
+             qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(recorded)));
+    const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
+    const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
+    QVERIFY2(near(left, kBgrRed, 40), text(left));
+    QVERIFY2(near(right, kBgrBlue, 40), text(right));
+}
+
+void TestThreadVideo::segmentsByLengthWithAPause()
+{
+    ThreadVideo recorder;
+    FreeSpaceScript space({5000});
+    recorder.setFreeSpaceSource(space.source());
+    recorder.setSegmentFrames(10);
+    const QString path = m_data->file(QStringLiteral("long"));
+    QVERIFY(recorder.startRecord(path));
+    startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
+    // Asked once by the start and once at the start of each segment.
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 4, 5000);
+    recorder.m_nState.store(0);
+    QVERIFY(recorder.wait(5000));
+    QCOMPARE(recorder.m_nState.load(), -2);
+
+    const QList<qint64> stamps = space.stamps();
+    for (int i = 2; i < 4; ++i) {
+        // Ten frames, nine periods of 33 ms between them, the writer's
+        // release and the 300 ms pause.
+        const qint64 gap = stamps[i] - stamps[i - 1];
+        QVERIFY2(gap >= 9 * 33 + 300 && gap <= 9 * 33 + 300 + 400, qPrintable(QString::number(gap)));
+    }
+    QCOMPARE(readBack(path + QStringLiteral(".mp4")).frames, 10);
+    QCOMPARE(readBack(path + QStringLiteral("_1.mp4")).frames, 10);
+    QVERIFY(readBack(path + QStringLiteral("_2.mp4")).frames > 0);
+}
+
+void TestThreadVideo::diskChecks_data()
+{
+    QTest::addColumn<QList<int>>("free"); // start, segment start, then one per check
+    QTest::addColumn<int>("segmentFrames");
+    QTest::addColumn<bool>("stopAsked");
+    QTest::addColumn<int>("segments");
+
+    QTest::newRow("plenty of room") << QList<int>{5000} << 432000 << false << 1;
+    QTest::newRow("101 MiB is still enough") << QList<int>{101} << 432000 << false << 1;
+    QTest::newRow("100 MiB asks for a stop at every check") << QList<int>{150, 150, 100} << 432000 << true << 1;
+    QTest::newRow("a drop of 1840 MiB starts a new segment")
+        << QList<int>{5000, 5000, 3160} << 432000 << false << 2;
+    QTest::newRow("a drop of 1839 MiB does not") << QList<int>{5000, 5000, 3161} << 432000 << false << 1;
+    // The segment ends at its last frame before that frame's check.
+    QTest::newRow("the length ends a segment before its check") << QList<int>{500, 500, 50} << 3 << false << 2;
+}
+
+void TestThreadVideo::diskChecks()
+{
+    QFETCH(QList<int>, free);
+    QFETCH(int, segmentFrames);
+    QFETCH(bool, stopAsked);
+    QFETCH(int, segments);
+    ThreadVideo recorder;
+    FreeSpaceScript space(free);
+    recorder.setFreeSpaceSource(space.source());
+    recorder.setCheckInterval(3);
+    recorder.setSegmentFrames(segmentFrames);
+    const QString path = m_data->file(QStringLiteral("checked"));
+    QVERIFY(recorder.startRecord(path));
+    startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
+
+    // Long enough for several checks and, where one is due, a second segment.
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1200, 3000);
+    // Low space only asks: the recorder goes on until it is stopped.
+    QCOMPARE(recorder.m_nState.load(), 1);
+    recorder.m_nState.store(0);
+    QVERIFY(recorder.wait(5000));
+
+    if (stopAsked)
+        QVERIFY2(m_nStopRequests.load() >= 2, qPrintable(QString::number(m_nStopRequests.load())));
+    else
+        QCOMPARE(m_nStopRequests.load(), 0);
+    const QStringList files = QDir(m_data->path()).entryList({QStringLiteral("checked*.mp4")});
+    if (segments == 1)
+        QCOMPARE(files, QStringList{QStringLiteral("checked.mp4")});
+    else
+        QVERIFY2(files.size() >= segments, qPrintable(files.join(QLatin1Char(' '))));
+}
+
+void TestThreadVideo::unopenableFileEndsTheRecorder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("folder gone after the start") << "gone" << false;
+    QTest::newRow("folder is a file") << "afile" << false;
+    QTest::newRow("read-only folder") << "locked" << true;
+}
+
+void TestThreadVideo::unopenableFileEndsTheRecorder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    if (readOnly && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders; the other rows take the same road");
+    QDir data(m_data->path());
+    if (folder == QLatin1String("afile"))
+        QVERIFY(m_data->write(folder, QByteArray("x")));
+    else
+        QVERIFY(data.mkdir(folder));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(m_data->file(folder), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    QList<QStringList> reports;
+    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, this,
+            [&](QString file, QString reason) { reports << QStringList{file, reason}; });
+    ThreadVideo recorder;
+    const QString path = m_data->file(folder + QStringLiteral("/clip"));
+    QVERIFY(recorder.startRecord(path));
+    if (folder == QLatin1String("gone"))
+        QVERIFY(data.rmdir(folder));
+    startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
+
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 5000);
+    QTRY_COMPARE(reports.size(), 1);
+    QCOMPARE(reports[0][0], path + QStringLiteral(".mp4"));
+    QVERIFY(!reports[0][1].isEmpty());
+    QVERIFY(!QFile::exists(path + QStringLiteral(".mp4")));
+    QVERIFY(recorder.wait(3000));
+    disconnect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, this, nullptr);
+    if (readOnly)
+        QFile::setPermissions(m_data->file(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()
+{
+    const QString path = m_data->file(QStringLiteral("cut"));
+    {
+        ThreadVideo recorder;
+        QVERIFY(recorder.startRecord(path));
+        startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
+        QTRY_VERIFY(QFile::exists(path + QStringLiteral(".mp4")));
+    }
+    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QVERIFY(f.frames > 0);
+}
+
+UVCCamera* TestThreadVideo::openVirtualQ71()
+{
+    qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
+    QSettings(QStringLiteral("./OtherSet.ini"), QSettings::IniFormat).setValue(QStringLiteral("Resolution"), 1);
+    UVCCamera::setCaptureFactory(&createCaptureDevice);
+    UVCCamera::setRecorderFactory([]() -> VideoRecorder* { return new ThreadVideo; });
+    const QList<CaptureDeviceInfo> devices = CaptureDevices().devices();
+    int index = -1;
+    for (int i = 0; i < devices.size(); ++i) {
+        if (devices[i].backend == CaptureDeviceInfo::Backend::Virtual)
+            index = i;
+    }
+    if (index < 0)
+        return nullptr;
+    m_view = std::make_unique<QWidget>();
+    m_view->resize(960, 540);
+    auto* frameForm = new FrameForm(m_view.get());
+    frameForm->resize(960, 540);
+    m_view->show();
+    UVCCamera* camera = createUsbCamera(QStringLiteral("Q71"), index, frameForm);
+    if (camera)
+        camera->startCapture();
+    return camera;
+}
+
+void TestThreadVideo::virtualQ71ThroughTheFramePath()
+{
+    UVCCamera* camera = openVirtualQ71();
+    QVERIFY(camera);
+    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
+    const QString path = m_data->file(QStringLiteral("specimen"));
+    QVERIFY(camera->startRecord(path));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 5000);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1000, 3000);
+    camera->stopRecord();
+    // Ended and dropped by the camera at a later frame.
+    QTRY_VERIFY_WITH_TIMEOUT(camera->m_pRecorder == nullptr, 5000);
+
+    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QCOMPARE(QSize(f.width, f.height), QSize(1920, 1080));
+    QVERIFY2(f.frames >= 15 && f.frames <= 60, qPrintable(QString::number(f.frames)));
+    // The specimen's red, green and blue patches, below the centre ring.
+    const cv::Vec3b red = f.first.at<cv::Vec3b>(840, 810);
+    const cv::Vec3b green = f.first.at<cv::Vec3b>(840, 960);
+    const cv::Vec3b blue = f.first.at<cv::Vec3b>(840, 1110);
+    QVERIFY2(red[2] > 150 && red[1] < 100 && red[0] < 100, text(red));
+    QVERIFY2(green[1] > 150 && green[2] < 100 && green[0] < 100, text(green));
+    QVERIFY2(blue[0] > 150 && blue[1] < 100 && blue[2] < 100, text(blue));
+    delete camera;
+}
+
+void TestThreadVideo::closingTheCameraFinishesTheFile()
+{
+    UVCCamera* camera = openVirtualQ71();
+    QVERIFY(camera);
+    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
+    const QString path = m_data->file(QStringLiteral("closed"));
+    QVERIFY(camera->startRecord(path));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 5000);
+    delete camera;
+    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QVERIFY(f.frames > 0);
+    QCOMPARE(f.width, 1920);
+}
+
+QTEST_MAIN(TestThreadVideo)
+#include "tst_threadvideo.moc"
