@@ -1,0 +1,173 @@
+// bench_recording [FOLDER]: one thread feeds 3840 x 2160 RGB frames through
+// ThreadVideo::setFrameMat at 25 frames per second, the 4K pace of the Q71
+// family, while the recorder writes for 20 s; the file is read back. Prints
+// p50/p99 of the setter (4K and 1080p) and of one write, then last
+// "recording fps 4K: N.NN", the frames in the file per second of recording.
+// The file is kept in FOLDER when given, else removed with its temporary folder.
+#include "TargetPicture.h"
+#include "ThreadVideo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRecordMs = 20000;
+constexpr int kFeedPeriodUs = 40000;
+
+struct Spread
+{
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Spread spread(std::vector<double> ms)
+{
+    if (ms.empty())
+        return {};
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
+    return {at(0.50), at(0.99)};
+}
+
+// The specimen in R, G, B, shifted a little per picture so the encoder has motion to code.
+std::vector<cv::Mat> pictures(int width, int height, int count)
+{
+    cv::Mat rgb;
+    cv::cvtColor(specimen::render(width, height), rgb, cv::COLOR_BGR2RGB);
+    std::vector<cv::Mat> out;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat shifted;
+        const cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, i * 7, 0, 1, i * 3);
+        cv::warpAffine(rgb, shifted, move, rgb.size(), cv::INTER_NEAREST, cv::BORDER_REPLICATE);
+        out.push_back(shifted);
+    }
+    return out;
+}
+
+double msSince(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The setter alone on a recorder that does not run.
+Spread setterAlone(const std::vector<cv::Mat>& frames, int calls)
+{
+    ThreadVideo recorder;
+    std::vector<double> ms;
+    for (int i = 0; i < calls; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        recorder.setFrameMat(frames[std::size_t(i) % frames.size()]);
+        ms.push_back(msSince(start));
+    }
+    return spread(ms);
+}
+
+// One write of a 1920 x 1080 frame with the recorder's writer settings.
+Spread writes(const QString& file, const std::vector<cv::Mat>& frames, int calls)
+{
+    cv::VideoWriter writer(file.toStdString(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'), 30.0,
+                           cv::Size(ThreadVideo::kWidth, ThreadVideo::kHeight), true);
+    std::vector<double> ms;
+    if (!writer.isOpened())
+        return {};
+    std::vector<cv::Mat> bgr(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        cv::cvtColor(frames[i], bgr[i], cv::COLOR_RGB2BGR);
+    for (int i = 0; i < calls; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        writer.write(bgr[std::size_t(i) % bgr.size()]);
+        ms.push_back(msSince(start));
+    }
+    return spread(ms);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temporary.path();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "bench_recording: cannot use %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    const std::vector<cv::Mat> frames4k = pictures(3840, 2160, 6);
+    const std::vector<cv::Mat> frames1080 = pictures(1920, 1080, 6);
+    const Spread set1080 = setterAlone(frames1080, 300);
+    const Spread set4kAlone = setterAlone(frames4k, 100);
+    const Spread write = writes(temporary.filePath(QStringLiteral("writes.mp4")), frames1080, 150);
+
+    ThreadVideo recorder;
+    const QString path = folder + QStringLiteral("/bench_recording");
+    QFile::remove(path + QStringLiteral(".mp4"));
+    if (!recorder.startRecord(path)) {
+        std::fprintf(stderr, "bench_recording: not enough space in %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    // The camera's frame path: store, then start the loop at the first frame.
+    std::vector<double> set4k;
+    set4k.reserve(std::size_t(kRecordMs * 1000 / kFeedPeriodUs + 10));
+    std::atomic<bool> feeding{true};
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> recordingStart{0};
+    std::thread feeder([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; feeding.load(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            recorder.setFrameMat(frames4k[i % frames4k.size()]);
+            set4k.push_back(msSince(start));
+            int armed = -1;
+            if (recorder.m_nState.compare_exchange_strong(armed, 1)) {
+                recordingStart.store(Clock::now().time_since_epoch().count());
+                recorder.start(QThread::InheritPriority);
+            }
+            next += std::chrono::microseconds(kFeedPeriodUs);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs + 100));
+    recorder.m_nState.store(0);
+    const double seconds =
+        std::chrono::duration<double>(Clock::now() - Clock::time_point(Clock::duration(recordingStart.load()))).count();
+    feeding.store(false);
+    feeder.join();
+    recorder.wait();
+
+    cv::VideoCapture capture((path + QStringLiteral(".mp4")).toStdString(), cv::CAP_FFMPEG);
+    if (!capture.isOpened()) {
+        std::fprintf(stderr, "bench_recording: the file does not read back\n");
+        return 1;
+    }
+    int frames = 0;
+    while (capture.grab())
+        ++frames;
+    const int width = int(capture.get(cv::CAP_PROP_FRAME_WIDTH));
+    const int height = int(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+    const double fps = capture.get(cv::CAP_PROP_FPS);
+
+    const Spread setter4k = spread(set4k);
+    std::printf("file: %s (%d x %d, %.2f fps nominal, %d frames in %.2f s of recording)\n",
+                qPrintable(path + QStringLiteral(".mp4")), width, height, fps, frames, seconds);
+    std::printf("setFrameMat 4K ms: p50 %.2f p99 %.2f (%zu calls at 25 fps, recorder running)\n", setter4k.p50,
+                setter4k.p99, set4k.size());
+    std::printf("setFrameMat 4K ms, recorder idle: p50 %.2f p99 %.2f\n", set4kAlone.p50, set4kAlone.p99);
+    std::printf("setFrameMat 1080p ms: p50 %.2f p99 %.2f\n", set1080.p50, set1080.p99);
+    std::printf("write 1080p ms: p50 %.2f p99 %.2f\n", write.p50, write.p99);
+    std::printf("recording fps 4K: %.2f\n", frames / seconds);
+    return 0;
+}
