@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "ImageFiles.h"
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -28,7 +29,7 @@ int scaledRound(int value) { return qRound(float(value * g_nResolutionType) * 0.
 int scaledTrunc(int value) { return int(float(value * g_nResolutionType) * 0.1f); }
 
 // Settings files are edited by hand: a value that is not what its key holds
-// reads as the key's default.
+// (besides the unreadable ones SettingsFile already drops) reads as the key's default.
 bool readBool(const QSettings& settings, const QString& key, bool fallback)
 {
     const QVariant value = settings.value(key);
@@ -200,7 +201,7 @@ void CameraForm::btnCameraClick()
     BaseCamera* camera = hub->camera();
     if (!camera)
         return;
-    QSettings settings(QLatin1String(kSnapSettings), QSettings::IniFormat);
+    SettingsFile settings{QString::fromLatin1(kSnapSettings)};
     const QString folder = hub->imgPath(&settings);
     const QString stamp = QDateTime::currentDateTime().toString(QLatin1String(kStampFormat));
     const QString prefix = readPrefix(settings, QStringLiteral("autoNameBegin"), QStringLiteral("img_"), stamp);
@@ -240,7 +241,7 @@ void CameraForm::btnVideoClick()
     MessagePassing* hub = MessagePassing::instance();
     if (!hub->camera())
         return;
-    QSettings settings(QLatin1String(kVideoSettings), QSettings::IniFormat);
+    SettingsFile settings{QString::fromLatin1(kVideoSettings)};
     const bool autoName = readBool(settings, QStringLiteral("isAutoName"), true);
     const QString folder = hub->videoPath(&settings);
     const QString stamp = QDateTime::currentDateTime().toString(QLatin1String(kStampFormat));

@@ -1,6 +1,7 @@
 #include "ExportTemplates.h"
 
 #include "AppFolder.h"
+#include "ImageFiles.h"
 #include "SettingsFile.h"
 
 #include <QDebug>
@@ -57,12 +58,6 @@ QStringList measureHeadings(int language)
                 QStringLiteral("角度"), QStringLiteral("弧度"), QStringLiteral("寬度"), QStringLiteral("高度"),
                 QStringLiteral("半徑"), QStringLiteral("直徑")};
     }
-}
-
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
 WorkbookTemplate readWorkbookTemplate(int language)

@@ -22,10 +22,6 @@
 // Chinese, 1 English, any other Traditional Chinese.
 QStringList measureHeadings(int language);
 
-// True for one plain file-name component: not empty, not "." or "..", no
-// slash or backslash.
-bool isPlainFileName(const QString& name);
-
 // A current workbook template. Each position is present when its key holds a
 // point; (-1, -1) and other coordinates of -1 are kept as read, for the layout
 // to judge.

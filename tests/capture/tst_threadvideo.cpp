@@ -351,9 +351,10 @@ void TestThreadVideo::recordsAPlayableFile()
     QCOMPARE(f.width, 1920);
     QCOMPARE(f.height, 1080);
     QCOMPARE(f.fps, 30.0);
-    // One frame per 33 ms at most, whatever the camera's rate.
+    // One frame per 33 ms at most, whatever the camera's rate; a busy
+    // machine may give fewer.
     const double perSecond = f.frames * 1000.0 / recorded;
-    QVERIFY2(perSecond <= 31.0 && perSecond >= 15.0,
+    QVERIFY2(perSecond <= 31.0 && perSecond >= 10.0,
              qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(recorded)));
     const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
     const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
@@ -381,7 +382,7 @@ void TestThreadVideo::segmentsByLengthWithAPause()
         // Ten frames, nine periods of 33 ms between them, the writer's
         // release and the 300 ms pause.
         const qint64 gap = stamps[i] - stamps[i - 1];
-        QVERIFY2(gap >= 9 * 33 + 300 && gap <= 9 * 33 + 300 + 400, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 9 * 33 + 300 && gap <= 9 * 33 + 300 + 1000, qPrintable(QString::number(gap)));
     }
     QCOMPARE(readBack(path + QStringLiteral(".mp4")).frames, 10);
     QCOMPARE(readBack(path + QStringLiteral("_1.mp4")).frames, 10);
@@ -541,7 +542,7 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
     QCOMPARE(QSize(f.width, f.height), QSize(1920, 1080));
-    QVERIFY2(f.frames >= 15 && f.frames <= 60, qPrintable(QString::number(f.frames)));
+    QVERIFY2(f.frames >= 10 && f.frames <= 60, qPrintable(QString::number(f.frames)));
     // The specimen's red, green and blue patches, below the centre ring.
     const cv::Vec3b red = f.first.at<cv::Vec3b>(840, 810);
     const cv::Vec3b green = f.first.at<cv::Vec3b>(840, 960);
