@@ -1,5 +1,11 @@
 #include "ShapeFactory.h"
 
+#include "CCLL2C.h"
+#include "CCLL2CFarNear.h"
+#include "CCLP2C.h"
+#include "CCLP2CFarNear.h"
+#include "CLC2C.h"
+#include "CLC2CFarNear.h"
 #include "CLCL2CL.h"
 #include "CLL2L.h"
 #include "CLP2L.h"
@@ -56,6 +62,24 @@ CCLBaseObject* createShape(int type)
         return new CLCL2CL;
     case TypeText:
         return new CLText;
+    case TypeP2C:
+        return new CCLP2C;
+    case TypeL2C:
+        return new CCLL2C;
+    case TypeC2C:
+        return new CLC2C;
+    case TypeP2CNear:
+        return new CCLP2CNear;
+    case TypeP2CFar:
+        return new CCLP2CFar;
+    case TypeL2CNear:
+        return new CCLL2CNear;
+    case TypeL2CFar:
+        return new CCLL2CFar;
+    case TypeC2CNear:
+        return new CLC2CNear;
+    case TypeC2CFar:
+        return new CLC2CFar;
     default:
         break;
     }
@@ -85,6 +109,24 @@ CCLBaseObject* copyShape(const CCLBaseObject& source)
         return copyAs<CLCL2CL>(source);
     case TypeText:
         return copyAs<CLText>(source);
+    case TypeP2C:
+        return copyAs<CCLP2C>(source);
+    case TypeL2C:
+        return copyAs<CCLL2C>(source);
+    case TypeC2C:
+        return copyAs<CLC2C>(source);
+    case TypeP2CNear:
+        return copyAs<CCLP2CNear>(source);
+    case TypeP2CFar:
+        return copyAs<CCLP2CFar>(source);
+    case TypeL2CNear:
+        return copyAs<CCLL2CNear>(source);
+    case TypeL2CFar:
+        return copyAs<CCLL2CFar>(source);
+    case TypeC2CNear:
+        return copyAs<CLC2CNear>(source);
+    case TypeC2CFar:
+        return copyAs<CLC2CFar>(source);
     default:
         break;
     }
