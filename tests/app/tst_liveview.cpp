@@ -6,6 +6,7 @@
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
+#include "XvfbRun.h"
 #ifdef ZELTORA_PROGRAM
 #include "XClick.h"
 #endif
@@ -210,24 +211,9 @@ void TestLiveView::programOpensVirtualCamera()
 // Runs itself under Xvfb when no X display is there.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty()) {
-            std::printf("SKIP: no X display and no xvfb-run\n");
-            return 0;
-        }
-        QStringList args{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                         QString::fromLocal8Bit(argv[0])};
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(xvfb, args);
-        if (!run.waitForFinished(120000))
-            return 1;
-        return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
-    }
+    const int xvfbRun = rerunUnderXvfb(argc, argv);
+    if (xvfbRun >= 0)
+        return xvfbRun;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestLiveView test;

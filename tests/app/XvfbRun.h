@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <cstdio>
+
+// Tests that must see a real X server (the window system's grabs, exposure,
+// the program's own window) call this first in main(): without a display it
+// runs the same executable again under Xvfb and returns that run's exit code;
+// on a display it returns -1 and the caller runs its tests in this process.
+inline int rerunUnderXvfb(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return -1;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty()) {
+        std::printf("SKIP: no X display and no xvfb-run\n");
+        return 0;
+    }
+    QStringList args{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
+                     QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(xvfb, args);
+    if (!run.waitForFinished(120000))
+        return 1;
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
+}
