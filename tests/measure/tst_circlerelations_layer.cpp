@@ -2,29 +2,22 @@
 // and 15 through the hub, clicks on the overlay over the virtual camera's
 // target, the shape store, the data rows and typed values.
 #include "CircleRelationShape.h"
-#include "ItemLayer.h"
-#include "MeasureGeometry.h"
-#include "MeasureModule.h"
-#include "MessagePassing.h"
-#include "TargetPicture.h"
-#include "TestDataFolder.h"
 #include "Globals.h"
+#include "MeasureGeometry.h"
+#include "OverlayFixture.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
 
 #include <cmath>
 #include <memory>
 
 namespace {
 
+using overlaytest::moveMouse;
+using overlaytest::rowValues;
+
 // The layer shows the 1920 x 1080 target at half size: an overlay point (x, y)
 // is the picture point (2x, 2y), the world point (2x, 1080 - 2y).
-constexpr int kViewW = 960;
-constexpr int kViewH = 540;
-
 using Clicks = QVector<QPoint>;
 
 // Three overlay points on the ring's outer edge (radius 200 around the
@@ -35,27 +28,9 @@ const Clicks kDot{{205, 120}, {180, 95}, {155, 120}};
 const Clicks kDotCentre{{780, 420}};
 const Clicks kGridColumn{{750, 60}, {750, 480}};
 
-QImage specimenPicture(int width, int height)
-{
-    const cv::Mat bgr = specimen::render(width, height);
-    return QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888).copy();
-}
-
-// A mouse move as the window system delivers it, with the buttons held.
-void moveMouse(QWidget* widget, QPoint to, Qt::MouseButtons held = Qt::NoButton)
-{
-    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-}
-
 QStringList rowNames(const QList<QVariant>& arguments)
 {
     return arguments.at(2).value<QList<QString>>();
-}
-
-QStringList rowValues(const QList<QVariant>& arguments)
-{
-    return arguments.at(3).value<QList<QString>>();
 }
 
 } // namespace
@@ -79,13 +54,12 @@ private slots:
     void handleDrags();
 
 private:
-    CCLObjectContainer& store() { return m_pLayer->m_pMeasureSys->m_objContainer; }
+    CCLObjectContainer& store() { return m_overlay.store(); }
     // Clicks with the mouse moving to each click first, as an operator would.
     void clickAll(const Clicks& clicks);
     CCLBaseObject* lastShape() { return store().AllObjects().isEmpty() ? nullptr : store().AllObjects().last(); }
 
-    std::unique_ptr<TestDataFolder> m_pFolder;
-    std::unique_ptr<QLabel> m_pPicture;
+    overlaytest::OverlayOverSpecimen m_overlay;
     ItemLayer* m_pLayer = nullptr;
 };
 
@@ -96,32 +70,16 @@ void TestCircleRelationsLayer::initTestCase()
 
 void TestCircleRelationsLayer::init()
 {
-    m_pFolder = std::make_unique<TestDataFolder>();
-    MessagePassing::instance()->setLanguage(1);
-    MessagePassing::instance()->setIsCameraMode(true);
-    m_pPicture = std::make_unique<QLabel>();
-    m_pPicture->setFixedSize(kViewW, kViewH);
-    m_pPicture->setPixmap(QPixmap::fromImage(specimenPicture(1920, 1080).scaled(kViewW, kViewH)));
-    m_pLayer = new ItemLayer(m_pPicture.get());
-    m_pLayer->m_nLayerIndex = 0;
-    m_pLayer->InitMeasureSys();
-    m_pLayer->SetCurScaleName(m_pLayer->m_pMeasureSys->GetLastScaleName());
-    m_pLayer->resize(kViewW, kViewH);
-    m_pLayer->SetViewSize(QSize(kViewW, kViewH));
-    m_pLayer->SetImageSize(QSize(1920, 1080));
-    m_pLayer->move(0, 0);
+    m_overlay.setUp();
+    m_pLayer = m_overlay.layer;
     // Values in picture pixels.
     m_pLayer->SetScaleUnit(QStringLiteral("pix"));
-    m_pPicture->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
 }
 
 void TestCircleRelationsLayer::cleanup()
 {
-    m_pPicture.reset();
+    m_overlay.tearDown();
     m_pLayer = nullptr;
-    labelMode = 0;
-    m_pFolder.reset();
 }
 
 void TestCircleRelationsLayer::clickAll(const Clicks& clicks)
@@ -183,14 +141,7 @@ void TestCircleRelationsLayer::toolsMeasureTheTarget()
     QCOMPARE(shape->HitTestLabel(box.bottomRight() + QPoint(1, 1), index), 0);
 
     // The painted overlay shows the outline of the ring where the target has it.
-    const QImage shot = m_pPicture->grab().toImage();
-    bool red = false;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            const QColor c = shot.pixelColor(QPoint(480 + 70 + dx, 270 - 70 + dy));
-            red = red || (c.red() > 150 && c.red() - c.green() > 80);
-        }
-    QVERIFY(red);
+    QVERIFY(overlaytest::redNear(m_overlay.picture()->grab().toImage(), QPoint(550, 200)));
 
     // A second measurement takes the next number of the shared counter.
     clickAll(clicks);
