@@ -71,7 +71,7 @@ bool CCLL2C::CanAddPoint(const QPointF& point)
     if (m_vecPoints.size() != 4)
         return true;
     const QPointF c = circleFrom3PointsF(m_vecPoints.at(0), m_vecPoints.at(1), m_vecPoints.at(2));
-    return IsInPicture(perpendicularFootF(m_vecPoints.at(3), point, c));
+    return shapegeo::isFootInPicture(perpendicularFootF(m_vecPoints.at(3), point, c));
 }
 
 void CCLL2C::CalcValues()
@@ -146,18 +146,6 @@ void CCLL2C::DrawCreating(QPainter* painter)
     DrawLiveLabel(painter, cw, pointDistanceF(c, f));
 }
 
-void CCLL2C::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CCLL2C::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
-}
-
 bool CCLL2C::ChangeObjValAtIndex(int index, float pixels)
 {
     if (!IsTypedValueUsable(index, pixels) || m_vecCalcPoints.size() != 2)
@@ -169,7 +157,7 @@ bool CCLL2C::ChangeObjValAtIndex(int index, float pixels)
     if (e > 0.001f)
         foot = AlongRay(c, f, pixels / e);
     else // through the centre: the perpendicular has no side, take the line's normal
-        foot = c + LineNormal(m_vecPoints.at(3), m_vecPoints.at(4)) * double(pixels);
+        foot = c + LineNormal() * double(pixels);
     if (!MoveClicks(3, 4, foot - f))
         return false;
     CalcValues();

@@ -20,8 +20,6 @@ public:
     int HitTestBody(const QPoint& widget) override;
     void DrawAllObject(QPainter* painter, bool drawLabel) override;
     void DrawCreating(QPainter* painter) override;
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
     // Slides the line along the perpendicular through the centre.
     bool ChangeObjValAtIndex(int index, float pixels) override;
     int GetDrawKind() override;

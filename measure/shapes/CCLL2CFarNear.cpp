@@ -20,7 +20,7 @@ QPointF CCLL2CEdge::EdgePoint(QPointF centre, QPointF foot) const
 {
     QPointF nearPoint, farPoint;
     EdgePoints(foot, centre, pointDistanceF(centre, m_vecPoints.at(0)),
-               LineNormal(m_vecPoints.at(3), SecondLinePoint()), nearPoint, farPoint);
+               LineNormal(), nearPoint, farPoint);
     return m_side == CircleSide::Far ? farPoint : nearPoint;
 }
 
@@ -85,7 +85,7 @@ bool CCLL2CEdge::CanAddPoint(const QPointF& point)
         return true;
     const QPointF c = circleFrom3PointsF(m_vecPoints.at(0), m_vecPoints.at(1), m_vecPoints.at(2));
     const QPointF f = perpendicularFootF(m_vecPoints.at(3), point, c);
-    return pointDistanceF(c, f) >= 1e-4f && IsInPicture(f);
+    return pointDistanceF(c, f) >= 1e-4f && shapegeo::isFootInPicture(f);
 }
 
 void CCLL2CEdge::CalcValues()
@@ -183,7 +183,7 @@ bool CCLL2CEdge::ChangeObjValAtIndex(int index, float pixels)
     if (d > (toFar ? 1e-4f : 1e-3f))
         foot = AlongRay(c, f, t / d);
     else
-        foot = c + LineNormal(m_vecPoints.at(3), m_vecPoints.at(4)) * double(t);
+        foot = c + LineNormal() * double(t);
     if (!MoveClicks(3, 4, foot - f))
         return false;
     CalcValues();
@@ -195,31 +195,7 @@ CCLL2CFar::CCLL2CFar()
 {
 }
 
-void CCLL2CFar::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CCLL2CFar::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
-}
-
 CCLL2CNear::CCLL2CNear()
     : CCLL2CEdge(TypeL2CNear, CircleSide::Near)
 {
-}
-
-void CCLL2CNear::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CCLL2CNear::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
 }

@@ -42,8 +42,6 @@ class CCLL2CFar : public CCLL2CEdge
 {
 public:
     CCLL2CFar();
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
 };
 
 // Line to the near edge of a circle (type id 21).
@@ -51,6 +49,4 @@ class CCLL2CNear : public CCLL2CEdge
 {
 public:
     CCLL2CNear();
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
 };

@@ -102,18 +102,6 @@ void CCLP2C::DrawCreating(QPainter* painter)
     DrawThickClicks(painter, 4);
 }
 
-void CCLP2C::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CCLP2C::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
-}
-
 bool CCLP2C::ChangeObjValAtIndex(int index, float pixels)
 {
     if (!IsTypedValueUsable(index, pixels) || m_vecCalcPoints.size() != 1)

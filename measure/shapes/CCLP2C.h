@@ -16,8 +16,6 @@ public:
     int HitTestBody(const QPoint& widget) override;
     void DrawAllObject(QPainter* painter, bool drawLabel) override;
     void DrawCreating(QPainter* painter) override;
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
     // Moves P along the ray from the centre through it; P on the centre goes
     // to the right of it.
     bool ChangeObjValAtIndex(int index, float pixels) override;

@@ -159,31 +159,7 @@ CCLP2CFar::CCLP2CFar()
 {
 }
 
-void CCLP2CFar::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CCLP2CFar::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
-}
-
 CCLP2CNear::CCLP2CNear()
     : CCLP2CEdge(TypeP2CNear, CircleSide::Near)
 {
-}
-
-void CCLP2CNear::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CCLP2CNear::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
 }

@@ -39,8 +39,6 @@ class CCLP2CFar : public CCLP2CEdge
 {
 public:
     CCLP2CFar();
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
 };
 
 // Point to the nearest point of a circle (type id 19).
@@ -48,6 +46,4 @@ class CCLP2CNear : public CCLP2CEdge
 {
 public:
     CCLP2CNear();
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
 };

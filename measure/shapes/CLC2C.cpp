@@ -91,18 +91,6 @@ void CLC2C::DrawCreating(QPainter* painter)
         drawThickPoint(painter, WidgetPoint(5));
 }
 
-void CLC2C::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CLC2C::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
-}
-
 bool CLC2C::ChangeObjValAtIndex(int index, float pixels)
 {
     if (!IsTypedValueUsable(index, pixels) || m_vecCalcPoints.size() != 2)

@@ -16,8 +16,6 @@ public:
     int HitTestBody(const QPoint& widget) override;
     void DrawAllObject(QPainter* painter, bool drawLabel) override;
     void DrawCreating(QPainter* painter) override;
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
     // Slides circle 2 along the line through both centres; concentric circles
     // part to the right.
     bool ChangeObjValAtIndex(int index, float pixels) override;

@@ -145,31 +145,7 @@ CLC2CFar::CLC2CFar()
 {
 }
 
-void CLC2CFar::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CLC2CFar::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
-}
-
 CLC2CNear::CLC2CNear()
     : CLC2CEdge(TypeC2CNear, CircleSide::Near)
 {
-}
-
-void CLC2CNear::AddPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeClick(point);
-}
-
-void CLC2CNear::MoveCursorPoint(const QPointF& point)
-{
-    RepaintAsBefore(*this);
-    TakeCursor(point);
 }

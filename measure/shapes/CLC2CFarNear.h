@@ -38,8 +38,6 @@ class CLC2CFar : public CLC2CEdge
 {
 public:
     CLC2CFar();
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
 };
 
 // Nearest distance between two circles (type id 23).
@@ -47,6 +45,4 @@ class CLC2CNear : public CLC2CEdge
 {
 public:
     CLC2CNear();
-    void AddPoint(const QPointF& point) override;
-    void MoveCursorPoint(const QPointF& point) override;
 };

@@ -2,9 +2,9 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
+#include "ShapeLabel.h"
 
 #include <QPainter>
-#include <QRectF>
 
 #include <cmath>
 
@@ -15,44 +15,26 @@ bool isFinitePoint(QPointF p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-} // namespace
-
-CircleRelationShape::CircleRelationShape(int type, Relation relation, bool fullLabel)
-    : m_relation(relation)
-    , m_bFullLabel(fullLabel)
+int clickCount(CircleRelationShape::Relation relation)
 {
-    objectType = type;
-    m_strName = QStringLiteral("L");
-}
-
-int CircleRelationShape::ClickCount() const
-{
-    switch (m_relation) {
-    case Relation::Line:
+    switch (relation) {
+    case CircleRelationShape::Relation::Line:
         return 5;
-    case Relation::Point:
+    case CircleRelationShape::Relation::Point:
         return 4;
-    case Relation::Circle:
+    case CircleRelationShape::Relation::Circle:
         break;
     }
     return 6;
 }
 
-bool CircleRelationShape::CheckComplete()
-{
-    const int clicks = ClickCount();
-    if (m_vecPoints.size() == clicks + 1)
-        return true;
-    if (m_vecPoints.size() == clicks) {
-        m_vecPoints.append(m_vecPoints.last());
-        return true;
-    }
-    return false;
-}
+} // namespace
 
-bool CircleRelationShape::HasEnoughPoints()
+CircleRelationShape::CircleRelationShape(int type, Relation relation, bool fullLabel)
+    : CLFixedClickShape(type, clickCount(relation), QStringLiteral("L"))
+    , m_relation(relation)
+    , m_bFullLabel(fullLabel)
 {
-    return m_vecPoints.size() == ClickCount();
 }
 
 bool CircleRelationShape::CanAddPoint(const QPointF& point)
@@ -83,37 +65,10 @@ bool CircleRelationShape::CanMovePoint(const QPointF& to, int index)
     return true;
 }
 
-void CircleRelationShape::UpdateObject()
-{
-    if (!g_pRepaintWidget)
-        return;
-    QList<QRect> rects;
-    GetCreatingRects(rects);
-    updateRects(rects);
-}
-
 QString CircleRelationShape::GetValueText(float value, bool /*force*/)
 {
-    const QString number = NumberText(value);
-    const QString sequence = QString::number(sequenceNumber);
-    QString text;
-    switch (m_bFullLabel ? 0 : labelMode) {
-    case 0:
-        text = QStringLiteral("%1%2:L=%3").arg(m_strName, sequence, number);
-        break;
-    case 1:
-        text = QStringLiteral("%1:L=%2").arg(sequence, number);
-        break;
-    case 2:
-        text = QStringLiteral("L=%1").arg(number);
-        break;
-    case 3:
-        text = number;
-        break;
-    default:
-        break;
-    }
-    return text + m_strSysUnit;
+    return layoutLabel(m_bFullLabel ? 0 : labelMode, m_strName, sequenceNumber, QStringLiteral("L"),
+                       NumberText(value), m_strSysUnit, OtherLabelModes::SuffixOnly);
 }
 
 int CircleRelationShape::GetValuesPerItem()
@@ -157,35 +112,10 @@ void CircleRelationShape::EdgePoints(QPointF reference, QPointF centre, float r,
     farPoint = centre - u * double(r);
 }
 
-QPointF CircleRelationShape::LineNormal(QPointF a, QPointF b)
-{
-    QPointF direction;
-    if (std::fabs(b.x() - a.x()) < 1e-4)
-        direction = QPointF(0, b.y() < a.y() ? -1 : 1);
-    else if (std::fabs(b.y() - a.y()) < 1e-4)
-        direction = QPointF(b.x() < a.x() ? -1 : 1, 0);
-    else
-        direction = vecNormalize(b - a);
-    return QPointF(-direction.y(), direction.x());
-}
-
 QPointF CircleRelationShape::AlongRay(QPointF from, QPointF through, float k)
 {
     return QPointF(double(float(from.x()) + float(through.x() - from.x()) * k),
                    double(float(from.y()) + float(through.y() - from.y()) * k));
-}
-
-void CircleRelationShape::TakeClick(const QPointF& point)
-{
-    m_vecPoints.append(point);
-    m_ptCursor = point;
-    UpdateObject();
-}
-
-void CircleRelationShape::TakeCursor(const QPointF& point)
-{
-    m_ptCursor = point;
-    UpdateObject();
 }
 
 bool CircleRelationShape::IsTypedValueUsable(int index, float pixels)
@@ -220,11 +150,6 @@ QPointF CircleRelationShape::CircleCentre(int first) const
     return circleFrom3PointsF(m_vecPoints.at(first), m_vecPoints.at(first + 1), third);
 }
 
-float CircleRelationShape::CircleRadius(int first) const
-{
-    return pointDistanceF(CircleCentre(first), m_vecPoints.at(first));
-}
-
 QPointF CircleRelationShape::SecondLinePoint() const
 {
     return m_vecPoints.size() > 4 ? m_vecPoints.at(4) : m_ptCursor;
@@ -235,9 +160,9 @@ QPointF CircleRelationShape::LineFoot(QPointF centre) const
     return perpendicularFootF(m_vecPoints.at(3), SecondLinePoint(), centre);
 }
 
-bool CircleRelationShape::IsInPicture(QPointF p)
+QPointF CircleRelationShape::LineNormal() const
 {
-    return QRectF(0, 0, std::trunc(double(g_fImageWidth)), std::trunc(double(g_fImageHeight))).contains(p);
+    return shapegeo::leftNormal(m_vecPoints.at(3), SecondLinePoint());
 }
 
 void CircleRelationShape::DrawCircleOutline(QPainter* painter, QPointF centre, int radiusClick) const
@@ -377,33 +302,7 @@ bool CircleRelationShape::AddCircleInputRects(QList<QRect>& rects)
     return true;
 }
 
-QRect CircleRelationShape::LiveLabelBox(QPoint at, float pixels)
-{
-    return fitRectInView(at, UpdateLabelSize(GetValueText(pixels * GetScaleRate(), false)));
-}
-
-void CircleRelationShape::DrawLiveLabel(QPainter* painter, QPoint at, float pixels)
-{
-    const QString text = GetValueText(pixels * GetScaleRate(), false);
-    drawTextBox(painter, fitRectInView(at, UpdateLabelSize(text)), text);
-}
-
-QRect CircleRelationShape::AnchorLabelBox()
-{
-    return fitRectInView(worldToWidget(m_vecPoints.last()), FirstValueLabelSize());
-}
-
 QRect CircleRelationShape::ExpandedAnchorLabelBox()
 {
     return expandRect(fitRectInView(worldToWidget(m_vecPoints.last()), GetTextSize(FirstValueLabel())));
-}
-
-void CircleRelationShape::DrawAnchorLabel(QPainter* painter)
-{
-    const QPen old = painter->pen();
-    QPen labelPen = old;
-    labelPen.setColor(m_colorText);
-    painter->setPen(labelPen);
-    drawTextBox(painter, AnchorLabelBox(), FirstValueLabel());
-    painter->setPen(old);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CCLBaseObject.h"
+#include "CLFixedClickShape.h"
 
 // Which circle point a far or near variant measures to: the one on the far
 // side of the centre from the other element, or the one facing it.
@@ -10,26 +10,23 @@ enum class CircleSide { Far, Near };
 // edge, to a line, a point or a second circle (the distance to the centre and
 // the far and near variants). Clicks: circle 1 at 0..2, then the line's two
 // points (3, 4), the point (3) or circle 2 (3..5); a copy of the last click is
-// appended as the label anchor. Holds what the nine shapes share: completion,
-// the wait for a usable circle point, the label text, the one length value,
-// the repaint of the old and new area on every click and cursor move, and the
-// drawing of the circle clicks; each shape computes and draws its own parts.
+// appended as the label anchor. Holds what the nine shapes share beyond the
+// fixed click count: the wait for a usable circle point, the label text, the
+// one length value and the drawing of the circle clicks; each shape computes
+// and draws its own parts.
 // A radius is never stored: it is measured again from a centre to the first
 // click of its circle.
-class CircleRelationShape : public CCLBaseObject
+class CircleRelationShape : public CLFixedClickShape
 {
 public:
     // The other element of the relation.
     enum class Relation { Line, Point, Circle };
 
-    bool CheckComplete() override;
-    bool HasEnoughPoints() override;
     // Refuses the click that would complete a circle while it lies on the line
     // through the circle's first two clicks: the circle waits for a usable point.
     bool CanAddPoint(const QPointF& point) override;
     // Refuses a handle drag that would put a circle's clicks on one line.
     bool CanMovePoint(const QPointF& to, int index) override;
-    void UpdateObject() override;
     // "%1%2:L=%3" by label mode (the far and near variants always use the full
     // pattern), followed by the unit.
     QString GetValueText(float value, bool force) override;
@@ -39,8 +36,6 @@ public:
     void SetLanguage(int language) override;
 
     Relation relation() const { return m_relation; }
-    // Clicks before the label anchor: 5 line, 4 point, 6 circle.
-    int ClickCount() const;
 
     // The circle points on the line through the centre and a reference point:
     // nearPoint on the reference's side, farPoint opposite. When the reference
@@ -48,10 +43,6 @@ public:
     // unit vector, so that the points always lie on the circle.
     static void EdgePoints(QPointF reference, QPointF centre, float r, QPointF fallback, QPointF& nearPoint,
                            QPointF& farPoint);
-    // The unit normal of the line a -> b, its direction turned by +90 degrees;
-    // a line whose points (almost) share x counts as vertical, as the foot
-    // computation takes it.
-    static QPointF LineNormal(QPointF a, QPointF b);
     // from + (through - from) * k in single precision, as the typed values move
     // a line, a point or a circle along the centre ray.
     static QPointF AlongRay(QPointF from, QPointF through, float k);
@@ -59,20 +50,6 @@ public:
 protected:
     CircleRelationShape(int type, Relation relation, bool fullLabel);
 
-    // Repaints the area of the shape as it is now through a copy of its own
-    // class, so the rubber band never leaves traces; the caller changes it next.
-    template <typename Shape>
-    static void RepaintAsBefore(const Shape& shape)
-    {
-        Shape before;
-        before = shape;
-        before.UpdateObject();
-    }
-    void TakeClick(const QPointF& point);
-    void TakeCursor(const QPointF& point);
-
-    // Every click in and the anchor appended.
-    bool IsFinished() const { return m_vecPoints.size() == ClickCount() + 1; }
     // A typed value the shape may take: complete, index 0, a value held, a
     // finite value of at least 0.0001 px.
     bool IsTypedValueUsable(int index, float pixels);
@@ -85,15 +62,14 @@ protected:
     // Centre of the circle of clicks first..first + 2; while only the first two
     // are in, the cursor stands for the third.
     QPointF CircleCentre(int first) const;
-    // World radius: from the centre to the circle's first click.
-    float CircleRadius(int first) const;
     // Line shapes: the second line point is click 4, or the cursor while that
     // click is pending; the foot of the centre on the infinite line through
     // click 3 and it.
     QPointF SecondLinePoint() const;
     QPointF LineFoot(QPointF centre) const;
-    // The foot of a fifth click lies in the picture, edges included.
-    static bool IsInPicture(QPointF p);
+    // The side of the line that the foot takes when the line runs through the
+    // centre: the line's normal, its direction turned by +90 degrees.
+    QPointF LineNormal() const;
     // Outline around the centre through the overlay position of click
     // radiusClick, in whole overlay pixels.
     void DrawCircleOutline(QPainter* painter, QPointF centre, int radiusClick) const;
@@ -110,14 +86,8 @@ protected:
     bool DrawCircleInput(QPainter* painter);
     bool AddCircleInputRects(QList<QRect>& rects);
 
-    // The live label of a value in picture pixels at an overlay point.
-    QRect LiveLabelBox(QPoint at, float pixels);
-    void DrawLiveLabel(QPainter* painter, QPoint at, float pixels);
-    // The label of value 0 at the anchor, as painted and hit-tested.
-    QRect AnchorLabelBox();
-    // The same box measured without the size cache and grown by 10 px.
+    // The anchor's label box measured without the size cache and grown by 10 px.
     QRect ExpandedAnchorLabelBox();
-    void DrawAnchorLabel(QPainter* painter);
 
 private:
     Relation m_relation;
