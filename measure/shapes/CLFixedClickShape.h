@@ -2,8 +2,6 @@
 
 #include "CCLBaseObject.h"
 
-class QPainter;
-
 // Middle class of the shapes made by a fixed number of clicks. When the last
 // click is in, a copy of it is appended as the label anchor: the top-left
 // corner of the label box, dragged through the label, never a handle. Holds
@@ -40,21 +38,3 @@ protected:
 private:
     int m_nClicks;
 };
-
-// Painter-free helpers the fixed-click shapes share.
-namespace shapegeo {
-
-// The foot lies in the picture: 0 <= x <= int(width), 0 <= y <= int(height).
-bool isFootInPicture(const QPointF& foot);
-// Rounded to the nearest overlay pixel.
-QPoint rounded(const QPointF& p);
-// The unit normal on the left of a -> b; +x when the two coincide.
-QPointF leftNormal(const QPointF& a, const QPointF& b);
-// The dashed 1000 px extension of the overlay segment a-b: from b + 1000 d to
-// a - 1000 d, d the unit direction a -> b.
-void extensionEnds(QPoint a, QPoint b, QPointF& from, QPointF& to);
-
-// Handles as drawThickPoint draws them, all with one pen change.
-void drawThickPoints(QPainter* painter, const QPoint* points, int count);
-
-} // namespace shapegeo

@@ -2,6 +2,7 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
+#include "ShapeHelpers.h"
 #include "ShapeLabel.h"
 
 #include <QPainter>

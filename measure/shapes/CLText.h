@@ -2,6 +2,8 @@
 
 #include "CCLBaseObject.h"
 
+class MeasureSysServices;
+
 // A typed note with an arrow (type id 30): the first click is the arrow's tip,
 // the second the text's place; then the text comes from the overlay's
 // text-input callback. An empty or cancelled text, or no callback, discards
@@ -53,6 +55,6 @@ private:
     // The last measured box, kept while text, font size and facade stay.
     QString m_strSizedText;
     int m_nSizedFont = -1;
-    const void* m_pSizedSys = nullptr;
+    const MeasureSysServices* m_pSizedSys = nullptr;
     QSize m_sizeText;
 };

@@ -2,8 +2,7 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
-
-#include "CLFixedClickShape.h"
+#include "ShapeHelpers.h"
 
 #include <QPainter>
 #include <QVarLengthArray>
