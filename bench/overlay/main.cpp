@@ -181,7 +181,7 @@ QVector<QPointF> mixedClicks(int type, QRandomGenerator& random)
 void benchMixed()
 {
     const int kShapes = 1000;
-    const int kRepaints = 20;
+    const int kRepaints = 50;
     const int kHits = 1000;
     const int kinds[] = {TypeP2P,  TypeP2L, TypeL2L,   TypeRect, TypePolygon,
                          TypePolyLine, TypeR2R, TypeCL2CL, TypeText};
@@ -223,6 +223,10 @@ void benchMixed()
                 "vertices)\n",
                 int(sys.m_objContainer.m_listAllObj.size()), kShapes);
     std::printf("mixed repaint ms: %.2f\n", median(repaintMs));
+    // On a machine busy with other work the median climbs; the fastest
+    // repaint shows what the painting itself costs.
+    std::printf("mixed repaint ms, fastest of %d: %.2f\n", kRepaints,
+                *std::min_element(repaintMs.begin(), repaintMs.end()));
     std::printf("mixed hit test ms, nothing hit: %.4f%s\n", missMs, hits ? " (something was hit)" : "");
 }
 

@@ -254,14 +254,13 @@ void CLCL2CL::DrawAllObject(QPainter* painter, bool drawLabel)
 {
     if (!CheckComplete() || m_vecCalcPoints.size() != 6 || m_listValues.size() != GetValuesPerItem())
         return;
-    const QPoint w0 = worldToWidget(m_vecPoints.at(0));
-    const QPoint w1 = worldToWidget(m_vecPoints.at(1));
-    drawThickPoint(painter, w0);
-    drawThickPoint(painter, w1);
-    drawDashLine(painter, w0, w1);
+    QPoint handles[5];
+    for (int i = 0; i < 5; ++i)
+        handles[i] = worldToWidget(m_vecPoints.at(i));
+    shapegeo::drawThickPoints(painter, handles, 5);
+    drawDashLine(painter, handles[0], handles[1]);
     QPoint from, to;
     for (int i = 2; i <= 4; ++i) {
-        drawThickPoint(painter, worldToWidget(m_vecPoints.at(i)));
         edgeCopy(m_vecPoints.at(i), from, to);
         drawDashLine(painter, from, to);
     }

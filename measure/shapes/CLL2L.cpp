@@ -161,8 +161,7 @@ void CLL2L::DrawAllObject(QPainter* painter, bool drawLabel)
     drawLine(painter, worldToWidget(m_vecCalcPoints.at(0)), f);
     if (drawLabel)
         DrawAnchorLabel(painter);
-    for (const QPoint& p : w)
-        drawThickPoint(painter, p);
+    shapegeo::drawThickPoints(painter, w, 4);
 }
 
 void CLL2L::DrawCreating(QPainter* painter)

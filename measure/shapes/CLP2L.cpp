@@ -144,10 +144,8 @@ void CLP2L::DrawAllObject(QPainter* painter, bool drawLabel)
     drawLine(painter, f, p);
     if (drawLabel)
         DrawAnchorLabel(painter);
-    drawThickPoint(painter, a);
-    drawThickPoint(painter, b);
-    drawThickPoint(painter, p);
-    drawThickPoint(painter, f);
+    const QPoint handles[4] = {a, b, p, f};
+    shapegeo::drawThickPoints(painter, handles, 4);
 }
 
 void CLP2L::DrawCreating(QPainter* painter)

@@ -2,6 +2,7 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
+#include "ShapeHelpers.h"
 #include "ShapeLabel.h"
 
 #include <QPainter>
@@ -161,11 +162,8 @@ void CLR2R::DrawAllObject(QPainter* painter, bool drawLabel)
     drawLine(painter, onCircle, onRing);
     if (drawLabel)
         DrawAnchorLabel(painter);
-    for (const QPoint& p : w)
-        drawThickPoint(painter, p);
-    drawThickPoint(painter, c);
-    drawThickPoint(painter, onRing);
-    drawThickPoint(painter, onCircle);
+    const QPoint handles[7] = {w[0], w[1], w[2], w[3], c, onRing, onCircle};
+    shapegeo::drawThickPoints(painter, handles, 7);
 }
 
 void CLR2R::DrawCreating(QPainter* painter)

@@ -2,6 +2,7 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
+#include "ShapeHelpers.h"
 #include "ShapeLabel.h"
 
 #include <QPainter>
@@ -135,8 +136,8 @@ void CLRect::DrawAllObject(QPainter* painter, bool drawLabel)
     drawRectLines(painter, a, b);
     if (drawLabel)
         DrawAnchorLabel(painter);
-    drawThickPoint(painter, a);
-    drawThickPoint(painter, b);
+    const QPoint handles[2] = {a, b};
+    shapegeo::drawThickPoints(painter, handles, 2);
 }
 
 void CLRect::DrawCreating(QPainter* painter)

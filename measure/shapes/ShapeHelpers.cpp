@@ -3,6 +3,8 @@
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 
 #include <cmath>
@@ -43,6 +45,33 @@ void extensionEnds(QPoint a, QPoint b, QPointF& from, QPointF& to)
     to = QPointF(a) - 1000.0 * d;
 }
 
+namespace {
+
+// A handle as drawThickPoint paints it with this pen, on a transparent
+// square, centred on the middle pixel; kept per colour and width.
+const QImage& handleStamp(const QPen& thick, int& half)
+{
+    thread_local QHash<quint64, QImage> stamps;
+    half = thick.width() / 2 + 3;
+    const quint64 key = quint64(thick.color().rgba()) | quint64(thick.width() & 0xff) << 32
+        | quint64(int(thick.capStyle()) & 0xff) << 40;
+    auto found = stamps.find(key);
+    if (found != stamps.end())
+        return found.value();
+    if (stamps.size() > 64)
+        stamps.clear();
+    QImage stamp(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    QPainter painter(&stamp);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(thick);
+    painter.drawPoint(QPoint(half, half));
+    painter.end();
+    return stamps.insert(key, stamp).value();
+}
+
+} // namespace
+
 void drawThickPoints(QPainter* painter, const QPoint* points, int count)
 {
     if (count <= 0)
@@ -50,6 +79,22 @@ void drawThickPoints(QPainter* painter, const QPoint* points, int count)
     const QPen old = painter->pen();
     QPen thick = old;
     thick.setWidth(old.width() + 2);
+    // Chains repaint hundreds of handles: where the painter antialiases and
+    // only shifts whole pixels, stamp a handle painted once instead of
+    // stroking each (aliased wide points are not drawn alike at every place).
+    const bool plain = painter->testRenderHint(QPainter::Antialiasing)
+        && painter->transform().type() <= QTransform::TxTranslate
+        && painter->opacity() >= 1.0 && painter->compositionMode() == QPainter::CompositionMode_SourceOver
+        && thick.style() == Qt::SolidLine && thick.brush().style() == Qt::SolidPattern && painter->device()
+        && painter->device()->devicePixelRatioF() == 1.0 && thick.width() <= 40;
+    const QTransform& transform = painter->transform();
+    if (plain && transform.dx() == std::floor(transform.dx()) && transform.dy() == std::floor(transform.dy())) {
+        int half = 0;
+        const QImage& stamp = handleStamp(thick, half);
+        for (int i = 0; i < count; ++i)
+            painter->drawImage(points[i].x() - half, points[i].y() - half, stamp);
+        return;
+    }
     painter->setPen(thick);
     painter->drawPoints(points, count);
     painter->setPen(old);

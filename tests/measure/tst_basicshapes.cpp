@@ -13,6 +13,7 @@
 #include "MeasureGeometry.h"
 #include "ShapeFactory.h"
 #include "ShapeFixture.h"
+#include "ShapeHelpers.h"
 
 #include <QtTest>
 
@@ -100,6 +101,8 @@ private slots:
     void typedValueFromZeroGoesLeftOfTheFirstLine();
     void degenerateClicksGiveFiniteNumbers_data();
     void degenerateClicksGiveFiniteNumbers();
+    void handlesInOneCallLookLikeOneByOne_data();
+    void handlesInOneCallLookLikeOneByOne();
 
 private:
     ShapeEnvironment m_env;
@@ -466,6 +469,61 @@ void TestBasicShapes::degenerateClicksGiveFiniteNumbers()
         QVERIFY(allFinite(shape->m_vecPoints));
         QVERIFY(std::fabs(shape->m_listValues.first() - 7.0f) < 1e-3f);
     }
+}
+
+void TestBasicShapes::handlesInOneCallLookLikeOneByOne_data()
+{
+    QTest::addColumn<int>("penWidth");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<bool>("antialiased");
+    QTest::newRow("width 1") << 1 << QColor(Qt::red) << QTransform() << true;
+    QTest::newRow("width 6, selected") << 6 << QColor(Qt::yellow) << QTransform() << true;
+    QTest::newRow("shifted by whole pixels") << 2 << QColor(Qt::blue) << QTransform::fromTranslate(5, -7) << true;
+    QTest::newRow("scaled for a snapshot") << 1 << QColor(Qt::green) << QTransform::fromScale(2, 2) << true;
+    QTest::newRow("half-pixel shift") << 1 << QColor(Qt::red) << QTransform::fromTranslate(0.5, 0) << true;
+    QTest::newRow("without antialiasing") << 3 << QColor(Qt::cyan) << QTransform() << false;
+}
+
+void TestBasicShapes::handlesInOneCallLookLikeOneByOne()
+{
+    QFETCH(int, penWidth);
+    QFETCH(QColor, colour);
+    QFETCH(QTransform, transform);
+    QFETCH(bool, antialiased);
+    const QVector<QPoint> points{{10, 10}, {40, 12}, {41, 13}, {300, 200}, {0, 0}, {399, 299}};
+    int widthAfter = 0;
+    auto paint = [&](bool batched) -> QImage {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.setTransform(transform);
+        painter.setPen(QPen(colour, penWidth));
+        if (batched) {
+            shapegeo::drawThickPoints(&painter, points.constData(), points.size());
+        } else {
+            for (const QPoint& p : points)
+                drawThickPoint(&painter, p);
+        }
+        widthAfter = painter.pen().width();
+        painter.drawLine(0, 150, 399, 150);
+        painter.end();
+        return image;
+    };
+    const QImage batched = paint(true);
+    QCOMPARE(widthAfter, penWidth); // the painter's pen is as it was
+    // Alike up to a rounding step where a handle is cut by the picture's edge.
+    const QImage single = paint(false);
+    int worst = 0;
+    for (int y = 0; y < single.height(); ++y) {
+        for (int x = 0; x < single.width(); ++x) {
+            const QRgb a = batched.pixel(x, y), b = single.pixel(x, y);
+            worst = qMax(worst, qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))));
+            worst = qMax(worst, qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+        }
+    }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
 }
 
 QTEST_MAIN(TestBasicShapes)
