@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCLBaseObject.h"
+#include "ShapeHelpers.h" // the geometry steps the fixed-click shapes share
 
 // Middle class of the shapes made by a fixed number of clicks. When the last
 // click is in, a copy of it is appended as the label anchor: the top-left
