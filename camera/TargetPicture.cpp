@@ -1,15 +1,13 @@
 #include "TargetPicture.h"
 
+#include "VirtualScene.h"
+
 #include <QtGlobal>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <string>
-#include <tuple>
 
 namespace specimen {
 
@@ -30,63 +28,6 @@ void drawSlantedSquare(cv::Mat& img, cv::Point centre)
         corners.emplace_back(int(std::lround(x * (1 << kShift))), int(std::lround(y * (1 << kShift))));
     }
     cv::fillConvexPoly(img, corners, kInkColour, cv::LINE_AA, kShift);
-}
-
-std::uint8_t clampByte(double v)
-{
-    return std::uint8_t(v < 0.0 ? 0 : (v > 255.0 ? 255 : std::lround(v)));
-}
-
-struct Yuv
-{
-    double y, u, v;
-};
-
-Yuv toYuv(const cv::Vec3b& bgr)
-{
-    const double b = bgr[0], g = bgr[1], r = bgr[2];
-    return {16.0 + (65.738 * r + 129.057 * g + 25.064 * b) / 256.0,
-            128.0 + (-37.945 * r - 74.494 * g + 112.439 * b) / 256.0,
-            128.0 + (112.439 * r - 94.154 * g - 18.285 * b) / 256.0};
-}
-
-std::vector<std::uint8_t> toYuyv(const cv::Mat& bgr)
-{
-    std::vector<std::uint8_t> out(std::size_t(bgr.cols) * bgr.rows * 2);
-    std::uint8_t* p = out.data();
-    for (int y = 0; y < bgr.rows; ++y) {
-        const cv::Vec3b* row = bgr.ptr<cv::Vec3b>(y);
-        for (int x = 0; x + 1 < bgr.cols; x += 2) {
-            const Yuv a = toYuv(row[x]), b = toYuv(row[x + 1]);
-            *p++ = clampByte(a.y);
-            *p++ = clampByte((a.u + b.u) / 2);
-            *p++ = clampByte(b.y);
-            *p++ = clampByte((a.v + b.v) / 2);
-        }
-    }
-    return out;
-}
-
-std::vector<std::uint8_t> toNv12(const cv::Mat& bgr)
-{
-    const std::size_t w = std::size_t(bgr.cols), h = std::size_t(bgr.rows);
-    std::vector<std::uint8_t> out(w * h * 3 / 2);
-    std::uint8_t* luma = out.data();
-    std::uint8_t* chroma = out.data() + w * h;
-    for (std::size_t y = 0; y + 1 < h; y += 2) {
-        const cv::Vec3b* r0 = bgr.ptr<cv::Vec3b>(int(y));
-        const cv::Vec3b* r1 = bgr.ptr<cv::Vec3b>(int(y + 1));
-        for (std::size_t x = 0; x + 1 < w; x += 2) {
-            const Yuv q[4] = {toYuv(r0[x]), toYuv(r0[x + 1]), toYuv(r1[x]), toYuv(r1[x + 1])};
-            luma[y * w + x] = clampByte(q[0].y);
-            luma[y * w + x + 1] = clampByte(q[1].y);
-            luma[(y + 1) * w + x] = clampByte(q[2].y);
-            luma[(y + 1) * w + x + 1] = clampByte(q[3].y);
-            chroma[(y / 2) * w + x] = clampByte((q[0].u + q[1].u + q[2].u + q[3].u) / 4);
-            chroma[(y / 2) * w + x + 1] = clampByte((q[0].v + q[1].v + q[2].v + q[3].v) / 4);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -127,36 +68,7 @@ cv::Mat render(int width, int height)
 
 std::shared_ptr<const std::vector<std::uint8_t>> frame(RawFormat format, int width, int height)
 {
-    using Key = std::tuple<int, int, int>;
-    static std::mutex mutex;
-    static std::map<Key, std::shared_ptr<const std::vector<std::uint8_t>>> cache;
-
-    const Key key(int(format), width, height);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = cache.find(key);
-        if (it != cache.end())
-            return it->second;
-    }
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-    if (width >= 2 && height >= 2 && width % 2 == 0 && height % 2 == 0) {
-        const cv::Mat bgr = render(width, height);
-        switch (format) {
-        case RawFormat::Mjpeg:
-            cv::imencode(".jpg", bgr, *bytes, {cv::IMWRITE_JPEG_QUALITY, 92});
-            break;
-        case RawFormat::Yuyv:
-            *bytes = toYuyv(bgr);
-            break;
-        case RawFormat::Nv12:
-            *bytes = toNv12(bgr);
-            break;
-        }
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    // Two threads may have rendered the same size at once: keep the first.
-    auto inserted = cache.emplace(key, std::move(bytes));
-    return inserted.first->second;
+    return virtualSceneFrame(VirtualScene::Target, 0, format, width, height);
 }
 
 } // namespace specimen

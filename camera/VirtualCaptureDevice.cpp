@@ -1,7 +1,6 @@
 #include "VirtualCaptureDevice.h"
 
 #include "CaptureDevices.h"
-#include "TargetPicture.h"
 
 #include <QDebug>
 
@@ -33,7 +32,11 @@ bool toCommand(double value, long& command)
 
 } // namespace
 
-VirtualCaptureDevice::VirtualCaptureDevice() { resetRegisters(); }
+VirtualCaptureDevice::VirtualCaptureDevice()
+    : m_scene(virtualSceneFromEnvironment())
+{
+    resetRegisters();
+}
 
 VirtualCaptureDevice::~VirtualCaptureDevice() { release(); }
 
@@ -55,6 +58,7 @@ bool VirtualCaptureDevice::openModel(const QString& designation)
     m_bOpened = true;
     m_bPaused = false;
     m_nextFrame = Clock::now();
+    m_opened = m_nextFrame;
     m_mapProperties.clear();
     resetRegisters();
     m_mapProperties[Brightness] = 1000;
@@ -194,12 +198,16 @@ bool VirtualCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capaci
         m_wake.wait_until(lock, until);
     }
     const CaptureMode mode = m_mode;
+    const VirtualScene scene = m_scene;
+    const auto sinceOpened = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_opened);
+    const int step = virtualSceneStepAt(scene, sinceOpened);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.fps));
     // Keep the rate steady, but do not burst to catch up after a stall.
     m_nextFrame = std::max(m_nextFrame + period, Clock::now());
     lock.unlock();
 
-    const std::shared_ptr<const std::vector<std::uint8_t>> bytes = specimen::frame(mode.format, mode.width, mode.height);
+    const std::shared_ptr<const std::vector<std::uint8_t>> bytes =
+        virtualSceneFrame(scene, step, mode.format, mode.width, mode.height);
     if (bytes->empty() || bytes->size() > capacity || bytes->size() > std::size_t(INT32_MAX))
         return false;
     std::memcpy(buffer, bytes->data(), bytes->size());
@@ -218,6 +226,18 @@ QString VirtualCaptureDevice::designation() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_strDesignation;
+}
+
+void VirtualCaptureDevice::setScene(VirtualScene scene)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scene = scene;
+}
+
+VirtualScene VirtualCaptureDevice::scene() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_scene;
 }
 
 CaptureMode VirtualCaptureDevice::mode() const

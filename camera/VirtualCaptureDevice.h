@@ -2,6 +2,7 @@
 
 #include "CaptureDevice.h"
 #include "CaptureModes.h"
+#include "VirtualScene.h"
 
 #include <QMap>
 #include <QString>
@@ -14,7 +15,9 @@
 #include <vector>
 
 // A USB camera emulated completely: a model's native sizes and undecoded
-// format, paced at its frame rate, showing the calibration target of TargetPicture.h.
+// format, paced at its frame rate, showing a scene of VirtualScene.h: the one
+// ZELTORA_VIRTUAL_SCENE names (the calibration target when unset), or the one
+// a test sets. A moving scene runs from the opening of the device.
 // Register models (every designation but Q31) keep their settings in a
 // register file reached as the firmware offers it: 8-bit commands on property
 // 11 (register * 256 + value, value 255 reads), 12-bit commands on property 32
@@ -41,6 +44,8 @@ public:
     void release() override;
 
     QString designation() const;
+    void setScene(VirtualScene scene);
+    VirtualScene scene() const;
     CaptureMode mode() const;
     // The register file as the firmware holds it.
     int register8(int reg) const;
@@ -72,6 +77,8 @@ private:
     QList<CaptureMode> m_listModes;
     CaptureMode m_mode;
     Clock::time_point m_nextFrame;
+    Clock::time_point m_opened;
+    VirtualScene m_scene = VirtualScene::Target;
     std::array<int, 256> m_aRegister8{};
     std::array<int, 16> m_aRegister12{};
     long m_nLastCommand8 = 0;
