@@ -94,8 +94,36 @@ double pixelsPerUnit(int position, int height)
     return height / 1080.0 * magnification(position);
 }
 
-// The sharp specimen: a luminance texture over six octaves from coarse patches
-// to fine grain, tinted by two slower colour fields.
+// Grains scattered over the specimen, one at most per cell of a jittered
+// lattice: sharp-edged discs with a darker core, the features registration
+// finds on the reduced frames.
+void drawGrains(cv::Mat& picture, int position)
+{
+    constexpr double kCell = 64.0;
+    constexpr int kShift = 4;
+    const double ppu = pixelsPerUnit(position, picture.rows);
+    const double halfW = picture.cols / 2.0 / ppu, halfH = picture.rows / 2.0 / ppu;
+    for (int j = int(std::floor(-halfH / kCell)) - 1; j <= int(std::ceil(halfH / kCell)); ++j) {
+        for (int i = int(std::floor(-halfW / kCell)) - 1; i <= int(std::ceil(halfW / kCell)); ++i) {
+            const std::uint32_t h = hash(i, j, 101);
+            if ((h & 0xFF) < 70)
+                continue;
+            const double u = (i + 0.15 + 0.7 * ((h >> 8) & 0xFF) / 255.0) * kCell;
+            const double v = (j + 0.15 + 0.7 * ((h >> 16) & 0xFF) / 255.0) * kCell;
+            const double radius = (4.0 + 14.0 * (hash(i, j, 102) & 0xFF) / 255.0) * ppu;
+            const double x = picture.cols / 2.0 + u * ppu - 0.5, y = picture.rows / 2.0 + v * ppu - 0.5;
+            const std::uint32_t c = hash(i, j, 103);
+            const cv::Scalar rim(40 + (c & 0x7F), 40 + ((c >> 8) & 0x7F), 40 + ((c >> 16) & 0x7F));
+            const cv::Point centre(int(std::lround(x * (1 << kShift))), int(std::lround(y * (1 << kShift))));
+            cv::circle(picture, centre, int(std::lround(radius * (1 << kShift))), rim, cv::FILLED, cv::LINE_AA, kShift);
+            cv::circle(picture, centre, int(std::lround(radius * 0.45 * (1 << kShift))), rim * 0.4, cv::FILLED,
+                       cv::LINE_AA, kShift);
+        }
+    }
+}
+
+// The sharp specimen: a fine-grained luminance texture over broad patches,
+// tinted by two slower colour fields, with grains scattered over it.
 cv::Mat texture(int position, int width, int height)
 {
     const double ppu = pixelsPerUnit(position, height);
@@ -104,7 +132,7 @@ cv::Mat texture(int position, int width, int height)
         double cell;
         float amplitude;
     };
-    constexpr Octave kLuma[] = {{150, 0.45f}, {64, 0.5f}, {28, 0.6f}, {13, 0.7f}, {6.5, 0.6f}, {3.4, 0.45f}};
+    constexpr Octave kLuma[] = {{150, 0.5f}, {64, 0.3f}, {28, 0.15f}, {13, 0.15f}, {6.5, 0.5f}, {3.4, 0.5f}};
     cv::Mat luma = cv::Mat::zeros(height, width, CV_32F);
     std::uint32_t salt = 11;
     for (const Octave& o : kLuma)
@@ -113,12 +141,13 @@ cv::Mat texture(int position, int width, int height)
     cv::Mat tintB = octave(width, height, ppu, 110, 41) + 0.5 * octave(width, height, ppu, 24, 42);
 
     std::vector<cv::Mat> bgr(3);
-    bgr[0] = 128.0 + 80.0 * luma + 40.0 * tintA;
-    bgr[1] = 128.0 + 80.0 * luma - 20.0 * (tintA + tintB);
-    bgr[2] = 128.0 + 80.0 * luma + 45.0 * tintB;
+    bgr[0] = 150.0 + 45.0 * luma + 30.0 * tintA;
+    bgr[1] = 150.0 + 45.0 * luma - 15.0 * (tintA + tintB);
+    bgr[2] = 150.0 + 45.0 * luma + 35.0 * tintB;
     cv::Mat merged, out;
     cv::merge(bgr, merged);
     merged.convertTo(out, CV_8UC3);
+    drawGrains(out, position);
     return out;
 }
 

@@ -1,0 +1,39 @@
+#include "FusionPicture.h"
+
+#include <cstring>
+
+namespace fusionpicture {
+
+QImage rgb888(const QImage& picture)
+{
+    if (picture.isNull() || picture.format() == QImage::Format_RGB888)
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB888);
+}
+
+cv::Mat toMat(const QImage& rgb888Picture)
+{
+    cv::Mat matrix;
+    copyToMat(rgb888Picture, matrix);
+    return matrix;
+}
+
+void copyToMat(const QImage& rgb888Picture, cv::Mat& matrix)
+{
+    const int w = rgb888Picture.width(), h = rgb888Picture.height();
+    matrix.create(h, w, CV_8UC3);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(matrix.ptr(y), rgb888Picture.constScanLine(y), std::size_t(w) * 3);
+}
+
+QImage toImage(const cv::Mat& matrix)
+{
+    if (matrix.empty() || matrix.type() != CV_8UC3)
+        return QImage();
+    QImage picture(matrix.cols, matrix.rows, QImage::Format_RGB888);
+    for (int y = 0; y < matrix.rows; ++y)
+        std::memcpy(picture.scanLine(y), matrix.ptr(y), std::size_t(matrix.cols) * 3);
+    return picture;
+}
+
+} // namespace fusionpicture
