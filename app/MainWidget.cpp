@@ -5,6 +5,7 @@
 #include "CameraForm.h"
 #include "CameraParaForm.h"
 #include "CompositionForms.h"
+#include "JingShenForm.h"
 #include "CustomSplitter.h"
 #include "FrameForm.h"
 #include "Globals.h"

@@ -47,22 +47,6 @@ void PinJieForm::leave()
     MessagePassing::instance()->emitGoOutPinJie();
 }
 
-JingShenForm::JingShenForm(QWidget* parent)
-    : CompositionPlaceholder(QStringLiteral("JingShenForm"), parent)
-{
-}
-
-void JingShenForm::start()
-{
-    if (usbCameraCurrent())
-        emit moveLabImg(graphicsView());
-}
-
-void JingShenForm::leave()
-{
-    MessagePassing::instance()->emitGoOutJingShen();
-}
-
 JingShenFormHigh::JingShenFormHigh(QWidget* parent)
     : CompositionPlaceholder(QStringLiteral("JingShenFormHigh"), parent)
 {

@@ -4,7 +4,7 @@
 
 class QGraphicsView;
 
-// Common part of the stitching and fusion stand-ins: a small preview frame
+// Common part of the stitching and real-time fusion stand-ins: a small preview frame
 // for the live picture and a graphics view handed to the centre while the
 // mode runs.
 class CompositionPlaceholder : public PlaceholderPanel
@@ -43,19 +43,6 @@ public:
 
 signals:
     void moveGraphicsView(QGraphicsView* view);
-};
-
-class JingShenForm : public CompositionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    explicit JingShenForm(QWidget* parent = nullptr);
-    void start();
-    void leave();
-
-signals:
-    void moveLabImg(QGraphicsView* view);
 };
 
 class JingShenFormHigh : public CompositionPlaceholder

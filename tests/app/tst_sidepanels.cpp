@@ -1,6 +1,7 @@
 #include "CaptureDevices.h"
 #include "CompositionForms.h"
 #include "FrameForm.h"
+#include "JingShenForm.h"
 #include "Globals.h"
 #include "LinePanels.h"
 #include "LiveWindow.h"
@@ -12,6 +13,7 @@
 #include "deviceForm.h"
 
 #include <QGraphicsView>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <QSettings>
@@ -56,7 +58,12 @@ private:
     QList<QWidget*> visiblePanels() const;
     void openCamera() { QVERIFY(openVirtualCamera(*m_window)); }
     // Starts the mode of the tab and waits until its view fills the centre.
-    CompositionPlaceholder* startMode(const char* tab);
+    QWidget* startMode(const char* tab);
+    // What a form's start and leave buttons do, stand-in or real.
+    static void startForm(QWidget* form);
+    static void leaveForm(QWidget* form);
+    static QGraphicsView* viewOf(QWidget* form);
+    static QWidget* frameOf(QWidget* form);
 
     LiveWindowFixture m_live;
     std::unique_ptr<MainWindow> m_window;
@@ -197,23 +204,53 @@ void TestSidePanels::compositeShowsFormOfChosenTab()
     QCOMPARE(visiblePanels(), QList<QWidget*>{panel<PinJieForm>()});
 }
 
-CompositionPlaceholder* TestSidePanels::startMode(const char* tab)
+void TestSidePanels::startForm(QWidget* form)
+{
+    if (auto* fusion = qobject_cast<JingShenForm*>(form))
+        fusion->findChild<QPushButton*>(QStringLiteral("btnStart"))->click();
+    else if (auto* stitching = qobject_cast<PinJieForm*>(form))
+        stitching->start();
+    else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
+        fusionHigh->start();
+}
+
+void TestSidePanels::leaveForm(QWidget* form)
+{
+    if (auto* fusion = qobject_cast<JingShenForm*>(form))
+        fusion->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    else if (auto* stitching = qobject_cast<PinJieForm*>(form))
+        stitching->leave();
+    else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
+        fusionHigh->leave();
+}
+
+QGraphicsView* TestSidePanels::viewOf(QWidget* form)
+{
+    if (auto* fusion = qobject_cast<JingShenForm*>(form))
+        return fusion->graphicsView();
+    return qobject_cast<CompositionPlaceholder*>(form)->graphicsView();
+}
+
+QWidget* TestSidePanels::frameOf(QWidget* form)
+{
+    if (auto* fusion = qobject_cast<JingShenForm*>(form))
+        return fusion->getFrame();
+    return qobject_cast<CompositionPlaceholder*>(form)->getFrame();
+}
+
+QWidget* TestSidePanels::startMode(const char* tab)
 {
     child<QToolButton>("btnComposite")->click();
     child<QToolButton>(tab)->click();
-    auto* form = qobject_cast<CompositionPlaceholder*>(visiblePanels().value(0));
+    QWidget* form = visiblePanels().value(0);
     if (!form)
         return nullptr;
-    if (auto* stitching = qobject_cast<PinJieForm*>(form))
-        stitching->start();
-    else if (auto* fusion = qobject_cast<JingShenForm*>(form))
-        fusion->start();
-    else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
-        fusionHigh->start();
+    startForm(form);
     QWidget* centre = child<QWidget>("widget_center");
+    QGraphicsView* view = viewOf(form);
     if (!QTest::qWaitFor([&] {
-            return form->graphicsView()->parentWidget() == centre && form->graphicsView()->isVisible()
-                   && form->graphicsView()->geometry() == QRect(QPoint(0, 0), centre->size());
+            return view->parentWidget() == centre && view->isVisible()
+                   && view->geometry() == QRect(QPoint(0, 0), centre->size());
         }, 3000))
         return nullptr;
     return form;
@@ -232,10 +269,10 @@ void TestSidePanels::modeEntersAndLeaves()
     QFETCH(QString, tab);
     openCamera();
     const QByteArray tabName = tab.toLatin1();
-    CompositionPlaceholder* form = startMode(tabName.constData());
+    QWidget* form = startMode(tabName.constData());
     QVERIFY(form);
     FrameForm* picture = m_window->frameForm();
-    QCOMPARE(picture->parentWidget(), form->getFrame());
+    QCOMPARE(picture->parentWidget(), frameOf(form));
     QVERIFY(picture->isVisible());
     QVERIFY(!child<QWidget>("itemLayer")->isVisible());
     for (const char* name : {"widgetRight", "widget_bottom", "widgetTop", "widgetH", "widgetV"})
@@ -251,18 +288,13 @@ void TestSidePanels::modeEntersAndLeaves()
     QTest::qWait(150);
     QCOMPARE(picture->size(), preview);
 
-    if (tab == QLatin1String("btnPinJie"))
-        qobject_cast<PinJieForm*>(form)->leave();
-    else if (tab == QLatin1String("btnRongHe"))
-        qobject_cast<JingShenForm*>(form)->leave();
-    else
-        qobject_cast<JingShenFormHigh*>(form)->leave();
+    leaveForm(form);
 
     QTRY_VERIFY(child<QWidget>("btnFullScreen")->isEnabled());
     QCOMPARE(picture->parentWidget(), m_window->pictureWidget());
     QVERIFY(picture->isVisible());
     QVERIFY(child<QWidget>("itemLayer")->isVisible());
-    QCOMPARE(form->graphicsView()->parentWidget(), static_cast<QWidget*>(form));
+    QVERIFY(form->isAncestorOf(viewOf(form)));
     QVERIFY(child<QWidget>("widgetBtn")->isEnabled());
     for (const char* name : {"widgetRight", "widget_bottom", "widgetTop", "widgetH", "widgetV"})
         QVERIFY2(child<QWidget>(name)->isVisible(), name);
