@@ -85,6 +85,14 @@ QList<double> ThreadJingShen::frameScales() const
     return scales;
 }
 
+QList<bool> ThreadJingShen::frameAnchors() const
+{
+    QList<bool> anchors;
+    for (const FusionFrame* f : m_listFrame)
+        anchors.append(f->anchor);
+    return anchors;
+}
+
 void ThreadJingShen::finishedSLOT()
 {
     m_imgInput = QImage();

@@ -68,6 +68,7 @@ public:
     // For tests and the benchmark: the sweep's records and the fused picture.
     int frameCount() const { return m_listFrame.size(); }
     QList<double> frameScales() const;
+    QList<bool> frameAnchors() const;
     QImage result() const { return m_imgResult; }
 
     // The magnification rule of a registration over the ratios of its inliers:

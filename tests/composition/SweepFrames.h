@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FocusScene.h"
+
+#include <QImage>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+
+// Frames of the focus scene as the camera hands them on: RGB888 pictures.
+inline QImage rgbPicture(const cv::Mat& bgr)
+{
+    cv::Mat rgb;
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    QImage picture(rgb.cols, rgb.rows, QImage::Format_RGB888);
+    for (int y = 0; y < rgb.rows; ++y)
+        std::memcpy(picture.scanLine(y), rgb.ptr(y), std::size_t(rgb.cols) * 3);
+    return picture;
+}
+
+inline cv::Mat bgrMat(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    cv::Mat m(rgb.height(), rgb.width(), CV_8UC3);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(m.ptr(y), rgb.constScanLine(y), std::size_t(rgb.width()) * 3);
+    cv::Mat bgr;
+    cv::cvtColor(m, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+inline QImage sweepFrame(int position, int width = 1024, int height = 768)
+{
+    return rgbPicture(focusscene::render(position, width, height).frame);
+}
