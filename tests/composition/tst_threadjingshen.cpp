@@ -241,18 +241,22 @@ void TestThreadJingShen::fusedPictureBeatsEveryFrameAgainstTruth()
     worker.beginSweep(sweepFrame(0));
     QImage fused;
     double bestFrame = 0.0;
+    double sharpestFrame = 0.0;
     for (int p = 0; p < focusscene::kPositions; ++p) {
         const focusscene::Picture picture = focusscene::render(p, 1024, 768);
         bestFrame = qMax(bestFrame, fusionquality::psnr(picture.frame, picture.allInFocus));
+        sharpestFrame = qMax(sharpestFrame, fusionquality::sharpness(picture.frame, picture.allInFocus));
         if (p > 0)
             fused = runFrame(worker, rgbPicture(picture.frame));
     }
     QCOMPARE(worker.frameCount(), focusscene::kPositions);
     const cv::Mat truth = focusscene::render(0, 1024, 768).allInFocus;
     const double fusedPsnr = fusionquality::psnr(bgrMat(fused), truth);
-    qInfo("fused %.2f dB, best single frame %.2f dB", fusedPsnr, bestFrame);
+    const double fusedSharpness = fusionquality::sharpness(bgrMat(fused), truth);
+    qInfo("fused %.2f dB, sharpness %.3f; best single frame %.2f dB, sharpness %.3f", fusedPsnr, fusedSharpness,
+          bestFrame, sharpestFrame);
     QVERIFY(fusedPsnr > bestFrame + 1.0);
-    QVERIFY(fusionquality::sharpness(bgrMat(fused), truth) > 0.85);
+    QVERIFY(fusedSharpness > sharpestFrame + 0.1);
 }
 
 QTEST_GUILESS_MAIN(TestThreadJingShen)
