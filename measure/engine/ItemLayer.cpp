@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "BaseCamera.h"
 #include "CLP2P.h"
+#include "CLPolygon2.h"
 #include "ErrorBox.h"
 #include "MeasureExport.h"
 #include "MeasureModule.h"
@@ -1046,10 +1047,16 @@ void ItemLayer::mouseReleaseEvent(QMouseEvent* event)
             m_ptPress = snapToEdge(pos);
 
         if (type == TypeLasso && m_bLassoDrag) {
-            // The lasso took its points at the press and while dragging.
-            CCLBaseObject* lasso = store.m_pCurObj;
-            if (lasso && lasso->objectType == TypeLasso && lasso->HasEnoughPoints())
+            // The lasso took its points at the press and while dragging; the
+            // release closes it. A drag too short to enclose anything is
+            // thrown away rather than kept as an invisible shape.
+            auto* lasso = dynamic_cast<CLPolygon2*>(store.m_pCurObj);
+            if (lasso && lasso->IsClosable()) {
+                lasso->ClosePolygon();
                 store.FinishCurObj();
+            } else {
+                store.EndCurObjDrawing();
+            }
         } else if (type == TypeText) {
             m_pMeasureSys->OnLeftClick(widgetToWorld(pos));
         } else {

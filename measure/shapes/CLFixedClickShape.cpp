@@ -80,3 +80,18 @@ void CLFixedClickShape::DrawLiveLabel(QPainter* painter, QPoint at, float pixels
     const QString text = GetValueText(pixels * GetScaleRate(), false);
     drawTextBox(painter, fitRectInView(at, UpdateLabelSize(text)), text);
 }
+
+QRect CLFixedClickShape::TextLabelBox(QPoint at, const QString& text)
+{
+    return fitRectInView(at, UpdateLabelSize(text));
+}
+
+void CLFixedClickShape::DrawTextLabel(QPainter* painter, QPoint at, const QString& text)
+{
+    const QPen old = painter->pen();
+    QPen labelPen = old;
+    labelPen.setColor(m_colorText);
+    painter->setPen(labelPen);
+    drawTextBox(painter, TextLabelBox(at, text), text);
+    painter->setPen(old);
+}

@@ -35,6 +35,10 @@ protected:
     // The live label of a value in picture pixels with its box at an overlay point.
     QRect LiveLabelBox(QPoint at, float pixels);
     void DrawLiveLabel(QPainter* painter, QPoint at, float pixels);
+    // A label text of the shape's own (not the first value's) with its box
+    // at an overlay point; DrawTextLabel paints it in the text colour.
+    QRect TextLabelBox(QPoint at, const QString& text);
+    void DrawTextLabel(QPainter* painter, QPoint at, const QString& text);
 
 private:
     int m_nClicks;

@@ -1,9 +1,12 @@
 #include "ShapeFactory.h"
 
+#include "CCLCircle.h"
 #include "CCLL2C.h"
 #include "CCLL2CFarNear.h"
 #include "CCLP2C.h"
 #include "CCLP2CFarNear.h"
+#include "CLAngle.h"
+#include "CLArc.h"
 #include "CLC2C.h"
 #include "CLC2CFarNear.h"
 #include "CLCL2CL.h"
@@ -13,8 +16,10 @@
 #include "CLPlaceholder.h"
 #include "CLPolyLine.h"
 #include "CLPolygon.h"
+#include "CLPolygon2.h"
 #include "CLR2R.h"
 #include "CLRect.h"
+#include "CLSignMarker.h"
 #include "CLText.h"
 
 #include <QtGlobal>
@@ -80,6 +85,20 @@ CCLBaseObject* createShape(int type)
         return new CLC2CNear;
     case TypeC2CFar:
         return new CLC2CFar;
+    case TypeAngle:
+        return new CLAngle;
+    case TypeArc:
+        return new CLArc;
+    case TypeCircle:
+        return new CCLCircle;
+    case TypeLasso:
+        return new CLPolygon2;
+    case TypeSign1:
+        return new CLSIGN_1;
+    case TypeSign2:
+        return new CLSIGN_2;
+    case TypeSign3:
+        return new CLSIGN_3;
     default:
         break;
     }
@@ -127,6 +146,20 @@ CCLBaseObject* copyShape(const CCLBaseObject& source)
         return copyAs<CLC2CNear>(source);
     case TypeC2CFar:
         return copyAs<CLC2CFar>(source);
+    case TypeAngle:
+        return copyAs<CLAngle>(source);
+    case TypeArc:
+        return copyAs<CLArc>(source);
+    case TypeCircle:
+        return copyAs<CCLCircle>(source);
+    case TypeLasso:
+        return copyAs<CLPolygon2>(source);
+    case TypeSign1:
+        return copyAs<CLSIGN_1>(source);
+    case TypeSign2:
+        return copyAs<CLSIGN_2>(source);
+    case TypeSign3:
+        return copyAs<CLSIGN_3>(source);
     default:
         break;
     }
@@ -137,7 +170,6 @@ CCLBaseObject* copyShape(const CCLBaseObject& source)
 
 void setMarkerNumber(CCLBaseObject* marker, int number)
 {
-    // The marker classes are placeholders so far; they carry no number yet.
-    Q_UNUSED(marker);
-    Q_UNUSED(number);
+    if (auto* sign = dynamic_cast<CLSignMarker*>(marker))
+        sign->m_nSignNo = number;
 }

@@ -131,7 +131,6 @@ void TestCCLObjectContainer::clicksWithoutToolOrRefusedAreMarked_data()
 {
     QTest::addColumn<int>("type");
     QTest::newRow("no tool") << 0;
-    QTest::newRow("shape not built yet") << int(TypeAngle);
     QTest::newRow("unknown id keeps no prototype") << 31;
 }
 
