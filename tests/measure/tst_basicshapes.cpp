@@ -1,12 +1,14 @@
 // What the eight shapes of the distance, area and note tools share or differ
 // in, as tables over type ids built through the factory: label layouts, names,
-// fixed answers, bad typed values and degenerate clicks.
+// fixed answers, bad typed values and degenerate clicks; and the fixed answers
+// of the angle, arc, circle, lasso and markers to the store.
 
 #include "CLCL2CL.h"
 #include "CLL2L.h"
 #include "CLP2L.h"
 #include "CLPolyLine.h"
 #include "CLPolygon.h"
+#include "CLPolygon2.h"
 #include "CLR2R.h"
 #include "CLRect.h"
 #include "CLText.h"
@@ -103,6 +105,8 @@ private slots:
     void degenerateClicksGiveFiniteNumbers();
     void handlesInOneCallLookLikeOneByOne_data();
     void handlesInOneCallLookLikeOneByOne();
+    void fixedAnswersOfTheClickAndDragShapes_data();
+    void fixedAnswersOfTheClickAndDragShapes();
 
 private:
     ShapeEnvironment m_env;
@@ -524,6 +528,83 @@ void TestBasicShapes::handlesInOneCallLookLikeOneByOne()
         }
     }
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
+void TestBasicShapes::fixedAnswersOfTheClickAndDragShapes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("perItem");
+    QTest::addColumn<bool>("alwaysMovable");  // else by the class's own rule
+    QTest::addColumn<bool>("takesEveryClick"); // else by the class's own rule
+    QTest::addColumn<bool>("neverTyped");      // else by the class's own rule
+    QTest::newRow("lasso") << int(TypeLasso) << 2 << true << true << true;
+    QTest::newRow("arc") << int(TypeArc) << 2 << true << false << false;
+    QTest::newRow("angle") << int(TypeAngle) << 1 << false << false << true;
+    QTest::newRow("circle marker") << int(TypeSign1) << 1 << true << true << false;
+    QTest::newRow("diamond marker") << int(TypeSign2) << 1 << true << true << false;
+    QTest::newRow("square marker") << int(TypeSign3) << 1 << true << true << false;
+    QTest::newRow("circle") << int(TypeCircle) << 3 << true << false << false;
+}
+
+void TestBasicShapes::fixedAnswersOfTheClickAndDragShapes()
+{
+    QFETCH(int, type);
+    QFETCH(int, perItem);
+    QFETCH(bool, alwaysMovable);
+    QFETCH(bool, takesEveryClick);
+    QFETCH(bool, neverTyped);
+    const QVector<QPointF> anywhere{{0, 0}, {100, 100}, {100, 100}, {-50, 700}, {1919, 1}};
+    std::unique_ptr<CCLBaseObject> shape(createShape(type));
+    QCOMPARE(shape->GetValuesPerItem(), perItem);
+    if (takesEveryClick) {
+        for (const QPointF& p : anywhere) {
+            QVERIFY(shape->CanAddPoint(p));
+            shape->AddPoint(p);
+        }
+        shape->ClearObject();
+    }
+    switch (type) {
+    case TypeLasso:
+        for (const QPointF& p : {QPointF(100, 100), QPointF(300, 100), QPointF(300, 300), QPointF(100, 300),
+                                 QPointF(90, 90)})
+            shape->AddPoint(p);
+        static_cast<CLPolygon2*>(shape.get())->ClosePolygon();
+        break;
+    case TypeAngle:
+        for (const QPointF& p : {QPointF(100, 100), QPointF(300, 100), QPointF(100, 150), QPointF(300, 350)})
+            shape->AddPoint(p);
+        break;
+    case TypeArc:
+    case TypeCircle:
+        for (const QPointF& p : {QPointF(100, 100), QPointF(200, 200), QPointF(300, 100)})
+            shape->AddPoint(p);
+        break;
+    default:
+        shape->AddPoint(QPointF(100, 100));
+        break;
+    }
+    QVERIFY(shape->CheckComplete());
+    shape->CalcValues();
+    QCOMPARE(shape->GetValuesPerItem(), perItem);
+    if (alwaysMovable) {
+        // Any handle anywhere; for the circle and the arc anywhere that still
+        // leaves the three clicks off one line (a collinear drag is refused,
+        // as their own tests show).
+        for (int i = 0; i < shape->m_vecPoints.size(); ++i) {
+            for (const QPointF& to : {QPointF(150, 400), QPointF(-50, 700)})
+                QVERIFY2(shape->CanMovePoint(to, i), qPrintable(QStringLiteral("point %1").arg(i)));
+        }
+    }
+    if (neverTyped) {
+        const QVector<QPointF> before = shape->m_vecPoints;
+        const QList<float> values = shape->m_listValues;
+        for (int index = -1; index < 4; ++index) {
+            for (float v : {0.0f, 1.0f, 50.0f, 1e6f})
+                QVERIFY(!shape->ChangeObjValAtIndex(index, v));
+        }
+        QCOMPARE(shape->m_vecPoints, before);
+        QCOMPARE(shape->m_listValues, values);
+    }
 }
 
 QTEST_MAIN(TestBasicShapes)
