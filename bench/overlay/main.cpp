@@ -1,5 +1,7 @@
+#include "CLPolygon2.h"
 #include "ItemLayer.h"
 #include "MeasureModule.h"
+#include "MessagePassing.h"
 #include "TQMeasureSys.h"
 
 #include <QApplication>
@@ -230,6 +232,125 @@ void benchMixed()
     std::printf("mixed hit test ms, nothing hit: %.4f%s\n", missMs, hits ? " (something was hit)" : "");
 }
 
+// 200 shapes of the five click-and-drag kinds, 40 each (circles, angles,
+// arcs, 500-point lassos, markers), added through the facade and painted
+// into a 1920 x 1080 overlay.
+void benchBasicShapes()
+{
+    const int kEach = 40;
+    const int kRepaints = 20;
+    TQMeasureSys sys;
+    sys.m_bActive = true;
+    setMeasureImageSize(1920, 1080);
+    setMeasureViewSize(1920, 1080);
+    sys.SetMode(1);
+    CCLObjectContainer& store = sys.m_objContainer;
+    QRandomGenerator random(16);
+    const auto somewhere = [&](int margin) {
+        return QPointF(margin + random.bounded(1920 - 2 * margin), margin + random.bounded(1080 - 2 * margin));
+    };
+    const auto onCircle = [](QPointF c, double r, double t) { return c + r * QPointF(std::cos(t), std::sin(t)); };
+    for (int i = 0; i < kEach; ++i) {
+        store.SetCurObjType(TypeCircle);
+        const QPointF c = somewhere(150);
+        const double r = 30 + random.bounded(100);
+        for (double t : {0.3, 2.1, 4.0})
+            sys.OnLeftClick(onCircle(c, r, t));
+
+        store.SetCurObjType(TypeAngle);
+        const QPointF v = somewhere(150);
+        sys.OnLeftClick(v + QPointF(20, 0));
+        sys.OnLeftClick(v + QPointF(140, 0));
+        sys.OnLeftClick(v + QPointF(15, 20));
+        sys.OnLeftClick(v + QPointF(75, 120));
+
+        store.SetCurObjType(TypeArc);
+        const QPointF m = somewhere(150);
+        for (double t : {0.2, 1.4, 2.9})
+            sys.OnLeftClick(onCircle(m, r, t));
+
+        // A lasso of 500 points: 499 vertices round a wobbly outline and the label's point.
+        store.SetCurObjType(TypeLasso);
+        const QPointF l = somewhere(150);
+        for (int k = 0; k < 500; ++k) {
+            const double t = k * 2 * 3.14159265 / 499;
+            sys.OnLeftClick(onCircle(l, 80 + 10 * std::sin(7 * t), t));
+        }
+        if (auto* lasso = dynamic_cast<CLPolygon2*>(store.m_pCurObj)) {
+            lasso->ClosePolygon();
+            store.FinishCurObj();
+        }
+
+        store.SetCurObjType(TypeSign1 + i % 3);
+        sys.OnLeftClick(somewhere(30));
+    }
+    store.SetCurObjType(0);
+
+    QImage overlay(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> repaintMs;
+    for (int r = 0; r < kRepaints; ++r) {
+        overlay.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&overlay);
+        sys.Paint(&painter);
+        painter.end();
+        repaintMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("mixed shapes stored: %d\n", int(store.AllObjects().size()));
+    std::printf("mixed shapes repaint ms (%d shapes): %.2f\n", int(store.AllObjects().size()), median(repaintMs));
+}
+
+// A lasso dragged with the left button through a real overlay: time per
+// mouse move, which adds a point, including the repaint it causes, around
+// the 100th and the 1000th point.
+void benchLassoDrag()
+{
+    QWidget host;
+    host.resize(1920, 1080);
+    auto* layer = new ItemLayer(&host);
+    layer->InitMeasureSys();
+    layer->resize(1920, 1080);
+    layer->SetViewSize(QSize(1920, 1080));
+    layer->SetImageSize(QSize(1920, 1080));
+    host.show();
+    QApplication::processEvents();
+    MessagePassing::instance()->emitUseMeasureTool(25);
+
+    // A spiral, about 3 px per move as a hand drags.
+    const auto along = [](int k) {
+        const double t = 0.012 * k;
+        const double r = 120 + 0.25 * k;
+        return QPoint(960 + int(r * std::cos(t * 3)), 540 + int(r * std::sin(t * 3)));
+    };
+    sendMouse(layer, QEvent::MouseButtonPress, along(0), Qt::LeftButton, Qt::LeftButton);
+    QApplication::processEvents();
+    PaintWatch watch;
+    layer->installEventFilter(&watch);
+    std::vector<double> at100;
+    std::vector<double> at1000;
+    for (int k = 1; k <= 1050; ++k) {
+        QElapsedTimer timer;
+        timer.start();
+        sendMouse(layer, QEvent::MouseMove, along(k), Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (k >= 75 && k < 125)
+            at100.push_back(ms);
+        if (k >= 975 && k < 1025)
+            at1000.push_back(ms);
+    }
+    layer->removeEventFilter(&watch);
+    sendMouse(layer, QEvent::MouseButtonRelease, along(1050), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    const CCLObjectContainer& store = layer->m_pMeasureSys->m_objContainer;
+    std::printf("lasso drag: %d moves, %d paints (median %.2f%% of the overlay), stored %d lasso of %d points\n",
+                1050, watch.paints, 100.0 * median(watch.areas) / (1920.0 * 1080.0), int(store.AllObjects().size()),
+                store.AllObjects().isEmpty() ? 0 : int(store.AllObjects().first()->m_vecPoints.size()));
+    std::printf("lasso ms per added point at 100 points: %.2f\n", median(at100));
+    std::printf("lasso ms per added point at 1000 points: %.2f\n", median(at1000));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -290,6 +411,10 @@ int main(int argc, char** argv)
     benchDrag();
     std::fflush(stdout);
     benchMixed();
+    std::fflush(stdout);
+    benchBasicShapes();
+    std::fflush(stdout);
+    benchLassoDrag();
     std::fflush(stdout);
     return 0;
 }
