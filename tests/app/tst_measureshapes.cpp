@@ -5,6 +5,7 @@
 #include "LiveWindow.h"
 #include "MeasureModule.h"
 #include "UVCCamera.h"
+#include "XvfbRun.h"
 
 #include <QDir>
 #include <QLabel>
@@ -14,7 +15,7 @@
 
 // The circle, angle, arc, lasso and the three markers drawn with their tools
 // on the program's overlay over the virtual Q71's target, in a whole main
-// window; the window is saved as a picture to look at.
+// window under Xvfb; the window is saved as a picture to look at.
 class TestMeasureShapes : public QObject
 {
     Q_OBJECT
@@ -144,5 +145,16 @@ void TestMeasureShapes::oneOfEachOverTheTarget()
     qInfo() << "screenshot:" << file;
 }
 
-QTEST_MAIN(TestMeasureShapes)
+int main(int argc, char** argv)
+{
+    const int xvfbRun = rerunUnderXvfb(argc, argv);
+    if (xvfbRun >= 0)
+        return xvfbRun;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMeasureShapes test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_measureshapes.moc"
