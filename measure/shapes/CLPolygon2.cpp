@@ -2,6 +2,7 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
+#include "ShapeHelpers.h"
 #include "ShapeLabel.h"
 
 #include <QPainter>
@@ -17,29 +18,6 @@ QPolygon widgetPoints(const QVector<QPointF>& points, int count)
     for (int i = 0; i < count; ++i)
         out[i] = worldToWidget(points.at(i));
     return out;
-}
-
-// The handles of a chain of points: squares as wide as drawThickPoint's
-// dots, filled in one call. A lasso has hundreds of them along its outline,
-// and drawing each as a round dot costs most of a repaint while showing
-// nothing more at that size.
-void drawHandles(QPainter* painter, const QPolygon& points)
-{
-    const QPen oldPen = painter->pen();
-    const QBrush oldBrush = painter->brush();
-    const bool smooth = painter->testRenderHint(QPainter::Antialiasing);
-    const int side = oldPen.width() + 2;
-    QVector<QRect> squares;
-    squares.reserve(points.size());
-    for (const QPoint& p : points)
-        squares.append(QRect(p.x() - side / 2, p.y() - side / 2, side, side));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(oldPen.color());
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->drawRects(squares);
-    painter->setRenderHint(QPainter::Antialiasing, smooth);
-    painter->setBrush(oldBrush);
-    painter->setPen(oldPen);
 }
 
 } // namespace
@@ -232,7 +210,7 @@ void CLPolygon2::DrawAllObject(QPainter* painter, bool drawLabel)
         drawTextBox(painter, fitRectInView(worldToWidget(m_vecPoints.last()), UpdateLabelSize(text)), text);
         painter->setPen(old);
     }
-    drawHandles(painter, vertices);
+    shapegeo::drawThickPoints(painter, vertices.constData(), vertices.size());
 }
 
 void CLPolygon2::DrawCreating(QPainter* painter)
@@ -254,7 +232,7 @@ void CLPolygon2::DrawCreating(QPainter* painter)
         painter->drawPolyline(points);
         drawLine(painter, points.last(), c);
     }
-    drawHandles(painter, points);
+    shapegeo::drawThickPoints(painter, points.constData(), points.size());
 }
 
 QRect CLPolygon2::RubberBandRect() const
