@@ -20,6 +20,7 @@
 #include "MeasureSet.h"
 #include "MessagePassing.h"
 #include "NetCameras.h"
+#include "Rulers.h"
 #include "ScaleSet.h"
 #include "SettingsPanels.h"
 #include "SnapshotSaveDialog.h"
@@ -345,6 +346,7 @@ void MainWidget::initMainWidget(const QStringList& names, const QList<int>& inde
 
     auto* layer = new ItemLayer(ui->widget_center);
     layer->m_nLayerIndex = 0;
+    installRulers(layer->m_pMeasureSys);
     layer->InitMeasureSys();
     layer->SetCurScaleName(layer->m_pMeasureSys->GetLastScaleName());
     layer->m_pMainWidget = this;

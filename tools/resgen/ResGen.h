@@ -34,3 +34,4 @@ void addAppPictures(QList<ResPicture>& out);
 void addMeasurePictures(QList<ResPicture>& out);
 void addPanelPictures(QList<ResPicture>& out);
 void addCameraPictures(QList<ResPicture>& out);
+void addLinePictures(QList<ResPicture>& out);

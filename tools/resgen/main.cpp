@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     addMeasurePictures(pictures);
     addPanelPictures(pictures);
     addCameraPictures(pictures);
+    addLinePictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {
