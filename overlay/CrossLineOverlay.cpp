@@ -90,6 +90,13 @@ void CrossLineOverlay::MeasureTickLabel()
     m_labels.height = m_nLabelHeight;
     m_labels.ascent = metrics.ascent();
     m_labels.textWidth = textWidth;
+    m_fMeasuredWidth = g_fImageWidth;
+}
+
+void CrossLineOverlay::MeasureIfWidthChanged()
+{
+    if (m_fMeasuredWidth != g_fImageWidth)
+        MeasureTickLabel();
 }
 
 // ---- Lines ---------------------------------------------------------------------------------
@@ -372,6 +379,7 @@ bool CrossLineOverlay::LineFields(const CrossLine* line, float& pos, float& angl
 
 void CrossLineOverlay::DrawLines(QPainter* painter)
 {
+    MeasureIfWidthChanged();
     if (painter->font().pixelSize() != m_nFontSize) {
         QFont font(g_strLabelFontFamily);
         font.setPixelSize(m_nFontSize);
@@ -654,6 +662,7 @@ bool CrossLineOverlay::MoveTenCross(float dx, float x0, float dy, float y0, TenC
 
 void CrossLineOverlay::DrawTenCross(QPainter* painter)
 {
+    MeasureIfWidthChanged();
     QFont font(g_strLabelFontFamily);
     font.setPixelSize(m_nFontSize);
     font.setStyleStrategy(QFont::NoAntialias);

@@ -73,6 +73,7 @@ public:
                     bool& scale) const override;
     bool TenCrossCentre(const TenCross* cross, QPointF& centre) const override;
 
+    int TenCrossCount() const { return m_vecTenCross.size(); }
     int DatumIndex(bool horizontal) const { return horizontal ? m_nHorDatum : m_nVerDatum; }
     const RulerPaint::LabelMetrics& LabelMetrics() const { return m_labels; }
     // The centre cross's settings file.
@@ -87,6 +88,8 @@ private:
     void RepaintLine(const CrossLine* line);
     void RepaintTenCross(const TenCross* cross);
     void MeasureTickLabel();
+    // Labels count up to the picture's far end: a new picture width measures them again.
+    void MeasureIfWidthChanged();
     float FreeLinePosition(bool horizontal) const;
     void AddLine(bool horizontal);
     void RemoveLine(bool horizontal);
@@ -109,4 +112,5 @@ private:
     QColor m_newLineColor = Qt::red;
     int m_nCameraIndex = 0;
     RulerPaint::LabelMetrics m_labels;
+    float m_fMeasuredWidth = 0.0f;
 };

@@ -1,0 +1,300 @@
+// The scale bar and the drawing layer that holds it with the axis marker.
+#include "CPlottingScale.h"
+#include "DrawingLayer.h"
+#include "Globals.h"
+#include "MeasureModule.h"
+#include "Rulers.h"
+#include "TQMeasureSys.h"
+#include "TestDataFolder.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QSettings>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QSize textSize(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+QImage blank()
+{
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return image;
+}
+
+} // namespace
+
+class TestPlottingScale : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void barFollowsTheRatio_data();
+    void barFollowsTheRatio();
+    void unusableRatioKeepsTheBar();
+    void textBoxFitsTheWiderText_data();
+    void textBoxFitsTheWiderText();
+    void dragByTheWidthRatioAndRestart();
+    void badPositionReadsAsDefault_data();
+    void badPositionReadsAsDefault();
+    void snapshotMapsAgainstThePicture();
+    void hitTestAlongTheBar();
+
+    void axisMarkerUntilTheBarIsSwitched();
+    void fontSizeReachesTheBar();
+    void crossLinesTakeTheirStepFromTheBar();
+};
+
+void TestPlottingScale::initTestCase()
+{
+    installFontSubstitutions();
+}
+
+void TestPlottingScale::init()
+{
+    setMeasureImageSize(1920, 1080);
+    setMeasureViewSize(1920, 1080);
+}
+
+void TestPlottingScale::barFollowsTheRatio_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("1 mm per pixel") << 1.0 << "mm" << 200 << 200 << "200 mm";
+    QTest::newRow("96 pixels per mm") << 1.0 / 96 << "mm" << 192 << 2 << "2 mm";
+    QTest::newRow("mm steps down to um") << 0.001 << "mm" << 200 << 200 << "200 um";
+    QTest::newRow("2 mm per pixel") << 2.0 << "mm" << 250 << 500 << "500 mm";
+    QTest::newRow("m steps down twice") << 0.00001 << "m" << 200 << 2 << "2 mm";
+    QTest::newRow("inch steps down to mil") << 0.0004 << "inch" << 250 << 100 << "100 mil";
+    QTest::newRow("pixels") << 1.0 << "pix" << 200 << 200 << "200 pix";
+    QTest::newRow("um does not step down") << 0.0001 << "um" << 200 << 0 << "0 um";
+    QTest::newRow("cm to mm") << 0.0003 << "cm" << 333 << 1 << "1 mm";
+}
+
+void TestPlottingScale::barFollowsTheRatio()
+{
+    QFETCH(double, ratio);
+    QFETCH(QString, unit);
+    QFETCH(int, length);
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    CPlottingScale bar;
+    bar.SetCurScale(QStringLiteral("cal"), unit, ratio);
+    QCOMPARE(bar.GetBarLength(), length);
+    QVERIFY(bar.GetBarLength() >= 150 && bar.GetBarLength() <= 375);
+    QCOMPARE(bar.GetBarValue(), value);
+    QCOMPARE(bar.GetValueText(), text);
+    QCOMPARE(bar.GetName(), QStringLiteral("cal"));
+}
+
+void TestPlottingScale::unusableRatioKeepsTheBar()
+{
+    CPlottingScale bar;
+    bar.SetUnit(QStringLiteral("mm"), 2.0);
+    for (double ratio : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        bar.SetUnit(QStringLiteral("mm"), ratio);
+        QCOMPARE(bar.GetBarLength(), 250);
+        QCOMPARE(bar.GetValueText(), QStringLiteral("500 mm"));
+    }
+}
+
+void TestPlottingScale::textBoxFitsTheWiderText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short name") << "a";
+    QTest::newRow("long name") << "a calibration with a rather long name, wider than the bar";
+    QTest::newRow("Chinese name") << "默认定标";
+}
+
+void TestPlottingScale::textBoxFitsTheWiderText()
+{
+    QFETCH(QString, name);
+    CPlottingScale bar;
+    bar.SetCurScale(name, QStringLiteral("mm"), 1.0);
+    const QSize nameSize = textSize(bar.GetFont(), name);
+    const QSize valueSize = textSize(bar.GetFont(), bar.GetValueText());
+    const QSize box = bar.GetBoxSize();
+    QCOMPARE(box.width(), qMax(qMax(nameSize.width() + 10, valueSize.width() + 10), 200));
+    QCOMPARE(box.height(), nameSize.height() + valueSize.height() + 10);
+}
+
+void TestPlottingScale::dragByTheWidthRatioAndRestart()
+{
+    TestDataFolder folder;
+    setMeasureViewSize(960, 540);
+    CPlottingScale bar;
+    bar.SetCurScale(QStringLiteral("default"), QStringLiteral("mm"), 1.0);
+    QCOMPARE(bar.GetPos(), QPointF(200, 60));
+    QCOMPARE(bar.MapPos(), QPoint(100, 30));
+    bar.BeginMove();
+    bar.MoveBy(QPoint(10, 3));
+    bar.MoveBy(QPoint(50, 20));
+    QCOMPARE(bar.GetPos(), QPointF(300, 100));
+    bar.SavePos();
+
+    CPlottingScale again;
+    QCOMPARE(again.GetPos(), QPointF(200, 60));
+    again.ReadPos();
+    QCOMPARE(again.GetPos(), QPointF(300, 100));
+}
+
+void TestPlottingScale::badPositionReadsAsDefault_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QPointF>("read");
+    const double nan = std::nan("");
+    QTest::newRow("usable") << QVariant(QPointF(12.5, 40)) << QPointF(12.5, 40);
+    QTest::newRow("text") << QVariant(QStringLiteral("over there")) << QPointF(200, 60);
+    QTest::newRow("not a number") << QVariant(QPointF(nan, 40)) << QPointF(200, 60);
+    QTest::newRow("endless") << QVariant(QPointF(10, std::numeric_limits<double>::infinity())) << QPointF(200, 60);
+    QTest::newRow("far beyond any picture") << QVariant(QPointF(1e15, 3)) << QPointF(200, 60);
+    QTest::newRow("a number") << QVariant(17) << QPointF(200, 60);
+}
+
+void TestPlottingScale::badPositionReadsAsDefault()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QPointF, read);
+    TestDataFolder folder;
+    QSettings(CPlottingScale::PosFile(), QSettings::IniFormat).setValue(QStringLiteral("pos"), stored);
+    CPlottingScale bar;
+    bar.SetPos(QPointF(1, 1));
+    bar.ReadPos();
+    QCOMPARE(bar.GetPos(), read);
+}
+
+void TestPlottingScale::snapshotMapsAgainstThePicture()
+{
+    setMeasureViewSize(960, 540);
+    CPlottingScale bar;
+    bar.SetCurScale(QStringLiteral("default"), QStringLiteral("mm"), 1.0);
+    bar.SetPos(QPointF(301, 101));
+    // 150.5 rounds up to 151, 50.5 to 51.
+    QCOMPARE(bar.MapPos(), QPoint(151, 51));
+    QCOMPARE(bar.UpdateTextSizeForImage(QSize(3840, 2160)), 200);
+    QCOMPARE(bar.MapPos(), QPoint(602, 202));
+    bar.UpdateTextSize();
+    QCOMPARE(bar.MapPos(), QPoint(151, 51));
+}
+
+void TestPlottingScale::hitTestAlongTheBar()
+{
+    CPlottingScale bar;
+    bar.SetCurScale(QStringLiteral("default"), QStringLiteral("mm"), 1.0);
+    // Centre (200, 60), 200 pixels long.
+    QVERIFY(bar.HitTest(QPoint(200, 60)));
+    QVERIFY(bar.HitTest(QPoint(105, 66)));
+    QVERIFY(!bar.HitTest(QPoint(200, 75)));
+    QVERIFY(!bar.HitTest(QPoint(320, 60)));
+}
+
+void TestPlottingScale::axisMarkerUntilTheBarIsSwitched()
+{
+    TQMeasureSys sys;
+    sys.m_bActive = true;
+    installRulers(&sys);
+    auto* layer = static_cast<DrawingLayer*>(sys.Drawing());
+    QCOMPARE(layer->HitTestBrush(QPoint(10, 1070)), -1);
+    QImage image = blank();
+    {
+        QPainter painter(&image);
+        layer->DrawLayer(&painter);
+    }
+    // Yellow arrows from the bottom-left corner, 100 pixels up and right.
+    const auto yellow = [&](int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 80;
+    };
+    const auto yellowIn = [&](const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (yellow(x, y))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(yellow(0, 1080 - 50));
+    // The right arrow lies on the view's bottom edge: its head shows.
+    QVERIFY(yellowIn(QRect(85, 1070, 15, 10)));
+    QVERIFY(!yellowIn(QRect(30, 1000, 40, 60)));
+    // "Y" above the upper tip.
+    bool label = false;
+    for (int y = 1080 - 100 - 25; y < 1080 - 100 - 3; ++y) {
+        for (int x = 0; x < 20; ++x)
+            label = label || yellow(x, y);
+    }
+    QVERIFY(label);
+    // The red bar at (200, 60).
+    QCOMPARE(QColor(image.pixel(200, 60)), QColor(Qt::red));
+
+    // Switching the bar on hides the marker for good.
+    sys.SetPlottingScaleVisible(0, true);
+    sys.SetPlottingScaleVisible(0, true);
+    image = blank();
+    {
+        QPainter painter(&image);
+        layer->DrawLayer(&painter);
+    }
+    QVERIFY(!yellow(0, 1080 - 50));
+    QCOMPARE(QColor(image.pixel(200, 60)), QColor(Qt::red));
+    sys.SetPlottingScaleVisible(0, false);
+    image = blank();
+    {
+        QPainter painter(&image);
+        layer->DrawLayer(&painter);
+    }
+    QCOMPARE(QColor(image.pixel(200, 60)), QColor(Qt::black));
+}
+
+void TestPlottingScale::fontSizeReachesTheBar()
+{
+    DrawingLayer layer;
+    layer.SetFontSize(20);
+    QCOMPARE(layer.FontSize(), 20);
+    QFont font(g_strLabelFontFamily);
+    font.setPixelSize(20);
+    const QSize name = textSize(font, QStringLiteral("default"));
+    const QSize value = textSize(font, QStringLiteral("200 mm"));
+    QCOMPARE(layer.Scale().GetFont().pixelSize(), 20);
+    QCOMPARE(layer.Scale().GetBoxSize(), QSize(qMax(qMax(name.width(), value.width()) + 10, 200),
+                                              name.height() + value.height() + 10));
+}
+
+void TestPlottingScale::crossLinesTakeTheirStepFromTheBar()
+{
+    TestDataFolder folder;
+    TQMeasureSys sys;
+    sys.m_bActive = true;
+    installRulers(&sys);
+    sys.SelectScale(QStringLiteral("default"));
+    sys.SetSysUnit(QStringLiteral("inch"));
+    // 1 mm per pixel in inches: 0.03937 inch per pixel -> 10 inch on 254 pixels.
+    QCOMPARE(sys.Drawing()->GetBarLength(), 254);
+    QCOMPARE(sys.Drawing()->GetBarValue(), 10);
+    sys.CrossLines()->SetLineCount(1, true);
+    sys.CrossLines()->ReadOrSaveData(false);
+    QCOMPARE(QSettings(QStringLiteral("SINGLE_CROSSINFO.ini"), QSettings::IniFormat)
+                 .value(QStringLiteral("Camera_0/ScaleRate"))
+                 .toInt(),
+             254);
+}
+
+QTEST_MAIN(TestPlottingScale)
+#include "tst_plottingscale.moc"
