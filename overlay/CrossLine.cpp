@@ -94,6 +94,7 @@ void CrossLine::Draw(QPainter* painter, float sp, int value, const RulerPaint::L
     const QTransform oldTransform = painter->transform();
     painter->translate(worldToWidgetNoPan(Anchor()));
     painter->rotate(double(m_fAngle));
+    const RulerPaint::StraightStrokes strokes(painter, m_fAngle);
     if (m_bIsHorizontal)
         DrawHorizontal(painter, a, b, sp, value, labels);
     else

@@ -46,6 +46,21 @@ int truncToInt(double value)
     return int(value);
 }
 
+StraightStrokes::StraightStrokes(QPainter* painter, float angle)
+    : m_pPainter(painter)
+{
+    if (angle == 0.0f && painter->testRenderHint(QPainter::Antialiasing)) {
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        m_bRestore = true;
+    }
+}
+
+StraightStrokes::~StraightStrokes()
+{
+    if (m_bRestore)
+        m_pPainter->setRenderHint(QPainter::Antialiasing, true);
+}
+
 TickRun::TickRun(bool alongX, const LabelMetrics& metrics)
     : m_bAlongX(alongX)
     , m_metrics(metrics)

@@ -25,6 +25,22 @@ struct LabelMetrics
     int textWidth = 0; // the widest label text itself
 };
 
+// While alive, an unturned line and its ticks are drawn without antialiasing:
+// a one-pixel stroke on whole pixels then stays one sharp pixel wide instead
+// of two half-tone ones, and costs less to draw. Turned lines keep it.
+class StraightStrokes
+{
+public:
+    StraightStrokes(QPainter* painter, float angle);
+    ~StraightStrokes();
+    StraightStrokes(const StraightStrokes&) = delete;
+    StraightStrokes& operator=(const StraightStrokes&) = delete;
+
+private:
+    QPainter* m_pPainter;
+    bool m_bRestore = false;
+};
+
 // The ticks of one line or arm in the painter's turned frame, drawn in one
 // call. Ticks along x are vertical strokes with their labels hanging below
 // (left edge x + 1, top 26); ticks along y are horizontal strokes with their

@@ -137,6 +137,7 @@ void TenCross::DrawHorizontalArm(QPainter* painter, float sp, int value, const R
     const QTransform oldTransform = painter->transform();
     painter->translate(worldToWidget(m_center));
     painter->rotate(double(m_fAngle));
+    const RulerPaint::StraightStrokes strokes(painter, m_fAngle);
     int a = 0;
     int b = 0;
     ArmEnds(true, a, b);
@@ -156,6 +157,7 @@ void TenCross::DrawVerticalArm(QPainter* painter, float sp, int value, const Rul
     const QTransform oldTransform = painter->transform();
     painter->translate(worldToWidget(m_center));
     painter->rotate(double(m_fAngle));
+    const RulerPaint::StraightStrokes strokes(painter, m_fAngle);
     int a = 0;
     int b = 0;
     ArmEnds(false, a, b);
