@@ -207,9 +207,8 @@ void CPlottingScale::Repaint() const
 
 void CPlottingScale::SavePos() const
 {
-    const std::unique_ptr<QSettings> settings = RulerSettings::open(PosFile());
-    settings->setValue(QStringLiteral("pos"), m_pos);
-    RulerSettings::sync(*settings);
+    const QPointF pos = m_pos;
+    RulerSettings::write(PosFile(), [pos](QSettings& file) { file.setValue(QStringLiteral("pos"), pos); });
 }
 
 void CPlottingScale::ReadPos()

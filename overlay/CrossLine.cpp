@@ -106,14 +106,14 @@ void CrossLine::Draw(QPainter* painter, float sp, int value, const RulerPaint::L
 void CrossLine::DrawHorizontal(QPainter* painter, int a, int b, float sp, int value,
                                const RulerPaint::LabelMetrics& labels) const
 {
-    painter->drawLine(a, 0, b, 0);
+    RulerPaint::drawStraightStroke(painter, a, 0, b, 0);
     DrawTicksH(painter, a, b, sp, value, labels);
 }
 
 void CrossLine::DrawVertical(QPainter* painter, int a, int b, float sp, int value,
                              const RulerPaint::LabelMetrics& labels) const
 {
-    painter->drawLine(0, a, 0, b);
+    RulerPaint::drawStraightStroke(painter, 0, a, 0, b);
     DrawTicksV(painter, a, b, sp, value, labels);
 }
 

@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,43 @@ QString lineKey(bool horizontal, int index, const char* name)
         QLatin1String(name));
 }
 
+// What the files keep of a line or a cross, copied for the writer thread.
+struct LineRecord
+{
+    float pos;
+    float angle;
+    bool visible;
+    bool scale;
+    int color; // index in the colour table, -1 for none of its colours
+};
+
+struct CrossRecord
+{
+    QPointF center;
+    float angle;
+    bool visible;
+    bool scale;
+    int color;
+};
+
+std::vector<LineRecord> records(const QVector<CrossLine>& lines)
+{
+    std::vector<LineRecord> out;
+    out.reserve(size_t(lines.size()));
+    for (const CrossLine& line : lines)
+        out.push_back({line.m_fPos, line.m_fAngle, line.m_bVisible, line.m_bScale, colorIndex(line.m_color)});
+    return out;
+}
+
+std::vector<CrossRecord> records(const QVector<TenCross>& crosses)
+{
+    std::vector<CrossRecord> out;
+    out.reserve(size_t(crosses.size()));
+    for (const TenCross& cross : crosses)
+        out.push_back({cross.m_center, cross.m_fAngle, cross.m_bVisible, cross.m_bScale, colorIndex(cross.m_color)});
+    return out;
+}
+
 QString crossKey(int index, const char* name)
 {
     return QStringLiteral("TEN_%1_%2").arg(index).arg(QLatin1String(name));
@@ -58,6 +96,12 @@ QString crossKey(int index, const char* name)
 CrossLineOverlay::CrossLineOverlay()
 {
     MeasureTickLabel();
+}
+
+CrossLineOverlay::~CrossLineOverlay()
+{
+    // Nothing of this run is lost with the overlay.
+    RulerSettings::flushWrites();
 }
 
 QString CrossLineOverlay::TenCrossFile()
@@ -401,8 +445,8 @@ void CrossLineOverlay::DrawLines(QPainter* painter)
 void CrossLineOverlay::ReadOrSaveData(bool read)
 {
     const QString group = QStringLiteral("Camera_%1").arg(m_nCameraIndex);
-    const std::unique_ptr<QSettings> settings = RulerSettings::open(g_strCrossIniName);
     if (read) {
+        const std::unique_ptr<QSettings> settings = RulerSettings::open(g_strCrossIniName);
         settings->beginGroup(group);
         int nH = 0;
         int nV = 0;
@@ -463,32 +507,44 @@ void CrossLineOverlay::ReadOrSaveData(bool read)
         return;
     }
 
-    for (const QString& name : settings->childGroups()) {
-        if (name.contains(group))
-            settings->remove(name);
-    }
-    settings->beginGroup(group);
-    settings->setValue(QStringLiteral("HORSIZE"), m_vecHorLines.size());
-    settings->setValue(QStringLiteral("VERSIZE"), m_vecVerLines.size());
-    settings->setValue(QStringLiteral("ScaleRate"), m_nScaleStep);
-    settings->setValue(QStringLiteral("HORSTAND"), m_nHorDatum);
-    settings->setValue(QStringLiteral("VERSTAND"), m_nVerDatum);
-    for (bool horizontal : {true, false}) {
-        const QVector<CrossLine>& lines = family(horizontal);
-        for (int i = 0; i < lines.size(); ++i) {
-            const CrossLine& line = lines[i];
-            settings->setValue(lineKey(horizontal, i, "POS"), line.m_fPos);
-            settings->setValue(lineKey(horizontal, i, "ANGLE"), line.m_fAngle);
-            settings->setValue(lineKey(horizontal, i, "VISABLE"), line.m_bVisible ? 1 : 0);
-            settings->setValue(lineKey(horizontal, i, "SCALE"), line.m_bScale ? 1 : 0);
-            // A colour outside the table is not written and reads back red.
-            const int color = colorIndex(line.m_color);
-            if (color >= 0)
-                settings->setValue(lineKey(horizontal, i, "COLOR"), color);
-        }
-    }
-    settings->endGroup();
-    RulerSettings::sync(*settings);
+    // The whole group is rewritten from a copy of the lines, on the writer
+    // thread; a rewrite not yet started is replaced by this newer one. The
+    // copy shares nothing with the lines: sharing would make the next change
+    // here move them, and the overlay layer holds a pointer to a dragged line.
+    const std::vector<LineRecord> hor = records(m_vecHorLines);
+    const std::vector<LineRecord> ver = records(m_vecVerLines);
+    const int step = m_nScaleStep;
+    const int horDatum = m_nHorDatum;
+    const int verDatum = m_nVerDatum;
+    RulerSettings::write(
+        g_strCrossIniName,
+        [group, hor, ver, step, horDatum, verDatum](QSettings& file) {
+            for (const QString& name : file.childGroups()) {
+                if (name.contains(group))
+                    file.remove(name);
+            }
+            file.beginGroup(group);
+            file.setValue(QStringLiteral("HORSIZE"), int(hor.size()));
+            file.setValue(QStringLiteral("VERSIZE"), int(ver.size()));
+            file.setValue(QStringLiteral("ScaleRate"), step);
+            file.setValue(QStringLiteral("HORSTAND"), horDatum);
+            file.setValue(QStringLiteral("VERSTAND"), verDatum);
+            for (bool horizontal : {true, false}) {
+                const std::vector<LineRecord>& lines = horizontal ? hor : ver;
+                for (int i = 0; i < int(lines.size()); ++i) {
+                    const LineRecord& line = lines[size_t(i)];
+                    file.setValue(lineKey(horizontal, i, "POS"), line.pos);
+                    file.setValue(lineKey(horizontal, i, "ANGLE"), line.angle);
+                    file.setValue(lineKey(horizontal, i, "VISABLE"), line.visible ? 1 : 0);
+                    file.setValue(lineKey(horizontal, i, "SCALE"), line.scale ? 1 : 0);
+                    // A colour outside the table is not written and reads back red.
+                    if (line.color >= 0)
+                        file.setValue(lineKey(horizontal, i, "COLOR"), line.color);
+                }
+            }
+            file.endGroup();
+        },
+        true);
 }
 
 // ---- Centre cross -------------------------------------------------------------------------------
@@ -559,32 +615,32 @@ void CrossLineOverlay::SetTenCrossPos(int x, int y, int angle)
 
 void CrossLineOverlay::SaveTenCrossPos()
 {
-    const QString path = TenCrossFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::unique_ptr<QSettings> settings = RulerSettings::open(path);
-    settings->setValue(QStringLiteral("TENSIZE"), m_vecTenCross.size());
-    for (int i = 0; i < m_vecTenCross.size(); ++i) {
-        settings->setValue(crossKey(i, "POS"), m_vecTenCross[i].m_center);
-        settings->setValue(crossKey(i, "ANGLE"), m_vecTenCross[i].m_fAngle);
-    }
-    RulerSettings::sync(*settings);
+    // Plain copies, for the same reason as the lines'.
+    const std::vector<CrossRecord> crosses = records(m_vecTenCross);
+    RulerSettings::write(TenCrossFile(), [crosses](QSettings& file) {
+        QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+        file.setValue(QStringLiteral("TENSIZE"), int(crosses.size()));
+        for (int i = 0; i < int(crosses.size()); ++i) {
+            file.setValue(crossKey(i, "POS"), crosses[size_t(i)].center);
+            file.setValue(crossKey(i, "ANGLE"), crosses[size_t(i)].angle);
+        }
+    });
 }
 
 void CrossLineOverlay::SaveTenCrossStyle()
 {
-    const QString path = TenCrossFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::unique_ptr<QSettings> settings = RulerSettings::open(path);
-    settings->setValue(QStringLiteral("TENSIZE"), m_vecTenCross.size());
-    for (int i = 0; i < m_vecTenCross.size(); ++i) {
-        const TenCross& cross = m_vecTenCross[i];
-        settings->setValue(crossKey(i, "VISABLE"), cross.m_bVisible ? 1 : 0);
-        settings->setValue(crossKey(i, "SCALE"), cross.m_bScale ? 1 : 0);
-        const int color = colorIndex(cross.m_color);
-        if (color >= 0)
-            settings->setValue(crossKey(i, "COLOR"), color);
-    }
-    RulerSettings::sync(*settings);
+    const std::vector<CrossRecord> crosses = records(m_vecTenCross);
+    RulerSettings::write(TenCrossFile(), [crosses](QSettings& file) {
+        QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+        file.setValue(QStringLiteral("TENSIZE"), int(crosses.size()));
+        for (int i = 0; i < int(crosses.size()); ++i) {
+            const CrossRecord& cross = crosses[size_t(i)];
+            file.setValue(crossKey(i, "VISABLE"), cross.visible ? 1 : 0);
+            file.setValue(crossKey(i, "SCALE"), cross.scale ? 1 : 0);
+            if (cross.color >= 0)
+                file.setValue(crossKey(i, "COLOR"), cross.color);
+        }
+    });
 }
 
 void CrossLineOverlay::ReadTenCrosses()

@@ -29,6 +29,7 @@ public:
     static constexpr int kMaxLines = 100;
 
     CrossLineOverlay();
+    ~CrossLineOverlay() override;
 
     // Lines
     void SetScaleStep(int pixels, int value) override;

@@ -2,6 +2,7 @@
 
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
+#include "RulerSettings.h"
 
 #include <QPainter>
 
@@ -9,6 +10,12 @@ DrawingLayer::DrawingLayer()
 {
     // The default calibration: one millimetre per picture pixel.
     m_scale.SetNameUnit(QStringLiteral("default"), QStringLiteral("mm"), 1.0);
+}
+
+DrawingLayer::~DrawingLayer()
+{
+    // The bar's position, saved at the last release, reaches its file.
+    RulerSettings::flushWrites();
 }
 
 void DrawingLayer::SetFontSize(int pixels)

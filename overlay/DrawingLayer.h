@@ -15,6 +15,7 @@ class DrawingLayer : public DrawingLayerBase
 {
 public:
     DrawingLayer();
+    ~DrawingLayer() override;
 
     void DrawLayer(QPainter* painter) override;
     void SetFontSize(int pixels) override;

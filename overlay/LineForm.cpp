@@ -79,6 +79,7 @@ LineForm::LineForm(QWidget* parent)
 
 LineForm::~LineForm()
 {
+    RulerSettings::flushWrites();
     delete ui;
 }
 
@@ -172,9 +173,7 @@ QColor LineForm::currentColor() const
 
 void LineForm::writeSetting(const QString& key, const QVariant& value)
 {
-    const std::unique_ptr<QSettings> settings = RulerSettings::open(SettingsFile());
-    settings->setValue(key, value);
-    RulerSettings::sync(*settings);
+    RulerSettings::write(SettingsFile(), [key, value](QSettings& file) { file.setValue(key, value); });
 }
 
 void LineForm::btnAddHClick()

@@ -2,8 +2,12 @@
 
 #include "MeasureModule.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <QStaticText>
 #include <QVector>
 
 #include <cmath>
@@ -11,6 +15,12 @@
 namespace RulerPaint {
 
 namespace {
+
+struct Stroke
+{
+    int at;
+    int half;
+};
 
 struct Label
 {
@@ -20,9 +30,9 @@ struct Label
 
 // One run is collected and painted at a time, on the GUI thread; the buffers
 // keep their capacity from paint to paint.
-QVector<QLine>& strokes()
+QVector<Stroke>& strokes()
 {
-    static QVector<QLine> buffer;
+    static QVector<Stroke> buffer;
     return buffer;
 }
 
@@ -32,10 +42,122 @@ QVector<Label>& labels()
     return buffer;
 }
 
+QVector<QRect>& strokeRects()
+{
+    static QVector<QRect> buffer;
+    return buffer;
+}
+
+QVector<QLine>& strokeLines()
+{
+    static QVector<QLine> buffer;
+    return buffer;
+}
+
+// Label texts of the current font: the same numbers come back on every line
+// and at every paint, and laying a text out costs far more than drawing it.
+// Laid out for any transform; drawn as pictures per colour on unturned lines.
+class LabelCache
+{
+public:
+    const QStaticText& text(qint64 value, const QFont& font)
+    {
+        checkFont(font);
+        auto found = m_texts.find(value);
+        if (found == m_texts.end()) {
+            QStaticText text(QString::number(value));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            found = m_texts.insert(value, text);
+        }
+        return found.value();
+    }
+
+    const QImage& picture(qint64 value, const QColor& color, const QFont& font, const LabelMetrics& metrics)
+    {
+        checkFont(font);
+        const Key key{value, color.rgba()};
+        auto found = m_pictures.find(key);
+        if (found == m_pictures.end()) {
+            const QStaticText& laid = text(value, font);
+            const QSizeF size = laid.size();
+            QImage image(qMax(1, int(std::ceil(size.width())) + 2), qMax(1, metrics.height + 1),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(color);
+            painter.drawStaticText(QPointF(0, 0), laid);
+            painter.end();
+            found = m_pictures.insert(key, image);
+        }
+        return found.value();
+    }
+
+private:
+    struct Key
+    {
+        qint64 value;
+        QRgb color;
+        bool operator==(const Key& other) const { return value == other.value && color == other.color; }
+    };
+    friend uint qHash(const Key& key, uint seed) { return qHash(key.value, seed) ^ key.color; }
+
+    void checkFont(const QFont& font)
+    {
+        // A bound on what steps nobody reads can pile up.
+        if (font != m_font || m_texts.size() > kMaxEntries || m_pictures.size() > kMaxEntries) {
+            m_texts.clear();
+            m_pictures.clear();
+            m_font = font;
+        }
+    }
+
+    static constexpr int kMaxEntries = 8192;
+    QFont m_font;
+    QHash<qint64, QStaticText> m_texts;
+    QHash<Key, QImage> m_pictures;
+};
+
+LabelCache& labelCache()
+{
+    static LabelCache* cache = nullptr;
+    if (!cache) {
+        // Dropped before the fonts and the application go away.
+        cache = new LabelCache;
+        qAddPostRoutine([] {
+            delete cache;
+            cache = nullptr;
+        });
+    }
+    return *cache;
+}
+
+// Unturned strokes are drawn without antialiasing (StraightStrokes): then a
+// filled one-pixel-wide rectangle sets exactly the pixels of the line.
+bool strokesAsRects(const QPainter* painter)
+{
+    const QPen& pen = painter->pen();
+    return !painter->testRenderHint(QPainter::Antialiasing) && pen.style() == Qt::SolidLine && pen.widthF() <= 1.0;
+}
+
+QRect strokeRect(int x1, int y1, int x2, int y2)
+{
+    return QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2)));
+}
+
 // A chain never needs more squares than this to leave any view.
 constexpr int kMaxSquares = 4096;
 
 } // namespace
+
+void drawStraightStroke(QPainter* painter, int x1, int y1, int x2, int y2)
+{
+    if (strokesAsRects(painter))
+        painter->fillRect(strokeRect(x1, y1, x2, y2), painter->pen().color());
+    else
+        painter->drawLine(x1, y1, x2, y2);
+}
 
 int truncToInt(double value)
 {
@@ -97,33 +219,69 @@ void TickRun::flush()
 {
     if (!m_bPending)
         return;
-    const int h = m_nPendingHalf;
-    if (m_bAlongX)
-        strokes().append(QLine(m_nPendingAt, -h, m_nPendingAt, h));
-    else
-        strokes().append(QLine(-h, m_nPendingAt, h, m_nPendingAt));
+    strokes().append(Stroke{m_nPendingAt, m_nPendingHalf});
     m_bPending = false;
 }
 
 void TickRun::paint(QPainter* painter, const QColor& labelColor)
 {
     flush();
-    if (!strokes().isEmpty())
-        painter->drawLines(strokes());
+    const bool straight = strokesAsRects(painter);
+    if (straight) {
+        // Neighbouring strokes of one length make one block.
+        QVector<QRect>& rects = strokeRects();
+        rects.clear();
+        const QVector<Stroke>& all = strokes();
+        for (int i = 0; i < all.size();) {
+            int j = i + 1;
+            const int step = j < all.size() ? all[j].at - all[i].at : 0;
+            if (step == 1 || step == -1) {
+                while (j < all.size() && all[j].half == all[i].half && all[j].at - all[j - 1].at == step)
+                    ++j;
+            }
+            const int first = all[i].at;
+            const int last = all[j - 1].at;
+            const int h = all[i].half;
+            rects.append(m_bAlongX ? strokeRect(first, -h, last, h) : strokeRect(-h, first, h, last));
+            i = j;
+        }
+        const QBrush brush = painter->brush();
+        const QPen pen = painter->pen();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen.color());
+        painter->drawRects(rects);
+        painter->setBrush(brush);
+        painter->setPen(pen);
+    } else {
+        QVector<QLine>& lines = strokeLines();
+        lines.clear();
+        for (const Stroke& stroke : qAsConst(strokes())) {
+            if (m_bAlongX)
+                lines.append(QLine(stroke.at, -stroke.half, stroke.at, stroke.half));
+            else
+                lines.append(QLine(-stroke.half, stroke.at, stroke.half, stroke.at));
+        }
+        painter->drawLines(lines);
+    }
     if (labels().isEmpty())
         return;
+    // Left-aligned at the top of a box one pixel taller than the line.
+    const auto topLeft = [this](const Label& label) {
+        return m_bAlongX ? QPoint(label.at + 1, 26) : QPoint(51, label.at - m_metrics.height + 1);
+    };
+    const QFont font = painter->font();
+    LabelCache& cache = labelCache();
+    if (straight) {
+        for (const Label& label : qAsConst(labels()))
+            painter->drawImage(topLeft(label), cache.picture(label.value, labelColor, font, m_metrics));
+        return;
+    }
     const QPen previous = painter->pen();
     QPen pen = previous;
     pen.setColor(labelColor);
     painter->setPen(pen);
-    // Left-aligned and centred in a box one pixel taller than the line.
-    for (const Label& label : qAsConst(labels())) {
-        const QString text = QString::number(label.value);
-        if (m_bAlongX)
-            painter->drawText(QPoint(label.at + 1, 26 + m_metrics.ascent), text);
-        else
-            painter->drawText(QPoint(51, label.at - m_metrics.height + 1 + m_metrics.ascent), text);
-    }
+    for (const Label& label : qAsConst(labels()))
+        painter->drawStaticText(topLeft(label), cache.text(label.value, font));
     painter->setPen(previous);
 }
 

@@ -41,13 +41,21 @@ private:
     bool m_bRestore = false;
 };
 
+// A horizontal or vertical one-pixel stroke from (x1, y1) to (x2, y2), both
+// ends included. Without antialiasing it is filled as a one-pixel-wide
+// rectangle, the same pixels a cosmetic line would set at a fraction of the cost.
+void drawStraightStroke(QPainter* painter, int x1, int y1, int x2, int y2);
+
 // The ticks of one line or arm in the painter's turned frame, drawn in one
 // call. Ticks along x are vertical strokes with their labels hanging below
 // (left edge x + 1, top 26); ticks along y are horizontal strokes with their
 // labels right of them (left 51, bottom on the tick). Several ticks on one
 // view pixel merge into the longest, so no more strokes are drawn than the
 // line has pixels, and a label that would cover the previous one of the run
-// is left out: both only happen when the step is too small to read.
+// is left out: both only happen when the step is too small to read. On an
+// unturned line, neighbouring strokes of one length are filled as one block
+// and labels are stamped from pictures kept per number and colour: the
+// same pixels, at a cost that a tick on every pixel does not make too slow.
 class TickRun
 {
 public:

@@ -1,10 +1,17 @@
 #include "RulerSettings.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSettings>
+#include <QThreadPool>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <cmath>
+#include <deque>
 
 namespace RulerSettings {
 
@@ -13,21 +20,114 @@ namespace {
 // Positions beyond this are no picture's pixels.
 constexpr double kMaxCoordinate = 1.0e7;
 
+struct Job
+{
+    QString path;
+    Change change;
+    bool replacing = false;
+};
+
+// One queue, drained by one pool thread at a time.
+class Writer
+{
+public:
+    Writer() { m_pool.setMaxThreadCount(1); }
+    ~Writer() { flush(); }
+
+    void post(Job job)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (job.replacing) {
+            for (Job& waiting : m_queue) {
+                if (waiting.replacing && waiting.path == job.path) {
+                    waiting = std::move(job);
+                    return;
+                }
+            }
+        }
+        m_queue.push_back(std::move(job));
+        if (!m_bRunning) {
+            m_bRunning = true;
+            m_pool.start([this] { drain(); });
+        }
+    }
+
+    void flush()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_bRunning)
+            m_idle.wait(&m_mutex);
+    }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            Job job;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_queue.empty()) {
+                    m_bRunning = false;
+                    m_idle.wakeAll();
+                    return;
+                }
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            QSettings settings(job.path, QSettings::IniFormat);
+            job.change(settings);
+            // QSettings writes through a temporary file: a failed write leaves the old file.
+            settings.sync();
+            if (settings.status() != QSettings::NoError)
+                qWarning() << "[Rulers] cannot write" << job.path;
+        }
+    }
+
+    QMutex m_mutex;
+    QWaitCondition m_idle;
+    std::deque<Job> m_queue;
+    bool m_bRunning = false;
+    QThreadPool m_pool;
+};
+
+Writer*& writerSlot()
+{
+    static Writer* writer = nullptr;
+    return writer;
+}
+
+Writer& writer()
+{
+    Writer*& slot = writerSlot();
+    if (!slot) {
+        slot = new Writer;
+        // Everything queued is written before the application goes.
+        qAddPostRoutine([] {
+            delete writerSlot();
+            writerSlot() = nullptr;
+        });
+    }
+    return *slot;
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> open(const QString& path)
 {
+    flushWrites();
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
-bool sync(QSettings& settings)
+void write(const QString& path, Change change, bool replacing)
 {
-    // QSettings writes through a temporary file: a failed write leaves the old file.
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    qWarning() << "[Rulers] cannot write" << settings.fileName();
-    return false;
+    // The working folder may change before the writer gets to it.
+    writer().post(Job{QFileInfo(path).absoluteFilePath(), std::move(change), replacing});
+}
+
+void flushWrites()
+{
+    if (writerSlot())
+        writerSlot()->flush();
 }
 
 bool readInt(const QSettings& settings, const QString& key, int fallback, int& out)

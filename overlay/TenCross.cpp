@@ -141,7 +141,7 @@ void TenCross::DrawHorizontalArm(QPainter* painter, float sp, int value, const R
     int a = 0;
     int b = 0;
     ArmEnds(true, a, b);
-    painter->drawLine(a, 0, b, 0);
+    RulerPaint::drawStraightStroke(painter, a, 0, b, 0);
     DrawTicksH(painter, a, b, sp, value, labels);
     painter->setTransform(oldTransform);
     painter->setPen(previous);
@@ -161,7 +161,7 @@ void TenCross::DrawVerticalArm(QPainter* painter, float sp, int value, const Rul
     int a = 0;
     int b = 0;
     ArmEnds(false, a, b);
-    painter->drawLine(0, a, 0, b);
+    RulerPaint::drawStraightStroke(painter, 0, a, 0, b);
     DrawTicksV(painter, a, b, sp, value, labels);
     painter->setTransform(oldTransform);
     painter->setPen(previous);

@@ -1,7 +1,10 @@
 #include "CLPolygon2.h"
+#include "CrossLineOverlay.h"
 #include "ItemLayer.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
+#include "RulerSettings.h"
+#include "Rulers.h"
 #include "TQMeasureSys.h"
 
 #include <QApplication>
@@ -351,6 +354,86 @@ void benchLassoDrag()
     std::printf("lasso ms per added point at 1000 points: %.2f\n", median(at1000));
 }
 
+// The rulers on a real overlay layer: 100 horizontal and 100 vertical ticked
+// lines, the centre cross and the scale bar painted into a 1920 x 1080 overlay
+// at tick step 200 and at step 1 (one picture pixel); then one line among them
+// dragged, each mouse move with its partial repaint and its file rewrite.
+void benchRulers()
+{
+    const int kRepaints = 10;
+    const int kMoves = 60;
+    QWidget host;
+    host.resize(1920, 1080);
+    auto* layer = new ItemLayer(&host);
+    installRulers(layer->m_pMeasureSys);
+    layer->InitMeasureSys();
+    layer->resize(1920, 1080);
+    layer->SetViewSize(QSize(1920, 1080));
+    layer->SetImageSize(QSize(1920, 1080));
+    layer->GetScaleInfo();
+    host.show();
+    QApplication::processEvents();
+
+    TQMeasureSys& sys = *layer->m_pMeasureSys;
+    CrossLineLayer* lines = sys.CrossLines();
+    lines->SetLineCount(100, true);
+    lines->SetLineCount(100, false);
+    for (int i = 0; i < 100; ++i) {
+        lines->SetLineInfo(true, i, 5.0f + 10.7f * i, 0.0f, Qt::red, true, true);
+        lines->SetLineInfo(false, i, 5.0f + 19.1f * i, 0.0f, Qt::blue, true, true);
+    }
+    lines->ShowTenCross();
+    lines->SetTenColorScale(Qt::green, true);
+
+    QImage overlay(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    double slowest = 0.0;
+    for (int step : {200, 1}) {
+        lines->SetScaleStep(step, step);
+        std::vector<double> ms;
+        for (int r = 0; r < kRepaints; ++r) {
+            overlay.fill(Qt::transparent);
+            QElapsedTimer timer;
+            timer.start();
+            QPainter painter(&overlay);
+            sys.Paint(&painter);
+            painter.end();
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("rulers: 100 + 100 ticked lines, centre cross and bar at tick step %d: paint ms median %.2f\n",
+                    step, median(ms));
+        slowest = std::max(slowest, median(ms));
+    }
+    lines->SetScaleStep(200, 200);
+    QApplication::processEvents();
+    // Line 50 of the horizontal family, pressed at the left quarter of the view.
+    const QPoint start(480, worldToWidget(QPointF(960.0, 5.0 + 10.7 * 50)).y());
+    QPoint at = start;
+    sendMouse(layer, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    // Each move: the GUI thread's share (move, partial repaint, the file's
+    // new content handed to the rulers' writer), then the writer's rewrite of
+    // the file with its sync, waited for so that every step is written.
+    std::vector<double> moveMs;
+    std::vector<double> writtenMs;
+    for (int i = 0; i < kMoves; ++i) {
+        at += QPoint(0, i % 2 == 0 ? 3 : -1);
+        QElapsedTimer timer;
+        timer.start();
+        sendMouse(layer, QEvent::MouseMove, at, Qt::NoButton, Qt::RightButton);
+        QApplication::processEvents();
+        moveMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        RulerSettings::flushWrites();
+        writtenMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    sendMouse(layer, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    std::printf("rulers: drag of one line among 200, %d moves: GUI thread per move median %.2f, max %.2f; "
+                "until its file is written median %.2f, max %.2f\n",
+                kMoves, median(moveMs), *std::max_element(moveMs.begin(), moveMs.end()), median(writtenMs),
+                *std::max_element(writtenMs.begin(), writtenMs.end()));
+    std::printf("cross line move ms: %.2f\n", median(moveMs));
+    std::printf("cross line move with file written ms: %.2f\n", median(writtenMs));
+    std::printf("cross lines paint ms: %.2f\n", slowest);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -415,6 +498,8 @@ int main(int argc, char** argv)
     benchBasicShapes();
     std::fflush(stdout);
     benchLassoDrag();
+    std::fflush(stdout);
+    benchRulers();
     std::fflush(stdout);
     return 0;
 }

@@ -2,6 +2,7 @@
 // delete rules, hit tests, drags and the tick scales they paint.
 #include "CrossLineOverlay.h"
 #include "MeasureModule.h"
+#include "RulerSettings.h"
 #include "Rulers.h"
 #include "TQMeasureSys.h"
 #include "TestDataFolder.h"
@@ -44,8 +45,16 @@ QList<float> positions(CrossLineOverlay* lines, bool horizontal)
     return out;
 }
 
+// What the file holds once the writer has caught up.
+std::unique_ptr<QSettings> file(const QString& name)
+{
+    RulerSettings::flushWrites();
+    return std::make_unique<QSettings>(name, QSettings::IniFormat);
+}
+
 QVariant stored(const QString& key)
 {
+    RulerSettings::flushWrites();
     return QSettings(kLineFile, QSettings::IniFormat).value(QStringLiteral("Camera_0/") + key);
 }
 
@@ -125,8 +134,10 @@ void TestCrossLineOverlay::countIsCappedAndAnUnchangedCountWritesNothing()
     rig.lines->SetLineCount(150, true);
     QCOMPARE(rig.lines->LineCount(true), 100);
     QCOMPARE(stored(QStringLiteral("HORSIZE")).toInt(), 100);
+    RulerSettings::flushWrites();
     QVERIFY(QFile::remove(kLineFile));
     rig.lines->SetLineCount(100, true);
+    RulerSettings::flushWrites();
     QVERIFY(!QFile::exists(kLineFile));
 }
 
@@ -177,11 +188,11 @@ void TestCrossLineOverlay::fileRoundTrip()
     QCOMPARE(again.GetLine(1, false)->m_color, QColor(Qt::black));
 
     // Another camera slot's group is left alone, this slot's is rewritten whole.
-    QSettings(kLineFile, QSettings::IniFormat).setValue(QStringLiteral("Camera_1/HORSIZE"), 7);
+    file(kLineFile)->setValue(QStringLiteral("Camera_1/HORSIZE"), 7);
     rig.lines->SetLineCount(1, true);
     QCOMPARE(stored(QStringLiteral("HORSIZE")).toInt(), 1);
     QVERIFY(!stored(QStringLiteral("HOR_2_POS")).isValid());
-    QCOMPARE(QSettings(kLineFile, QSettings::IniFormat).value(QStringLiteral("Camera_1/HORSIZE")).toInt(), 7);
+    QCOMPARE(file(kLineFile)->value(QStringLiteral("Camera_1/HORSIZE")).toInt(), 7);
 }
 
 void TestCrossLineOverlay::badRecordsAreSkipped_data()
@@ -389,14 +400,23 @@ void TestCrossLineOverlay::failedWriteKeepsTheChangeInMemory()
     Rig rig;
     // A folder where the file should be: every write fails, as on a read-only disk.
     QVERIFY(QDir().mkdir(kLineFile));
-    // Written once for the line added and once at the end of the count change.
-    for (int i = 0; i < 2; ++i)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write.*SINGLE_CROSSINFO")));
+    static QStringList warnings;
+    static QMutex guard;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        QMutexLocker lock(&guard);
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
     rig.lines->SetLineCount(1, true);
     QCOMPARE(rig.lines->LineCount(true), 1);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write.*SINGLE_CROSSINFO")));
     QVERIFY(rig.lines->MoveLine(3.0f, 547.0f, rig.lines->GetLine(0, true)));
     QCOMPARE(rig.lines->GetLine(0, true)->m_fPos, 550.0f);
+    RulerSettings::flushWrites();
+    qInstallMessageHandler(previous);
+    QVERIFY(!warnings.isEmpty());
+    for (const QString& warning : qAsConst(warnings))
+        QVERIFY2(warning.contains(QLatin1String("cannot write")) && warning.contains(kLineFile), qPrintable(warning));
 }
 
 void TestCrossLineOverlay::ticksEveryFifthOfAStep()
@@ -486,18 +506,19 @@ void TestCrossLineOverlay::firstShowMakesACrossAtTheFixedCentre()
     QVERIFY(cross);
     QCOMPARE(cross->m_center, QPointF(960, 540));
     QVERIFY(cross->m_bVisible);
-    QSettings file(CrossLineOverlay::TenCrossFile(), QSettings::IniFormat);
-    QCOMPARE(file.value(QStringLiteral("TENSIZE")).toInt(), 1);
-    QCOMPARE(file.value(QStringLiteral("TEN_0_POS")).toPointF(), QPointF(960, 540));
-    QCOMPARE(file.value(QStringLiteral("TEN_0_VISABLE")).toInt(), 1);
-    QCOMPARE(file.value(QStringLiteral("TEN_0_COLOR")).toInt(), 0);
+    const auto crossFile = file(CrossLineOverlay::TenCrossFile());
+    QCOMPARE(crossFile->value(QStringLiteral("TENSIZE")).toInt(), 1);
+    QCOMPARE(crossFile->value(QStringLiteral("TEN_0_POS")).toPointF(), QPointF(960, 540));
+    QCOMPARE(crossFile->value(QStringLiteral("TEN_0_VISABLE")).toInt(), 1);
+    QCOMPARE(crossFile->value(QStringLiteral("TEN_0_COLOR")).toInt(), 0);
 
     // A colour outside the table is saved without its key and comes back red.
+    RulerSettings::flushWrites();
     QVERIFY(QFile::remove(CrossLineOverlay::TenCrossFile()));
     rig.lines->SetTenCrossPos(1296, 972, 0);
     rig.lines->SaveTenCrossPos();
     rig.lines->SetTenColorScale(QColor(1, 2, 3), true);
-    QVERIFY(!QSettings(CrossLineOverlay::TenCrossFile(), QSettings::IniFormat).contains(QStringLiteral("TEN_0_COLOR")));
+    QVERIFY(!file(CrossLineOverlay::TenCrossFile())->contains(QStringLiteral("TEN_0_COLOR")));
     rig.lines->HideTenCross();
     CrossLineOverlay again;
     again.ReadOrSaveData(true);

@@ -8,6 +8,7 @@
 #include "LineForm.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
+#include "RulerSettings.h"
 #include "Rulers.h"
 #include "TQMeasureSys.h"
 #include "TestDataFolder.h"
@@ -60,6 +61,13 @@ void rightDrag(QWidget* widget, QPoint from, QPoint to)
     sendMouse(widget, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::RightButton);
     sendMouse(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
     sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+}
+
+// A file as it stands once the rulers' writer has caught up.
+QVariant stored(const QString& file, const QString& key)
+{
+    RulerSettings::flushWrites();
+    return QSettings(file, QSettings::IniFormat).value(key);
 }
 
 template<typename T>
@@ -227,6 +235,7 @@ void TestLinePanels::storedSettingsApplyAtConstruction()
     QCOMPARE(child<QComboBox>(form, "colorBox")->count(), 6);
     QCOMPARE(child<QCheckBox>(form, "hideCheck")->isChecked(), !visible);
     // Restoring writes nothing back.
+    RulerSettings::flushWrites();
     QCOMPARE(QFile::exists(QStringLiteral("LineFormSet.ini")), !file.isEmpty());
     // The overlay took both.
     QCOMPARE(m_pLayer->m_pMeasureSys->m_bShowCrossLines, visible);
@@ -349,7 +358,7 @@ void TestLinePanels::changeOfResolutionClearsTheLines()
     QCOMPARE(tenVisible.count(), 1);
     QCOMPARE(tenVisible.at(0).at(0).toBool(), false);
     QVERIFY(!child<QCheckBox>(form, "checkBoxCenter")->isEnabled());
-    QCOMPARE(QSettings(LineForm::SettingsFile(), QSettings::IniFormat).value(QStringLiteral("isTen")).toBool(), false);
+    QCOMPARE(stored(LineForm::SettingsFile(), QStringLiteral("isTen")).toBool(), false);
 }
 
 void TestLinePanels::centreCrossBoxesRestoredAfterOneSecond_data()
@@ -420,8 +429,7 @@ void TestLinePanels::centreCrossShownCentredAndLocked()
 
     centerBox->click();
     QCOMPARE(cross->m_center, QPointF(1296, 972));
-    QSettings file(CrossLineOverlay::TenCrossFile(), QSettings::IniFormat);
-    QCOMPARE(file.value(QStringLiteral("TEN_0_POS")).toPointF(), QPointF(1296, 972));
+    QCOMPARE(stored(CrossLineOverlay::TenCrossFile(), QStringLiteral("TEN_0_POS")).toPointF(), QPointF(1296, 972));
     // Locked: a drag does not move it.
     const QPoint at = worldToWidget(cross->m_center);
     rightDrag(m_pLayer, at + QPoint(30, 0), at + QPoint(80, 40));
@@ -431,15 +439,11 @@ void TestLinePanels::centreCrossShownCentredAndLocked()
     rightDrag(m_pLayer, at + QPoint(30, 0), at + QPoint(80, 40));
     const double ratio = 2592.0 / kViewW;
     QCOMPARE(cross->m_center, QPointF(1296 + 50 * ratio, 972 - 40 * ratio));
-    QCOMPARE(QSettings(CrossLineOverlay::TenCrossFile(), QSettings::IniFormat)
-                 .value(QStringLiteral("TEN_0_POS"))
-                 .toPointF(),
-             cross->m_center);
+    QCOMPARE(stored(CrossLineOverlay::TenCrossFile(), QStringLiteral("TEN_0_POS")).toPointF(), cross->m_center);
     // Hidden, it stays in the file.
     tenBox->click();
     QVERIFY(!cross->m_bVisible);
-    QCOMPARE(QSettings(CrossLineOverlay::TenCrossFile(), QSettings::IniFormat).value(QStringLiteral("TENSIZE")).toInt(),
-             1);
+    QCOMPARE(stored(CrossLineOverlay::TenCrossFile(), QStringLiteral("TENSIZE")).toInt(), 1);
 }
 
 void TestLinePanels::textsFollowTheLanguage()
@@ -597,10 +601,7 @@ void TestLinePanels::editorFollowsAPressAndADrag()
     // 10 view pixels up are 20 picture pixels up; every step is written.
     sendMouse(m_pLayer, QEvent::MouseMove, at - QPoint(0, 10), Qt::NoButton, Qt::RightButton);
     QCOMPARE(line->m_fPos, 582.0f);
-    QCOMPARE(QSettings(QStringLiteral("SINGLE_CROSSINFO.ini"), QSettings::IniFormat)
-                 .value(QStringLiteral("Camera_0/HOR_1_POS"))
-                 .toFloat(),
-             582.0f);
+    QCOMPARE(stored(QStringLiteral("SINGLE_CROSSINFO.ini"), QStringLiteral("Camera_0/HOR_1_POS")).toFloat(), 582.0f);
     QCOMPARE(child<QSlider>(editor, "posSlider")->value(), 582);
     sendMouse(m_pLayer, QEvent::MouseButtonRelease, at - QPoint(0, 10), Qt::RightButton, Qt::NoButton);
     QCOMPARE(info.count(), 0);
@@ -618,10 +619,7 @@ void TestLinePanels::scaleBarDraggedAndKept()
     m_pLayer->GetScaleInfo();
     // Bar centre (200, 60) picture pixels: (100, 30) in the half-size view.
     rightDrag(m_pLayer, QPoint(100, 30), QPoint(150, 50));
-    QCOMPARE(QSettings(QStringLiteral("CPlottingScale.ini"), QSettings::IniFormat)
-                 .value(QStringLiteral("pos"))
-                 .toPointF(),
-             QPointF(300, 100));
+    QCOMPARE(stored(QStringLiteral("CPlottingScale.ini"), QStringLiteral("pos")).toPointF(), QPointF(300, 100));
 
     // A new overlay reads it back when the measurement style is read.
     m_pPicture.reset();

@@ -3,6 +3,7 @@
 #include "DrawingLayer.h"
 #include "Globals.h"
 #include "MeasureModule.h"
+#include "RulerSettings.h"
 #include "Rulers.h"
 #include "TQMeasureSys.h"
 #include "TestDataFolder.h"
@@ -290,6 +291,7 @@ void TestPlottingScale::crossLinesTakeTheirStepFromTheBar()
     QCOMPARE(sys.Drawing()->GetBarValue(), 10);
     sys.CrossLines()->SetLineCount(1, true);
     sys.CrossLines()->ReadOrSaveData(false);
+    RulerSettings::flushWrites();
     QCOMPARE(QSettings(QStringLiteral("SINGLE_CROSSINFO.ini"), QSettings::IniFormat)
                  .value(QStringLiteral("Camera_0/ScaleRate"))
                  .toInt(),
