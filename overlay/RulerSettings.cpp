@@ -1,5 +1,7 @@
 #include "RulerSettings.h"
 
+#include "SettingsFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -74,7 +76,7 @@ private:
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
             }
-            QSettings settings(job.path, QSettings::IniFormat);
+            SettingsFile settings(job.path);
             job.change(settings);
             // QSettings writes through a temporary file: a failed write leaves the old file.
             settings.sync();
@@ -115,7 +117,7 @@ Writer& writer()
 std::unique_ptr<QSettings> open(const QString& path)
 {
     flushWrites();
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return std::make_unique<SettingsFile>(path);
 }
 
 void write(const QString& path, Change change, bool replacing)

@@ -8,8 +8,8 @@
 
 class QSettings;
 
-// The rulers' settings files. Every one is opened here and every value is read
-// through a check, so a hand-edited or damaged file gives defaults or skipped
+// The rulers' settings files. Every one is opened here, as a SettingsFile, and
+// every value is read through a check, so a hand-edited or damaged file gives defaults or skipped
 // records, never a value the rulers cannot use.
 //
 // Writes leave the GUI thread: the cross lines rewrite their file at every

@@ -1,4 +1,5 @@
 #include "ImageHistory.h"
+#include "ItemLayer.h"
 #include "LiveWindow.h"
 #include "MeasureModule.h"
 #include "SettingsFile.h"
@@ -48,6 +49,10 @@ const FileCase kFiles[] = {
     {"MainWidget.ini", "", "", "splitterLeft"},
     {"MeasureForm.ini", "", "", "isCanMoveItem"},
     {"ScaleSet.ini", "", "", "isLock"},
+    {"SINGLE_CROSSINFO.ini", "[Camera_0]\nHORSIZE=1\nHOR_0_POS=500\nHOR_0_VISABLE=1\n", "Camera_0", "VERSIZE"},
+    {"INI/SINGLE_TENCROSSINFO.ini", "", "", "TENSIZE"},
+    {"CPlottingScale.ini", "", "", "pos"},
+    {"LineFormSet.ini", "", "", "colorIndex"},
 };
 
 // Refused whatever the file: it proves the file was read when it is logged.
@@ -129,10 +134,14 @@ void TestHostileSettings::programStartsWithHostileFiles()
         opened = openVirtualCamera(window);
         if (opened) {
             window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnMeasure"))->click();
+            window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnLine"))->click();
             reloadMeasureLabelSettings(); // read when the first shape is labelled
             QTRY_VERIFY2_WITH_TIMEOUT(g_listMarkedFiles.size() >= int(std::size(kFiles)),
                                       qPrintable(g_listMarkedFiles.join(QLatin1Char(' '))), 15000);
             QVERIFY(window.mainWidget()->isVisible());
+            // The good cross line is there beside the bad count.
+            auto* layer = window.mainWidget()->findChild<ItemLayer*>(QStringLiteral("itemLayer"));
+            QCOMPARE(layer->m_pMeasureSys->GetLineCount(true), 1);
         }
     }
     handler.reset();

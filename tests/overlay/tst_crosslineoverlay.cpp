@@ -5,6 +5,7 @@
 #include "RulerSettings.h"
 #include "Rulers.h"
 #include "TQMeasureSys.h"
+#include "SettingsFile.h"
 #include "TestDataFolder.h"
 
 #include <QImage>
@@ -49,13 +50,13 @@ QList<float> positions(CrossLineOverlay* lines, bool horizontal)
 std::unique_ptr<QSettings> file(const QString& name)
 {
     RulerSettings::flushWrites();
-    return std::make_unique<QSettings>(name, QSettings::IniFormat);
+    return std::make_unique<SettingsFile>(name);
 }
 
 QVariant stored(const QString& key)
 {
     RulerSettings::flushWrites();
-    return QSettings(kLineFile, QSettings::IniFormat).value(QStringLiteral("Camera_0/") + key);
+    return SettingsFile(kLineFile).value(QStringLiteral("Camera_0/") + key);
 }
 
 QImage paintLines(CrossLineOverlay* lines, bool crosses)

@@ -11,6 +11,7 @@
 #include "RulerSettings.h"
 #include "Rulers.h"
 #include "TQMeasureSys.h"
+#include "SettingsFile.h"
 #include "TestDataFolder.h"
 
 #include <QAbstractButton>
@@ -67,7 +68,7 @@ void rightDrag(QWidget* widget, QPoint from, QPoint to)
 QVariant stored(const QString& file, const QString& key)
 {
     RulerSettings::flushWrites();
-    return QSettings(file, QSettings::IniFormat).value(key);
+    return SettingsFile(file).value(key);
 }
 
 template<typename T>

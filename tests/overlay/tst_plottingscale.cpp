@@ -6,6 +6,7 @@
 #include "RulerSettings.h"
 #include "Rulers.h"
 #include "TQMeasureSys.h"
+#include "SettingsFile.h"
 #include "TestDataFolder.h"
 
 #include <QFontMetrics>
@@ -173,7 +174,7 @@ void TestPlottingScale::badPositionReadsAsDefault()
     QFETCH(QVariant, stored);
     QFETCH(QPointF, read);
     TestDataFolder folder;
-    QSettings(CPlottingScale::PosFile(), QSettings::IniFormat).setValue(QStringLiteral("pos"), stored);
+    SettingsFile(CPlottingScale::PosFile()).setValue(QStringLiteral("pos"), stored);
     CPlottingScale bar;
     bar.SetPos(QPointF(1, 1));
     bar.ReadPos();
@@ -292,7 +293,7 @@ void TestPlottingScale::crossLinesTakeTheirStepFromTheBar()
     sys.CrossLines()->SetLineCount(1, true);
     sys.CrossLines()->ReadOrSaveData(false);
     RulerSettings::flushWrites();
-    QCOMPARE(QSettings(QStringLiteral("SINGLE_CROSSINFO.ini"), QSettings::IniFormat)
+    QCOMPARE(SettingsFile(QStringLiteral("SINGLE_CROSSINFO.ini"))
                  .value(QStringLiteral("Camera_0/ScaleRate"))
                  .toInt(),
              254);
