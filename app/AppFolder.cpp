@@ -1,6 +1,7 @@
 #include "AppFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -23,6 +24,9 @@ bool prepareAppFolder(QString* errorMessage)
             *errorMessage = QStringLiteral("Cannot use the data folder %1: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir())
+        return fail(QStringLiteral("it is not a folder."));
     if (!QDir().mkpath(path))
         return fail(QStringLiteral("it cannot be created."));
     {

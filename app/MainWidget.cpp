@@ -32,6 +32,7 @@
 #include <QFontMetrics>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -153,6 +154,10 @@ MainWidget::MainWidget(QWidget* parent)
     ui->labScaleEditImg->hide();
 
     ui->widget_top->installEventFilter(this);
+    // The grids are placed by hand inside their panes: they follow every resize.
+    for (QWidget* pane : {static_cast<QWidget*>(ui->splitterLeft), ui->widget_Center_Left, ui->widgetRight,
+                          ui->widget_bottom})
+        pane->installEventFilter(this);
     m_bMoving = false;
     connect(ui->widget_center, &MyWidget::posAndSizeChanged, this, &MainWidget::posAndSizeChangedSLOT);
 
@@ -258,6 +263,19 @@ void MainWidget::scaleToResolution()
     }
 
     ui->scrollContent->setMinimumWidth(int(n * 274 * 0.1));
+    // The side pane is never narrower than its panels: on a small screen the
+    // splitter would otherwise squeeze it and cut the panels off.
+    auto widthAround = [](const QLayout* layout) {
+        const QMargins m = layout ? layout->contentsMargins() : QMargins();
+        return m.left() + m.right();
+    };
+    const int paneWidth = ui->widgetBtn->minimumWidth() + widthAround(ui->widgetLeftGrid->layout())
+                          + qMax(0, ui->widgetLeftGrid->layout()->spacing()) + widthAround(ui->widget_4->layout())
+                          + 2 * ui->scrollArea->frameWidth()
+                          + ui->scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->scrollArea)
+                          + ui->scrollContent->minimumWidth();
+    ui->widget_Center_Left->setMinimumWidth(paneWidth);
+    ui->splitterLeft->setCollapsible(0, false);
 
     const struct {
         QToolButton* button;
@@ -447,6 +465,16 @@ void MainWidget::posAndSizeChangedSLOT(int x, int y, int w, int h)
 
 bool MainWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize) {
+        if (watched == ui->splitterLeft)
+            sizeLeftPane();
+        else if (watched == ui->widget_Center_Left)
+            ui->widgetLeftGrid->resize(ui->widget_Center_Left->size());
+        else if (watched == ui->widgetRight)
+            ui->widgetRightGrid->resize(ui->widgetRight->size());
+        else if (watched == ui->widget_bottom)
+            ui->widgetBottomGrid->resize(ui->widget_bottom->size());
+    }
     if (watched == ui->widget_top) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -500,10 +528,25 @@ void MainWidget::restoreSplitters()
     const bool base = g_nResolutionType == 10;
     ui->splitterLeft->setStretchFactor(0, base ? 18 : 31);
     ui->splitterLeft->setStretchFactor(1, 100);
+    // The splitter scales the sizes it was first laid out with: once it has the
+    // window's width, the side pane takes its stretch, never under its panels' width.
+    m_bSizeLeftPane = true;
+    sizeLeftPane();
     ui->splitterRight->setStretchFactor(0, 100);
     ui->splitterRight->setStretchFactor(1, base ? 16 : 28);
     ui->splitterCenter->setStretchFactor(0, 100);
     ui->splitterCenter->setStretchFactor(1, base ? 112 : 190);
+}
+
+void MainWidget::sizeLeftPane()
+{
+    const int total = ui->splitterLeft->width() - ui->splitterLeft->handleWidth();
+    if (!m_bSizeLeftPane || total <= ui->widget_Center_Left->minimumWidth())
+        return;
+    m_bSizeLeftPane = false;
+    const int stretch = g_nResolutionType == 10 ? 18 : 31;
+    const int left = qMax(ui->widget_Center_Left->minimumWidth(), total * stretch / (stretch + 100));
+    ui->splitterLeft->setSizes({left, total - left});
 }
 
 void MainWidget::saveDataSLOT()
@@ -1162,6 +1205,8 @@ void MainWidget::btnBigSmallClick()
     if (sender() == ui->btnSmall) {
         if (m_sizeNormal == QSize(0, 0))
             m_sizeNormal = size();
+        m_listSplitterStates = {ui->splitterLeft->saveState(), ui->splitterRight->saveState(),
+                                ui->splitterCenter->saveState()};
         ui->btnSmall->hide();
         ui->btnBig->show();
         btnBigSmallFunc(true);
@@ -1193,6 +1238,19 @@ void MainWidget::btnBigSmallFunc(bool small)
     }
     if (top != this)
         move(0, 0);
+    if (!small) {
+        // Back to the layout of a start: the splitters as stored, else as they
+        // were before the small window squeezed them.
+        if (layout())
+            layout()->activate();
+        if (m_pSettings && m_pSettings->contains(QStringLiteral("splitterLeft"))) {
+            restoreSplitters();
+        } else if (m_listSplitterStates.size() == 3) {
+            restoreSplitter(ui->splitterLeft, m_listSplitterStates.at(0));
+            restoreSplitter(ui->splitterRight, m_listSplitterStates.at(1));
+            restoreSplitter(ui->splitterCenter, m_listSplitterStates.at(2));
+        }
+    }
     if (BaseCamera* camera = MessagePassing::instance()->camera()) {
         camera->initZoomList();
         btnSacleOKClick();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QSize>
@@ -102,6 +104,8 @@ private:
     void initToolButtons();
     void initTitleBar();
     void restoreSplitters();
+    // First sizes of the side pane when no layout was stored.
+    void sizeLeftPane();
     void btnWidgetBtnColorChange(QWidget* chosen);
     void btnPinJieRongHeColorChange(QWidget* chosen);
     // The main window's picture widget, which holds the picture area.
@@ -138,6 +142,9 @@ private:
     QPoint m_pointPressCursor;
     QPoint m_pointPressWindow;
     QSize m_sizeNormal{0, 0};
+    // The splitters as they were when the small window was chosen.
+    QList<QByteArray> m_listSplitterStates;
+    bool m_bSizeLeftPane = false;
     QWidget* m_pCurTab = nullptr;
     bool m_bZoomConnected = false;
     QSettings* m_pSettings = nullptr;

@@ -45,7 +45,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     const QRect available = QApplication::desktop()->availableGeometry(-1);
     resize(available.size());
-    showMaximized();
+    // The native window now, shown only when the main widget is ready: a window
+    // shown and hidden at once gets a focus request after it is gone (an X error).
+    setWindowState(windowState() | Qt::WindowMaximized);
+    winId();
     qDebug() << "availableGeometry________" << available.size();
     // The application object routes wheel events that arrive over the main
     // widget's window by this name; here that window is this one.

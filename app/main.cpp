@@ -11,6 +11,8 @@
 #include <QDesktopWidget>
 #include <QMessageBox>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     GlobalApplication app(argc, argv);
@@ -21,6 +23,9 @@ int main(int argc, char** argv)
     // before the hub reads the image history.
     QString error;
     if (!prepareAppFolder(&error)) {
+        // Also for whoever started it headless or from a script, where no box is seen.
+        std::fprintf(stderr, "Error: %s\n", error.toLocal8Bit().constData());
+        std::fflush(stderr);
         QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
         return 1;
     }

@@ -175,7 +175,7 @@ void TestLiveView::programOpensVirtualCamera()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QStringLiteral(ZELTORA_PROGRAM), QStringList());
     QVERIFY(program.waitForStarted());
 
@@ -201,6 +201,10 @@ void TestLiveView::programOpensVirtualCamera()
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();
+    program.readAllStandardOutput();
+    const QByteArray errors = program.readAllStandardError();
+    // No X error at start (focus asked for a window not yet shown, and the like).
+    QVERIFY2(!errors.contains("XCB error"), errors.constData());
 
     QVERIFY2(countPixels(after, picture).looksLikeSpecimen(), qPrintable(countPixels(after, picture).text()));
     QVERIFY2(!countPixels(before, picture).looksLikeSpecimen(), "the picture was there before Open");
