@@ -82,12 +82,7 @@ void FrameForm::setCameraImage(const QImage& frame, bool rgbSwapped)
         m_imgBack = QImage(target, QImage::Format_RGB888);
     const cv::Mat src = matOver(*source);
     cv::Mat dst(target.height(), target.width(), CV_8UC3, m_imgBack.bits(), std::size_t(m_imgBack.bytesPerLine()));
-    if (source->size() == target) {
-        src.copyTo(dst);
-    } else {
-        const bool shrink = target.width() < source->width() && target.height() < source->height();
-        cv::resize(src, dst, dst.size(), 0, 0, shrink ? cv::INTER_AREA : cv::INTER_LINEAR);
-    }
+    scalePicture(src, dst, m_scaleScratch);
     if (rgbSwapped)
         cv::cvtColor(dst, dst, cv::COLOR_RGB2BGR);
     std::lock_guard<std::mutex> lock(m_mutex);

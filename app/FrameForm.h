@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "FrameScale.h"
+
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -58,6 +60,8 @@ private:
     // The next frame is scaled here by its producer, then swapped with m_imgFrame.
     QImage m_imgBack;
     std::mutex m_mutexBack;
+    // The scaler's intermediate picture, under m_mutexBack.
+    ScaleScratch m_scaleScratch;
     QList<float> m_listZoom;
     int m_nFitIndex = 0;
     QImage m_imgEdit;

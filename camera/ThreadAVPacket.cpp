@@ -96,6 +96,8 @@ ThreadAVPacket::~ThreadAVPacket()
     sws_freeContext(m_pSwsCtx);
     m_pSwsCtx = nullptr;
     av_frame_free(&m_pFrameRGB);
+    sws_freeContext(m_pSwsPlanar);
+    av_frame_free(&m_pFramePlanar);
     m_pBuffer = nullptr;
     av_buffer_unref(&m_pBufferRef);
     qDebug() << "________________________~ThreadAVPacket";
@@ -279,6 +281,11 @@ void ThreadAVPacket::decodeCompressed()
 bool ThreadAVPacket::convert(const std::uint8_t* const src[], const int srcStride[], int width, int height,
                              AVPixelFormat format)
 {
+    // Packed 4:2:2 goes through planar 4:2:2 first: swscale has fast unscaled
+    // paths for both steps, none for the packed format to RGB in one.
+    if (format == AV_PIX_FMT_YUYV422 && toPlanar422(src, srcStride, width, height))
+        return convert(m_pFramePlanar->data, m_pFramePlanar->linesize, width, height, AV_PIX_FMT_YUV422P);
+
     // Rebuilt only when a frame's real size or format changes. The key is kept
     // here because swscale rewrites full-range formats internally, which makes
     // its own cache miss on every call for them.
@@ -305,4 +312,26 @@ bool ThreadAVPacket::convert(const std::uint8_t* const src[], const int srcStrid
     else if (m_pCamera)
         m_pCamera->onFrame(m_pFrameRGB->data[0], m_nOutWidth, m_nOutHeight);
     return true;
+}
+
+bool ThreadAVPacket::toPlanar422(const std::uint8_t* const src[], const int srcStride[], int width, int height)
+{
+    if (!m_pFramePlanar || m_pFramePlanar->width != width || m_pFramePlanar->height != height) {
+        av_frame_free(&m_pFramePlanar);
+        m_pFramePlanar = av_frame_alloc();
+        if (!m_pFramePlanar)
+            return false;
+        m_pFramePlanar->format = AV_PIX_FMT_YUV422P;
+        m_pFramePlanar->width = width;
+        m_pFramePlanar->height = height;
+        if (av_frame_get_buffer(m_pFramePlanar, 0) < 0) {
+            av_frame_free(&m_pFramePlanar);
+            return false;
+        }
+        m_pSwsPlanar = sws_getCachedContext(m_pSwsPlanar, width, height, AV_PIX_FMT_YUYV422, width, height,
+                                            AV_PIX_FMT_YUV422P, SWS_POINT, nullptr, nullptr, nullptr);
+    }
+    if (!m_pSwsPlanar || !src)
+        return false;
+    return sws_scale(m_pSwsPlanar, src, srcStride, 0, height, m_pFramePlanar->data, m_pFramePlanar->linesize) > 0;
 }

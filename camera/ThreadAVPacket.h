@@ -71,6 +71,8 @@ private:
     void decodeRaw();
     void decodeCompressed();
     bool convert(const std::uint8_t* const src[], const int srcStride[], int width, int height, AVPixelFormat format);
+    // Packed YUYV into m_pFramePlanar (planar 4:2:2 of the same size).
+    bool toPlanar422(const std::uint8_t* const src[], const int srcStride[], int width, int height);
 
     UVCCamera* m_pCamera = nullptr;
     AVBufferRef* m_pBufferRef = nullptr;  // owns m_pBuffer, so packets can reference it without a copy
@@ -85,6 +87,8 @@ private:
     int m_nSwsHeight = 0;
     AVPixelFormat m_swsFormat = AV_PIX_FMT_NONE;
     AVFrame* m_pFrameRGB = nullptr;
+    SwsContext* m_pSwsPlanar = nullptr;
+    AVFrame* m_pFramePlanar = nullptr;
     DecoderInput m_input;
     int m_nOutWidth = 0;
     int m_nOutHeight = 0;
