@@ -12,7 +12,6 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
@@ -181,6 +180,11 @@ void deviceForm::addLensForm()
     auto* lens = new LensForm(ui->widgetOther);
     lens->show();
     ui->layoutOther->addWidget(lens);
+    // The chooser is a child panel, which its layout does not grow by itself:
+    // it makes room for the lens panel under the list (the width stays the pane's).
+    ui->widgetOther->updateGeometry();
+    layout()->invalidate();
+    resize(width(), qMax(height(), layout()->minimumSize().height()));
 }
 
 void deviceForm::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 // Pictures of the camera tool bar: seven buttons (play, pause, snapshot,
 // record, stop recording, white balance, auto exposure), each a glyph on a
-// 100 x 100 grid scaled to the button's 5 x size-index side.
+// 100 x 100 grid scaled to the button's 5 x size-index side; and the lens
+// panel's two zoom buttons, on the same grid at the button's 40 px height.
 #include "ResGen.h"
 
 #include <QPainterPath>
@@ -127,6 +128,42 @@ void ae(QPainter& p)
     letters(p, QStringLiteral("AE"), 32, QRectF(0, 52, 100, 40));
 }
 
+// Lens zoom buttons: a large tree (towards Big, the close view) and a row of
+// small trees (towards Small, the wide view), as on a lens barrel.
+void tree(QPainter& p, const QPointF& foot, qreal height)
+{
+    const qreal crown = height * 0.72;
+    p.drawPolygon(QPolygonF({QPointF(foot.x(), foot.y() - height), QPointF(foot.x() + crown * 0.42, foot.y() - height * 0.22),
+                             QPointF(foot.x() - crown * 0.42, foot.y() - height * 0.22)}));
+    p.drawRect(QRectF(foot.x() - height * 0.06, foot.y() - height * 0.24, height * 0.12, height * 0.24));
+}
+
+void zoomBig(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    tree(p, QPointF(50, 90), 80);
+}
+
+void zoomSmall(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    for (qreal x : {22.0, 50.0, 78.0})
+        tree(p, QPointF(x, 78), 40);
+}
+
+QImage lensPicture(int n, const Glyph& glyph)
+{
+    const int side = ResGen::scaled(40, n);
+    QImage img = ResGen::canvas(side, side);
+    QPainter p;
+    ResGen::begin(p, img);
+    p.scale(side / 100.0, side / 100.0);
+    glyph(p);
+    return img;
+}
+
 } // namespace
 
 void addCameraPictures(QList<ResPicture>& out)
@@ -141,4 +178,7 @@ void addCameraPictures(QList<ResPicture>& out)
         out << ResPicture{QStringLiteral("CameraForm/%1_%2.png").arg(QLatin1String(b.name)), true,
                           [glyph](int n) { return buttonPicture(n, glyph); }};
     }
+
+    out << ResPicture{QStringLiteral("btnBig_%1.png"), true, [](int n) { return lensPicture(n, zoomBig); }}
+        << ResPicture{QStringLiteral("btnSmall_%1.png"), true, [](int n) { return lensPicture(n, zoomSmall); }};
 }

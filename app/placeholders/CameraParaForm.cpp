@@ -1,6 +1,0 @@
-#include "CameraParaForm.h"
-
-CameraParaForm::CameraParaForm(QWidget* parent)
-    : QWidget(parent)
-{
-}

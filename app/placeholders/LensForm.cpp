@@ -1,6 +1,0 @@
-#include "LensForm.h"
-
-LensForm::LensForm(QWidget* parent)
-    : QWidget(parent)
-{
-}
