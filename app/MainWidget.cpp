@@ -19,7 +19,7 @@
 #include "MeasureForm.h"
 #include "MeasureSet.h"
 #include "MessagePassing.h"
-#include "NetCameras.h"
+#include "NetCamera.h"
 #include "Rulers.h"
 #include "ScaleSet.h"
 #include "SettingsPanels.h"
@@ -407,7 +407,7 @@ void MainWidget::btnCloseClick()
         camera->pause();
         hub->setCamera(nullptr);
         if (camera->isNetCamera())
-            releaseNetSdk();
+            releaseNetCameraSdk();
     }
     top->close();
 }

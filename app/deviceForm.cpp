@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "LensForm.h"
 #include "MessagePassing.h"
+#include "NetCamera.h"
 #include "NetCameras.h"
 #include "UVCCamera.h"
 #include "UsbCameraFactory.h"

@@ -114,7 +114,7 @@ void TestDeviceForm::init()
     g_nResolutionType = 10;
     MessagePassing::instance()->setLanguage(0);
     g_listNetCameraName.clear();
-    g_listNetCameraIP.clear();
+    g_listNetCameraIp.clear();
     RecordingDevice::s_nLastIndex = -1;
     RecordingDevice::s_bOpens = true;
     m_strBoxText.clear();

@@ -1,0 +1,429 @@
+#include "NetCamera.h"
+
+#include "EdgeSnap.h"
+#include "FrameForm.h"
+#include "MessagePassing.h"
+#include "NetSdk.h"
+#include "ThreaSaveImgNet.h"
+#include "VideoRecorder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kCentre = -10000;
+// At or below this rate the SDK's frames are not shown.
+constexpr float kMinFps = 3.0f;
+
+NetCamera::RecorderFactory& recorderFactory()
+{
+    static NetCamera::RecorderFactory factory;
+    return factory;
+}
+
+// Which camera object receives the frames of each camera number. A camera
+// that another one has replaced under the same number stays paused and must
+// not stop its successor's stream when it goes.
+QHash<int, NetCamera*>& numberOwners()
+{
+    static QHash<int, NetCamera*> owners;
+    return owners;
+}
+
+const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+
+} // namespace
+
+void NetCamera::setRecorderFactory(RecorderFactory factory) { recorderFactory() = std::move(factory); }
+
+NetCamera::NetCamera(QObject* parent)
+    : BaseCamera(parent)
+    , m_pFrameForm(qobject_cast<FrameForm*>(parent))
+{
+}
+
+NetCamera::~NetCamera()
+{
+    // The stream first: once WF_LiveStop returns no callback runs into this object.
+    if (numberOwners().value(m_nCameraNo) == this) {
+        WF_LiveStop(m_nCameraNo);
+        numberOwners().remove(m_nCameraNo);
+    }
+    VideoRecorder* recorder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
+        recorder = m_pThreadVideo;
+        m_pThreadVideo = nullptr;
+    }
+    if (recorder) {
+        // A recording in progress is finished and its file closed.
+        int recording = 1;
+        recorder->m_nState.compare_exchange_strong(recording, 0);
+        recorder->wait();
+        delete recorder;
+    }
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    m_pImage.reset();
+}
+
+void NetCamera::startCapture(int cameraNo)
+{
+    m_nCameraNo = cameraNo;
+    const bool first = !m_pImage;
+    replaceFrameImage();
+    // A camera whose number went to another camera meanwhile takes it back.
+    if (first || numberOwners().value(cameraNo) != this) {
+        WF_SetFrameCallBack(cameraNo, frameCallback, this);
+        numberOwners().insert(cameraNo, this);
+    }
+    WF_SetResolution(cameraNo, m_nResolution);
+    WF_LiveStart(cameraNo);
+    initZoomList();
+    if (first)
+        MessagePassing::instance()->emitInitImageScaleIndex(m_nZoomIndex);
+}
+
+void NetCamera::replaceFrameImage()
+{
+    auto image = std::make_unique<QImage>(m_nWidth, m_nHeight, QImage::Format_RGB888);
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    m_pImage = std::move(image);
+}
+
+QString NetCamera::typeName() { return QStringLiteral("NetCamera"); }
+bool NetCamera::isNetCamera() { return true; }
+
+float NetCamera::getFps() { return frameRate(); }
+
+float NetCamera::frameRate()
+{
+    float fps = 0.0f;
+    WF_GetCameraFrameRate(m_nCameraNo, &fps);
+    return fps;
+}
+
+void NetCamera::setResolution(int index)
+{
+    if (unsigned(index) > 2u)
+        return;
+    m_nWidth = index == 2 ? 3840 : 1920;
+    m_nHeight = index == 2 ? 2160 : 1080;
+    m_nResolution = index;
+    if (m_pImage)
+        replaceFrameImage();
+    initZoomList();
+    WF_SetResolution(m_nCameraNo, index);
+}
+
+QSize NetCamera::getFrameSize() { return QSize(1920, 1080); }
+
+void NetCamera::initZoomList()
+{
+    QWidget* view = m_pFrameForm ? m_pFrameForm->parentWidget() : nullptr;
+    if (!view || m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    m_listZoom.clear();
+    for (int i = 1; i <= 10; ++i)
+        m_listZoom.append(float(i) / 10.0f);
+    const float sx = float(view->width()) / float(m_nWidth);
+    const float sy = float(view->height()) / float(m_nHeight);
+    const float fit = sy > sx ? sx : sy;
+    m_listZoom.append(fit);
+    std::sort(m_listZoom.begin(), m_listZoom.end());
+    m_nZoomIndex = m_listZoom.indexOf(fit);
+}
+
+int NetCamera::getZoomIndex() { return m_nZoomIndex; }
+void NetCamera::play() { WF_LiveStart(m_nCameraNo); }
+void NetCamera::pause() { WF_LiveStop(m_nCameraNo); }
+void NetCamera::doAWB() { WF_SetDoAWB(m_nCameraNo, 0, 1, 0, 0); }
+void NetCamera::setAutoExposure(bool on) { WF_SetDoAE(m_nCameraNo, 0, on ? 1 : 0, 0, 0); }
+
+float NetCamera::zoomTo(int index, QPoint point)
+{
+    QWidget* view = m_pFrameForm ? m_pFrameForm->parentWidget() : nullptr;
+    if (!view || index < 0 || index >= m_listZoom.size())
+        return 1.0f;
+    const float scale = m_listZoom.at(index);
+    const int w = int(float(m_nWidth) * scale);
+    const int h = int(float(m_nHeight) * scale);
+    const float fit = m_listZoom.value(m_nZoomIndex, scale);
+    int x = 0;
+    int y = 0;
+    if ((point.x() == kCentre && point.y() == kCentre) || scale <= fit || m_pFrameForm->width() <= 0
+        || m_pFrameForm->height() <= 0) {
+        x = (view->width() - w) / 2;
+        y = (view->height() - h) / 2;
+    } else {
+        const float rx = float(point.x()) / float(m_pFrameForm->width());
+        const float ry = float(point.y()) / float(m_pFrameForm->height());
+        const QPoint pos = m_pFrameForm->pos();
+        x = int(float(pos.x()) - (float(w) * rx - float(point.x())));
+        y = int(float(pos.y()) - (float(h) * ry - float(point.y())));
+    }
+    m_pFrameForm->move(x, y);
+    m_pFrameForm->resize(w, h);
+    return scale;
+}
+
+void NetCamera::fitToScreen()
+{
+    QWidget* view = m_pFrameForm ? m_pFrameForm->parentWidget() : nullptr;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!view || !screen || m_nWidth <= 0 || m_nHeight <= 0)
+        return;
+    const QRect geometry = screen->geometry();
+    const float sx = float(geometry.width()) / float(m_nWidth);
+    const float sy = float(geometry.height()) / float(m_nHeight);
+    const float s = sy > sx ? sx : sy;
+    const int w = int(float(m_nWidth) * s);
+    const int h = int(float(m_nHeight) * s);
+    m_pFrameForm->move((view->width() - w) / 2, (view->height() - h) / 2);
+    m_pFrameForm->resize(w, h);
+}
+
+void NetCamera::snap(const QString& path, int type, bool autoName, bool, const QColor&, int, int)
+{
+    if (type == 2 || type == 5 || type == 8 || type == 9) {
+        // The SDK writes into a private file of ours, never a guessed name
+        // beside the user's pictures; the hub reads it back on this thread.
+        QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("zeltora-net-XXXXXX.jpg")));
+        if (!file.open()) {
+            qWarning() << "[NetCamera] no temporary file for the snapshot:" << file.errorString();
+            return;
+        }
+        const QString written = file.fileName();
+        file.close();
+        WF_GetFrameToImage(m_nCameraNo, utf16(written), 1, 0, 0);
+        QString target = path;
+        MessagePassing::instance()->postProcessSnapshot(target, type, written);
+        return;
+    }
+    if (type == 1)
+        WF_GetFrameFromCamera(m_nCameraNo, utf16(path));
+    else
+        WF_GetFrameToImage(m_nCameraNo, utf16(path), 1, 0, 0);
+    auto* writer = new ThreaSaveImgNet;
+    writer->startSave(path, type, autoName);
+}
+
+void NetCamera::setMirr(int on) { WF_SetHFlip(m_nCameraNo, on); }
+void NetCamera::setFilp(int on) { WF_SetVFlip(m_nCameraNo, on); }
+void NetCamera::setExposureType(int type) { WF_SetBWMode(m_nCameraNo, type); }
+
+QList<int> NetCamera::getParamList(int key) { return m_mapParams.value(key); }
+
+void NetCamera::setCurrentValue(int key, int value)
+{
+    auto it = m_mapParams.find(key);
+    if (it == m_mapParams.end())
+        return;
+    // Sliders {minimum, maximum, value}, switches {available, state}.
+    const int at = key <= 9 ? 2 : 1;
+    if (it->size() > at)
+        (*it)[at] = value;
+}
+
+void NetCamera::readAllParams()
+{
+    int green = 2;
+    const int result = WF_GetParam(m_nCameraNo, &green);
+    if (result == 0)
+        setCurrentValue(4, green);
+    else
+        qDebug() << "[NetCamera] WF_GetParam:" << result << green;
+
+    WF_AllParam record{};
+    WF_GetAllParam(m_nCameraNo, &record);
+    // {record field, key}
+    static const int kMap[][2] = {{0, 0}, {8, 1}, {1, 2}, {2, 3}, {3, 5}, {7, 6}, {4, 7},
+                                  {6, 8}, {5, 9}, {9, 10}, {10, 11}, {12, 12}, {11, 14}};
+    for (const auto& m : kMap)
+        setCurrentValue(m[1], record.nValue[m[0]]);
+    setCurrentValue(13, 0);
+    MessagePassing::instance()->emitInitImgEffect();
+}
+
+void NetCamera::setParam(int key, int value)
+{
+    switch (key) {
+    case 1:
+        WF_SetBestAe(m_nCameraNo, value);
+        break;
+    case 2:
+        WF_SetGain_A(m_nCameraNo, value);
+        break;
+    case 3:
+        WF_SetGainR(m_nCameraNo, value);
+        break;
+    case 4:
+        WF_SetGainG(m_nCameraNo, value);
+        break;
+    case 5:
+        WF_SetGainB(m_nCameraNo, value);
+        break;
+    case 6:
+        WF_SetSaturation(m_nCameraNo, value);
+        break;
+    case 7:
+        WF_SetContrast(m_nCameraNo, value);
+        break;
+    case 8:
+        WF_SetSharpness(m_nCameraNo, value);
+        break;
+    case 9:
+        WF_SetHDR(m_nCameraNo, value);
+        break;
+    default:
+        // Exposure goes through the model's exposureToText.
+        break;
+    }
+}
+
+bool NetCamera::startReceiveFile(QString folder)
+{
+    if (WF_ReceiveFile(m_nCameraNo, 1, utf16(folder)) == 0)
+        return true;
+    WF_ReceiveFile(m_nCameraNo, 0, utf16(folder));
+    return false;
+}
+
+void NetCamera::stopReceiveFile() { WF_ReceiveFile(m_nCameraNo, 0, nullptr); }
+
+bool NetCamera::startRecord(QString path)
+{
+    {
+        // A recording that ended while no frame came is dropped here.
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
+        if (m_pThreadVideo && m_pThreadVideo->m_nState.load() == -2)
+            finishRecorder();
+        if (m_pThreadVideo)
+            return false;
+    }
+    const RecorderFactory& factory = recorderFactory();
+    VideoRecorder* recorder = factory ? factory() : nullptr;
+    if (!recorder) {
+        qWarning() << "[NetCamera] no recorder available";
+        return false;
+    }
+    if (!recorder->startRecord(path)) {
+        // Not enough space: nothing stays attached.
+        delete recorder;
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    m_pThreadVideo = recorder;
+    return true;
+}
+
+void NetCamera::stopRecord()
+{
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    if (!m_pThreadVideo)
+        return;
+    // Armed (-1) only turns into recording (1) under this lock. A recorder
+    // whose first frame never came never ran: it goes at once rather than
+    // waiting for a frame that may not come. A recording loop may end on its
+    // own (-2) meanwhile, which a plain store of 0 would undo.
+    std::atomic<int>& state = m_pThreadVideo->m_nState;
+    int current = state.load();
+    if (current == -1) {
+        state.store(-2);
+        delete m_pThreadVideo;
+        m_pThreadVideo = nullptr;
+        return;
+    }
+    while (current == 1 && !state.compare_exchange_weak(current, 0)) {
+    }
+    if (current == -2)
+        finishRecorder();
+}
+
+bool NetCamera::resetEffect() { return true; }
+
+void NetCamera::findEdgePoint(int& x, int& y)
+{
+    // The picture as displayed; the overlay lies above it, not in it.
+    if (m_pFrameForm)
+        snapToEdge(m_pFrameForm->grab().toImage(), x, y);
+}
+
+void NetCamera::onFrame(const unsigned char* frame, int length)
+{
+    if (!frame)
+        return;
+    std::unique_lock<std::mutex> lock(m_mutexFrame, std::try_to_lock);
+    if (!lock.owns_lock() || !m_pImage)
+        return;
+    const int w = m_pImage->width();
+    const int h = m_pImage->height();
+    // A frame of another size (sent before a resolution change took hold)
+    // is never read past its end nor shown distorted.
+    if (w <= 0 || h <= 0 || qint64(length) != qint64(w) * h * 3)
+        return;
+    const std::size_t row = std::size_t(w) * 3;
+    if (std::size_t(m_pImage->bytesPerLine()) == row) {
+        std::memcpy(m_pImage->bits(), frame, row * std::size_t(h));
+    } else {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(m_pImage->scanLine(y), frame + row * std::size_t(y), row);
+    }
+    if (m_pThreadVideo)
+        feedRecorder();
+    if (m_pFrameForm)
+        m_pFrameForm->setCameraImage(*m_pImage, true);
+}
+
+void NetCamera::feedRecorder()
+{
+    // The recorder takes network frames as they come, blue first.
+    m_pThreadVideo->setFrameImage(*m_pImage);
+    int state = m_pThreadVideo->m_nState.load();
+    if (state == -1 && m_pThreadVideo->m_nState.compare_exchange_strong(state, 1))
+        m_pThreadVideo->start(QThread::InheritPriority);
+    else if (state == -2)
+        finishRecorder();
+}
+
+void NetCamera::finishRecorder()
+{
+    // Deleted on its own (GUI) thread, once its thread has ended; one that
+    // never ran goes at once.
+    VideoRecorder* recorder = m_pThreadVideo;
+    m_pThreadVideo = nullptr;
+    QObject::connect(recorder, &QThread::finished, recorder, &QObject::deleteLater);
+    if (!recorder->isRunning())
+        recorder->deleteLater();
+}
+
+QImage NetCamera::frameImage()
+{
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    return m_pImage ? m_pImage->copy() : QImage();
+}
+
+bool NetCamera::hasRecorder()
+{
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    return m_pThreadVideo != nullptr;
+}
+
+void frameCallback(const unsigned char* frame, int length, void* context, int)
+{
+    auto* camera = static_cast<NetCamera*>(context);
+    // Not the virtual getFps: a model may be half destroyed while its last
+    // frame comes in.
+    if (!camera || !(camera->frameRate() > kMinFps))
+        return;
+    camera->onFrame(frame, length);
+}
+
+void releaseNetCameraSdk() { WF_UnInitRes(); }
