@@ -380,6 +380,7 @@ void NetCamera::onFrame(const unsigned char* frame, int length)
         feedRecorder();
     if (m_pFrameForm)
         m_pFrameForm->setCameraImage(*m_pImage, true);
+    m_nFramesShown.fetch_add(1, std::memory_order_relaxed);
 }
 
 void NetCamera::feedRecorder()

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,8 @@ public:
     QImage frameImage();
     // Whether a recorder is attached (armed, recording or finished).
     bool hasRecorder();
+    // Frames handed to the picture area so far.
+    int framesShown() const { return m_nFramesShown.load(); }
 
 protected:
     // Writes the current value (keys 0..9) or state (keys 10..14) of a key the
@@ -116,6 +119,7 @@ private:
     // Frame as the SDK delivered it (blue first), m_nWidth x m_nHeight.
     std::unique_ptr<QImage> m_pImage;
     VideoRecorder* m_pThreadVideo = nullptr;
+    std::atomic<int> m_nFramesShown{0};
 };
 
 // Registered with the SDK; context is the camera. Passes a frame on only
