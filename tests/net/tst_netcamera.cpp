@@ -448,16 +448,21 @@ void tst_NetCamera::snapshotsThroughTheWriterThread()
     MessagePassing* hub = MessagePassing::instance();
     NetCamera* camera = m_rig->open("N61@127.0.0.2");
     const QString path = m_folder->file(QStringLiteral("shot"));
-    QSignalSpy save(hub, &MessagePassing::saveImageByFileDialogSIGNAL);
+    // Raised on the writer's thread; collected on this one.
+    QList<QVariantList> saves;
+    const auto connection = connect(
+        hub, &MessagePassing::saveImageByFileDialogSIGNAL, this,
+        [&saves](const QImage& image, const QString& p, bool name) { saves.append({image, p, name}); },
+        Qt::QueuedConnection);
     netsim_clearLog();
     camera->snap(path, type, autoName, false, QColor(), 0, 0);
     QCOMPARE(netsim_callLog().size(), std::size_t(1));
     QVERIFY(netsim_callLog().front().rfind(sdkCall.toStdString() + "(0," + path.toStdString(), 0) == 0);
     if (delivered) {
-        QTRY_COMPARE(save.count(), 1);
-        QCOMPARE(save.at(0).at(1).toString(), path + QStringLiteral(".jpg"));
-        QCOMPARE(save.at(0).at(2).toBool(), type == 10 ? true : autoName);
-        const QImage picture = save.at(0).at(0).value<QImage>();
+        QTRY_COMPARE(saves.size(), 1);
+        QCOMPARE(saves.at(0).at(1).toString(), path + QStringLiteral(".jpg"));
+        QCOMPARE(saves.at(0).at(2).toBool(), type == 10 ? true : autoName);
+        const QImage picture = saves.at(0).at(0).value<QImage>();
         QCOMPARE(picture.size(), QSize(1920, 1080));
         QVERIFY(picture.pixelColor(810, 840).red() > 200);
     }
@@ -466,7 +471,8 @@ void tst_NetCamera::snapshotsThroughTheWriterThread()
     if (type == 1)
         QCOMPARE(netsim_photos(0), (std::vector<std::string>{"shot.jpg"}));
     QTest::qWait(100);
-    QCOMPARE(save.count(), delivered ? 1 : 0);
+    QCOMPARE(saves.size(), delivered ? 1 : 0);
+    disconnect(connection);
 }
 
 void tst_NetCamera::failedSnapshotYieldsNothing()
@@ -474,14 +480,17 @@ void tst_NetCamera::failedSnapshotYieldsNothing()
     MessagePassing* hub = MessagePassing::instance();
     NetCamera* camera = m_rig->open("N61@127.0.0.2");
     QSignalSpy relay(hub, &MessagePassing::saveItemSIGNAL);
-    QSignalSpy save(hub, &MessagePassing::saveImageByFileDialogSIGNAL);
+    int saves = 0;
+    const auto connection = connect(
+        hub, &MessagePassing::saveImageByFileDialogSIGNAL, this, [&saves] { ++saves; }, Qt::QueuedConnection);
     const QStringList tempBefore = QDir::temp().entryList({"zeltora-net-*"}, QDir::Files);
     netsim_setResult("WF_GetFrameToImage", -1);
     camera->snap(m_folder->file(QStringLiteral("a")), 2, true, false, QColor(), 0, 0);
     camera->snap(m_folder->file(QStringLiteral("b")), 0, true, false, QColor(), 0, 0);
     QTest::qWait(200);
     QCOMPARE(relay.count(), 0);
-    QCOMPARE(save.count(), 0);
+    QCOMPARE(saves, 0);
+    disconnect(connection);
     QCOMPARE(QDir::temp().entryList({"zeltora-net-*"}, QDir::Files), tempBefore);
 }
 
