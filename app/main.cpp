@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MessagePassing.h"
+#include "NetCamera.h"
 #include "ThreadVideo.h"
 #include "UVCCamera.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     UVCCamera::setCaptureFactory(&createCaptureDevice);
     // Recordings are refused until the cameras have a recorder to create.
     UVCCamera::setRecorderFactory([]() -> VideoRecorder* { return new ThreadVideo; });
+    NetCamera::setRecorderFactory([]() -> VideoRecorder* { return new ThreadVideo; });
 
     MainWindow window;
     return app.exec();
