@@ -12,9 +12,6 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 
 namespace {
@@ -24,12 +21,6 @@ constexpr int kRepaintMs = 35;
 
 quint64 packSize(const QSize& size) { return (quint64(quint32(size.width())) << 32) | quint32(size.height()); }
 QSize unpackSize(quint64 packed) { return QSize(int(packed >> 32), int(packed & 0xffffffffu)); }
-
-cv::Mat matOver(const QImage& image)
-{
-    return cv::Mat(image.height(), image.width(), CV_8UC3, const_cast<uchar*>(image.constBits()),
-                   std::size_t(image.bytesPerLine()));
-}
 
 } // namespace
 
@@ -77,14 +68,12 @@ void FrameForm::setCameraImage(const QImage& frame, bool rgbSwapped)
     const QSize target = unpackSize(m_nTargetSize.load());
     if (target.isEmpty())
         return;
-    // Reallocated only when the widget's size changed.
+    // Reallocated only when the widget's size changed; the scaler allocates
+    // only when a size changed, so a stream allocates nothing per frame.
     if (m_imgBack.size() != target)
         m_imgBack = QImage(target, QImage::Format_RGB888);
-    const cv::Mat src = matOver(*source);
-    cv::Mat dst(target.height(), target.width(), CV_8UC3, m_imgBack.bits(), std::size_t(m_imgBack.bytesPerLine()));
-    scalePicture(src, dst, m_scaleScratch);
-    if (rgbSwapped)
-        cv::cvtColor(dst, dst, cv::COLOR_RGB2BGR);
+    m_scaler.scale(source->constBits(), source->width(), source->height(), source->bytesPerLine(), m_imgBack.bits(),
+                   target.width(), target.height(), m_imgBack.bytesPerLine(), rgbSwapped);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_imgFrame.swap(m_imgBack);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "PictureScaler.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
 #include <QWidget>
-
-#include "FrameScale.h"
 
 #include <atomic>
 #include <mutex>
@@ -59,9 +59,8 @@ private:
     mutable std::mutex m_mutex;
     // The next frame is scaled here by its producer, then swapped with m_imgFrame.
     QImage m_imgBack;
+    PictureScaler m_scaler;
     std::mutex m_mutexBack;
-    // The scaler's intermediate picture, under m_mutexBack.
-    ScaleScratch m_scaleScratch;
     QList<float> m_listZoom;
     int m_nFitIndex = 0;
     QImage m_imgEdit;
