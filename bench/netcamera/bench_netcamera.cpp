@@ -216,7 +216,7 @@ int main(int argc, char** argv)
         return 1;
     }
     MessagePassing::instance();
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     QWidget view;
     view.resize(1600, 900);
