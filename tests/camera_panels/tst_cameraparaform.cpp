@@ -10,6 +10,9 @@
 #include "ModelRig.h"
 #include "TestDataFolder.h"
 #include "UVCRegisterCamera.h"
+#ifdef ZELTORA_NET_SIM
+#include "NetRig.h"
+#endif
 
 #include <QButtonGroup>
 #include <QDir>
@@ -45,9 +48,8 @@ QList<int> keysOf(const char* text)
     return keys;
 }
 
-// The stores the camera classes build, and the panel each one gives. Network
-// models are run on the call-log camera by their stores; their real classes
-// join layoutOfRealModels once they are in the program.
+// The stores the camera classes build, and the panel each one gives; a new
+// camera class is one more row. layoutOfRealModels runs the real classes.
 struct LayoutCase
 {
     const char* typeName;
@@ -99,6 +101,13 @@ QMap<int, QList<int>> storeOf(const LayoutCase& c)
 
 const QStringList kUsbDesignations{"Q31", "Q33", "Q41", "Q43", "Q47", "Q53",
                                    "Q57", "Q61", "Q71", "Q71LZ", "Q73", "Q75"};
+
+#ifdef ZELTORA_NET_SIM
+// Every network model on the simulated SDK, in list order.
+const QByteArray kNetCameras = "N41@127.0.0.2,N21@127.0.0.3,N67@127.0.0.4,N61@127.0.0.5,N63@127.0.0.6,"
+                               "N27@127.0.0.7,N25@127.0.0.8,Q73@127.0.0.9,Q71@127.0.0.10";
+const QStringList kNetDesignations{"N41", "N21", "N67", "N61", "N63", "N27", "N25", "Q73", "Q71"};
+#endif
 
 constexpr double kSlackMs = 250.0;
 
@@ -515,20 +524,41 @@ void TestCameraParaForm::layoutByStore()
 
 void TestCameraParaForm::layoutOfRealModels_data()
 {
+    QTest::addColumn<bool>("network");
     QTest::addColumn<QString>("designation");
+    QTest::addColumn<bool>("reset");
+    const QStringList resettable{"Q71", "Q75", "Q73", "Q71LZ", "Q57"};
     for (const QString& d : kUsbDesignations)
-        QTest::newRow(qPrintable(d)) << d;
+        QTest::addRow("UVCCamera_%s", qPrintable(d)) << false << d << resettable.contains(d);
+#ifdef ZELTORA_NET_SIM
+    for (const QString& d : kNetDesignations)
+        QTest::addRow("NetCamera_%s", qPrintable(d)) << true << d << false;
+#endif
 }
 
 void TestCameraParaForm::layoutOfRealModels()
 {
+    QFETCH(bool, network);
     QFETCH(QString, designation);
-    ModelRig rig(designation);
-    QVERIFY(rig.camera);
-    rig.camera->initAfterOpen();
-    m_hub->setCamera(rig.camera.get());
+    QFETCH(bool, reset);
+    std::unique_ptr<ModelRig> usb;
+    BaseCamera* camera = nullptr;
+#ifdef ZELTORA_NET_SIM
+    std::unique_ptr<NetRig> net;
+    if (network) {
+        net = std::make_unique<NetRig>();
+        camera = net->open(kNetCameras, kNetDesignations.indexOf(designation));
+    }
+#endif
+    if (!network) {
+        usb = std::make_unique<ModelRig>(designation);
+        usb->camera->initAfterOpen();
+        camera = usb->camera.get();
+    }
+    QVERIFY(camera);
+    QCOMPARE(camera->typeName(), QString(QLatin1String(network ? "NetCamera_" : "UVCCamera_") + designation));
+    m_hub->setCamera(camera);
     newPanel();
-    BaseCamera* camera = rig.camera.get();
     QString expected;
     for (int key : {10, 11, 12, 13, 14, 15, 16}) {
         const QList<int> entry = camera->getParamList(key);
@@ -537,11 +567,20 @@ void TestCameraParaForm::layoutOfRealModels()
     QCOMPARE(shownRows(), expected);
     for (int key = 0; key < 10; ++key)
         QCOMPARE(slider(key)->isVisibleTo(m_panel), camera->getParamList(key).size() >= 3);
-    const bool reset = QStringList{"Q71", "Q75", "Q73", "Q71LZ", "Q57"}.contains(designation);
+    // The network classes build their stores as the table has them.
+    for (const LayoutCase& c : kLayouts) {
+        if (network && camera->typeName() == QLatin1String(c.typeName)) {
+            QCOMPARE(shownRows(), QString::fromLatin1(c.rows));
+            for (int key : keysOf(c.missingSliders))
+                QVERIFY(!slider(key)->isVisibleTo(m_panel));
+        }
+    }
     QCOMPARE(w<QToolButton>("btnReset")->isVisibleTo(m_panel), reset);
     // The sliders show the camera's registers as read.
     for (int key = 1; key < 10; ++key) {
         const QList<int> entry = camera->getParamList(key);
+        if (entry.size() < 3)
+            continue;
         QCOMPARE(slider(key)->value(), qBound(entry.at(0), entry.at(2), entry.at(1)));
         QCOMPARE(field(key)->text(), QString::number(slider(key)->value()));
     }
