@@ -7,6 +7,7 @@
 #include "ItemLayer.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 #include "TQMeasureSys.h"
 #include "TargetPicture.h"
 
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(folder.path());
     QDir().mkpath(QStringLiteral("Template"));
     {
-        QSettings layout(QStringLiteral("./Template/default.ini"), QSettings::IniFormat);
+        SettingsFile layout(QStringLiteral("./Template/default.ini"));
         layout.setValue(QStringLiteral("imagePos"), QPoint(0, 0));
         layout.setValue(QStringLiteral("strList"), QStringList{"a", "b", "c", "d"});
         layout.setValue(QStringLiteral("pos_0_DOWN"), QPoint(0, 0));
