@@ -21,3 +21,8 @@ int detectWindowsVersion();
 
 // Maps the label and time-stamp font family onto an installed CJK font.
 void installFontSubstitutions();
+
+// The program draws with the raster engine only: the window system's OpenGL
+// (and the driver it would load, with its memory and start-up time) is never
+// set up. Called before the application object; an explicit setting wins.
+void useRasterOnly();

@@ -16,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    useRasterOnly();
     GlobalApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("zeltora"));
     QCoreApplication::setApplicationName(QStringLiteral("zeltora"));

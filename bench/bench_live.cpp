@@ -223,6 +223,7 @@ int startupChild(int argc, char** argv, bool program)
         std::fflush(stdout);
         _exit(0);
     }
+    useRasterOnly();
     GlobalApplication app(argc, argv);
     QString error;
     if (!prepareAppFolder(&error))
@@ -241,13 +242,17 @@ int startupChild(int argc, char** argv, bool program)
     _exit(0);
 }
 
-double startupMs(const QString& self, const QString& which, const QString& home)
+double startupMs(const QString& self, const QString& which, const QString& home, const QByteArray& glIntegration)
 {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZELTORA_HOME"), home);
+        // Bare Qt as it comes; the program sets its own platform choices.
+        env.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+        if (!glIntegration.isEmpty())
+            env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QString::fromLocal8Bit(glIntegration));
         child.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
@@ -273,6 +278,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("ZELTORA_HOME", home.path().toUtf8());
     qputenv("ZELTORA_VIRTUAL_CAMERA", "Q73,Q71");
+    // The bare child below starts from the environment as it was.
+    const QByteArray glIntegration = qgetenv("QT_XCB_GL_INTEGRATION");
+    useRasterOnly();
     GlobalApplication app(argc, argv);
     QString error;
     if (!prepareAppFolder(&error)) {
@@ -281,8 +289,9 @@ int main(int argc, char** argv)
     }
     installFontSubstitutions();
 
-    const double bare = startupMs(QCoreApplication::applicationFilePath(), QStringLiteral("bare"), home.path());
-    const double program = startupMs(QCoreApplication::applicationFilePath(), QStringLiteral("program"), home.path());
+    const QString self = QCoreApplication::applicationFilePath();
+    const double bare = startupMs(self, QStringLiteral("bare"), home.path(), glIntegration);
+    const double program = startupMs(self, QStringLiteral("program"), home.path(), glIntegration);
 
     MessagePassing::instance();
     const ResolutionChoice choice = resolutionForScreenWidth(QApplication::desktop()->screenGeometry(-1).width());
