@@ -23,6 +23,7 @@
 #include "Rulers.h"
 #include "ScaleSet.h"
 #include "SettingsPanels.h"
+#include "SnapHistory.h"
 #include "SnapshotSaveDialog.h"
 #include "XlsSet.h"
 #include "deviceForm.h"
@@ -165,6 +166,10 @@ MainWidget::MainWidget(QWidget* parent)
     cameraForm->move(0, 0);
     cameraForm->show();
     cameraForm->setEnabled(false);
+
+    auto* history = new SnapHistory(ui->widgetRightGrid);
+    ui->verticalLayoutRight->addWidget(history);
+    history->show();
 
     auto* bottomLayout = new QVBoxLayout(ui->widgetBottomGrid);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -460,6 +465,8 @@ void MainWidget::posAndSizeChangedSLOT(int x, int y, int w, int h)
     ui->widgetLeftGrid->resize(ui->widget_Center_Left->size());
     ui->widgetRightGrid->resize(ui->widgetRight->size());
     ui->widgetBottomGrid->resize(ui->widget_bottom->size());
+    if (SnapHistory* history = snapHistory())
+        history->centerTiles();
     QTimer::singleShot(kPlaceDelayMs, this, &MainWidget::posAndSizeChangedDelay);
 }
 
@@ -678,9 +685,12 @@ void MainWidget::btnWidgetBtnClickDelay()
 
 void MainWidget::newCameraParaFormSLOT()
 {
-    // The camera panels are built for the first camera only.
-    if (panel<CameraParaForm>())
+    // The camera panels are built for the first camera only; the history is
+    // rebuilt for every camera.
+    if (panel<CameraParaForm>()) {
+        initHistory();
         return;
+    }
     auto* para = new CameraParaForm(ui->scrollContent);
     para->syncOnce();
     para->hide();
@@ -705,7 +715,19 @@ void MainWidget::newCameraParaFormSLOT()
         cameraForm->setEnabled(true);
         cameraForm->syncAEState();
     }
+    initHistory();
+}
+
+void MainWidget::initHistory()
+{
     ui->widgetRightGrid->resize(ui->widgetRight->size());
+    if (SnapHistory* history = snapHistory())
+        history->initHistory();
+}
+
+SnapHistory* MainWidget::snapHistory() const
+{
+    return ui->widgetRightGrid->findChild<SnapHistory*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void MainWidget::btnPinJieClick()

@@ -15,6 +15,7 @@ class QImage;
 class QLabel;
 class QSettings;
 class QTimer;
+class SnapHistory;
 class Ui_MianWidget;
 
 // The visible frame of the program: title bar, tool column, side-panel area,
@@ -122,6 +123,9 @@ private:
     // Shows the group of panels from top to bottom; false when a panel is missing.
     void showPanelGroup(const QList<QWidget*>& panels, int top);
     void fitScrollContent(int height);
+    // Fits the photo column to its pane and rebuilds its tiles.
+    void initHistory();
+    SnapHistory* snapHistory() const;
     // The common steps of entering and leaving a composition mode.
     void enterMode(QWidget* ownTab, QWidget* previewFrame, QGraphicsView* view);
     void leaveMode(bool showPicture);
