@@ -34,7 +34,9 @@ inline bool openVirtualCamera(MainWindow& window, const QString& designation = Q
     QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("btnOpen")), Qt::LeftButton);
     if (!MessagePassing::instance()->camera())
         return false;
-    auto* scroll = main->findChild<QWidget*>(QStringLiteral("scrollContent"));
+    // The side-panel area; the photo column's panel has a "scrollContent" too.
+    auto* scroll = main->findChild<QWidget*>(QStringLiteral("widgetLeftGrid"))
+                       ->findChild<QWidget*>(QStringLiteral("scrollContent"));
     return QTest::qWaitFor(
         [scroll] { return scroll->findChild<CameraParaForm*>(QString(), Qt::FindDirectChildrenOnly) != nullptr; },
         5000);

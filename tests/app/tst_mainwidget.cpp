@@ -156,7 +156,9 @@ void TestMainWidget::scalesToSizeIndex()
         QVERIFY(b->text().isEmpty());
     }
     QCOMPARE(child<QWidget>(w.get(), "btnClose")->geometry(), closeButton);
-    QCOMPARE(child<QWidget>(w.get(), "scrollContent")->minimumWidth(), int(n * 274 * 0.1));
+    // The side-panel area's own; the photo column's panel has one too.
+    QCOMPARE(child<QWidget>(child<QWidget>(w.get(), "widgetLeftGrid"), "scrollContent")->minimumWidth(),
+             int(n * 274 * 0.1));
     // Every picture the frame names exists at this size index.
     for (const QString& pic : {QStringLiteral(":/res/top_%1.png"), QStringLiteral(":/res/bottom_%1.png"),
                                QStringLiteral(":/res/logoIcon_%1.png"), QStringLiteral(":/res/btnAdd_%1.png"),

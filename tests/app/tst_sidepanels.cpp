@@ -49,7 +49,9 @@ private:
     {
         return m_window->mainWidget()->findChild<T*>(QLatin1String(name));
     }
-    QWidget* scroll() const { return child<QWidget>("scrollContent"); }
+    // The side-panel area's own; the photo column's panel reuses the names.
+    QWidget* sideArea() const { return child<QWidget>("widgetLeftGrid"); }
+    QWidget* scroll() const { return sideArea()->findChild<QWidget*>(QStringLiteral("scrollContent")); }
     template<typename T>
     T* panel() const
     {
@@ -175,7 +177,7 @@ void TestSidePanels::groupsStackTheirPanels()
     QVERIFY(!panel<ImageReceiveForm>() || !panel<ImageReceiveForm>()->isVisible());
 
     // Scrolls only when the group is taller than the area less its reserve.
-    const int visible = int(child<QScrollArea>("scrollArea")->height() - 20.0f);
+    const int visible = int(sideArea()->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->height() - 20.0f);
     QCOMPARE(scroll()->minimumHeight(), height > visible ? height : visible);
     // 10 ms later the panels take the area's width.
     QTRY_VERIFY(std::all_of(shown.begin(), shown.end(), [this](QWidget* w) { return w->width() == scroll()->width(); }));
