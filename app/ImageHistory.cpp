@@ -36,6 +36,11 @@ ImageHistory::ImageHistory(const QString& folder)
     : m_strFolder(folder)
     , m_pHistorySettings(std::make_unique<SettingsFile>(folder + QStringLiteral("/ImageHistory.ini")))
 {
+    // Every change syncs under the lock on the thread that made it. Left on the
+    // creating thread, the settings object would also sync from there on its own
+    // posted update: on the GUI thread, writing the file while a writer thread
+    // changes the same object.
+    m_pHistorySettings->moveToThread(nullptr);
 }
 
 ImageHistory::~ImageHistory() = default;

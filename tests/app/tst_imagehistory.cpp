@@ -26,6 +26,7 @@ private slots:
     void corruptFilesKeepEveryValidEntry();
     void addRefusesDuplicatesAndRemoveAllowsReadding();
     void concurrentWritersPairEntryWithOwnThumbnail();
+    void creatingThreadNeverWritesForOtherThreads();
 
 private:
     QString picture(const QString& name);
@@ -200,6 +201,44 @@ void TestImageHistory::concurrentWritersPairEntryWithOwnThumbnail()
         QVERIFY2(qAbs(c.red() - parts[0].toInt() * 30) < 8 && qAbs(c.green() - parts[1].toInt() * 25) < 8,
                  qPrintable(h.path(n)));
     }
+}
+
+// Counts the updates that settings objects receive on this thread.
+class SettingsUpdateCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && qobject_cast<QSettings*>(watched))
+            ++count;
+        return false;
+    }
+};
+
+void TestImageHistory::creatingThreadNeverWritesForOtherThreads()
+{
+    // Made on this (the GUI) thread, changed by a writer thread: every change
+    // is written by the writer, none is left for this thread's event loop to
+    // write while the writer goes on changing the same entries.
+    ImageHistory h(m_data->path());
+    h.compact();
+    SettingsUpdateCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    std::unique_ptr<QThread> writer(QThread::create([&h, this] {
+        for (int i = 0; i < 5; ++i)
+            h.add(picture(QStringLiteral("w%1.jpg").arg(i)));
+        h.remove(2, m_data->file(QStringLiteral("pics/w2.jpg")));
+    }));
+    writer->start();
+    QVERIFY(writer->wait(20000));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    QCOMPARE(counter.count, 0);
+    QCOMPARE(ini().value("TotalCnt").toInt(), 5);
+    QVERIFY(!ini().contains("2"));
+    QCOMPARE(ini().value("4").toString(), m_data->file(QStringLiteral("pics/w4.jpg")));
 }
 
 QTEST_MAIN(TestImageHistory)
