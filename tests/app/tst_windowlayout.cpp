@@ -94,12 +94,15 @@ void TestWindowLayout::shot(const QString& name)
 // side pane, which scrolls only up and down.
 void TestWindowLayout::checkPanelsWhole(MainWidget* main, const QString& page)
 {
-    auto* area = main->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    // The side pane's own; the photo column's panel uses the same names.
+    QWidget* side = main->findChild<QWidget*>(QStringLiteral("widgetLeftGrid"));
+    QVERIFY(side);
+    auto* area = side->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
     QVERIFY(area);
     QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(page + " scrolls sideways"));
     const QRect view = globalRect(area->viewport());
     QVERIFY2(view.right() <= globalRect(main).right(), qPrintable(page));
-    auto* content = main->findChild<QWidget*>(QStringLiteral("scrollContent"));
+    auto* content = side->findChild<QWidget*>(QStringLiteral("scrollContent"));
     int panels = 0;
     for (QWidget* panel : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!panel->isVisible())
