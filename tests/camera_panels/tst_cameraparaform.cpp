@@ -1185,7 +1185,9 @@ void TestCameraParaForm::wholeWindowOnTheVirtualQ71LZ()
 
     // The Parameters panel: that model's rows and Restore.
     QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("btnArgs")), Qt::LeftButton);
-    auto* panel = main->findChild<QWidget*>(QStringLiteral("scrollContent"))
+    // The side pane's own container; the photo column's panel has one of that name too.
+    auto* panel = main->findChild<QWidget*>(QStringLiteral("widgetLeftGrid"))
+                      ->findChild<QWidget*>(QStringLiteral("scrollContent"))
                       ->findChild<CameraParaForm*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(panel);
     QTRY_VERIFY(panel->isVisible());
