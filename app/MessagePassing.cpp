@@ -121,10 +121,9 @@ QString MessagePassing::exportFolder(QSettings* settings, const QString& key, co
     const QString stored = settings->value(key).toString();
     if (!stored.isEmpty() && QFileInfo(stored).isDir())
         return stored;
-    // Only one level is created: the Export folder above it is expected to exist.
-    QDir dir;
-    if (!dir.exists(defaultFolder))
-        dir.mkdir(defaultFolder);
+    // With its parents: an Export folder deleted while the program runs must
+    // not make every later save fail.
+    QDir().mkpath(defaultFolder);
     settings->setValue(key, defaultFolder);
     settings->sync();
     return defaultFolder;

@@ -163,6 +163,7 @@ void TestMessagePassing::exportFolderServices_data()
     QTest::newRow("deleted folder replaced") << "gone" << false << false;
     QTest::newRow("empty value replaced") << "" << false << false;
     QTest::newRow("key absent") << "-" << false << false;
+    QTest::newRow("Export folder itself deleted") << "--" << false << false;
 }
 
 void TestMessagePassing::exportFolderServices()
@@ -172,6 +173,9 @@ void TestMessagePassing::exportFolderServices()
     QFETCH(bool, expectStored);
     TestDataFolder panelFolder;
     const QString iniPath = panelFolder.file("VideoSet.ini");
+    const bool exportGone = stored == QLatin1String("--");
+    if (exportGone)
+        stored = QStringLiteral("-");
     const QString storedPath = stored == QLatin1String("-") || stored.isEmpty() ? stored : panelFolder.file(stored);
     if (storedExists)
         QDir().mkpath(storedPath);
@@ -184,7 +188,10 @@ void TestMessagePassing::exportFolderServices()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     // The default lives under the application folder of this case.
-    QDir(panelFolder.path()).mkpath("Export");
+    if (exportGone)
+        QDir(appFolder() + QStringLiteral("/Export")).removeRecursively();
+    else
+        QDir(panelFolder.path()).mkpath("Export");
 
     QSettings settings(iniPath, QSettings::IniFormat);
     const QString got = m_hub->videoPath(&settings);
