@@ -148,6 +148,16 @@ void drawFullLine(QPainter* painter, bool horizontal, QPoint p)
         painter->drawLine(p.x(), 0, p.x(), truncInt(double(g_fImageHeight) + 0.5));
 }
 
+void drawDashFullLine(QPainter* painter, bool horizontal, QPoint p)
+{
+    const int w = truncInt(double(g_fImageWidth) + 0.5);
+    const int h = truncInt(double(g_fImageHeight) + 0.5);
+    if (horizontal)
+        drawDashLine(painter, QPoint(0, p.y()), QPoint(w, p.y()));
+    else
+        drawDashLine(painter, QPoint(p.x(), 0), QPoint(p.x(), h));
+}
+
 void drawCircle(QPainter* painter, QPoint centre, int r)
 {
     painter->drawEllipse(QRect(QPoint(centre.x() - r, centre.y() - r), QPoint(centre.x() + r - 1, centre.y() + r - 1)));

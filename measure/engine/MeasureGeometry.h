@@ -28,6 +28,8 @@ void drawLineF(QPainter* painter, QPointF a, QPointF b);
 void drawDashLineF(QPainter* painter, QPointF a, QPointF b);
 void drawRectLines(QPainter* painter, QPoint p1, QPoint p2);
 void drawFullLine(QPainter* painter, bool horizontal, QPoint p);
+// The same line dashed; the painter keeps a solid pen of the same colour and width.
+void drawDashFullLine(QPainter* painter, bool horizontal, QPoint p);
 void drawCircle(QPainter* painter, QPoint centre, int r);
 void drawTextBox(QPainter* painter, QRect box, const QString& text);
 void drawDimensionArrow(QPainter* painter, int length, QPoint from, QPoint to, double angle, bool noEndHead,

@@ -14,6 +14,8 @@ QWidget* g_pRepaintWidget = nullptr;
 QList<MeasureSysServices*> g_listMeasureSys;
 MeasureSysServices* g_pLabelMeasureSys = nullptr;
 int labelMode = 0;
+bool snapMode = false;
+int g_nSnapTolerance = 0;
 
 const QString g_strUnitNames[kUnitCount] = {
     QStringLiteral("m"), QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("um"),

@@ -25,6 +25,12 @@ extern QWidget* g_pRepaintWidget;
 extern QList<MeasureSysServices*> g_listMeasureSys;
 extern MeasureSysServices* g_pLabelMeasureSys;
 extern int labelMode;
+// Snapping of new clicks: off at start, and nothing in the program turns it on
+// yet. While on, the two-click reference lines snap their second click to the
+// axes through the first, and their rubber band shows full-picture guides.
+extern bool snapMode;
+// How far, in overlay pixels, a click snaps; 0 at start.
+extern int g_nSnapTolerance;
 
 constexpr int kUnitCount = 7;
 extern const QString g_strUnitNames[kUnitCount];

@@ -3,6 +3,7 @@
 #include "CCLCircle.h"
 #include "CCLL2C.h"
 #include "CCLL2CFarNear.h"
+#include "CCLMulP2L.h"
 #include "CCLP2C.h"
 #include "CCLP2CFarNear.h"
 #include "CLAngle.h"
@@ -10,9 +11,12 @@
 #include "CLC2C.h"
 #include "CLC2CFarNear.h"
 #include "CLCL2CL.h"
+#include "CLConCircle.h"
 #include "CLL2L.h"
 #include "CLP2L.h"
 #include "CLP2P.h"
+#include "CLParallelLine.h"
+#include "CLParallelLineHV.h"
 #include "CLPlaceholder.h"
 #include "CLPolyLine.h"
 #include "CLPolygon.h"
@@ -99,6 +103,16 @@ CCLBaseObject* createShape(int type)
         return new CLSIGN_2;
     case TypeSign3:
         return new CLSIGN_3;
+    case TypeConCircle:
+        return new CLConCircle;
+    case TypeParallelLine:
+        return new CLParallelLine;
+    case TypeParallelLineH:
+        return new CLParallelLine_H;
+    case TypeParallelLineV:
+        return new CLParallelLine_V;
+    case TypeMulP2L:
+        return new CCLMulP2L;
     default:
         break;
     }
@@ -160,6 +174,16 @@ CCLBaseObject* copyShape(const CCLBaseObject& source)
         return copyAs<CLSIGN_2>(source);
     case TypeSign3:
         return copyAs<CLSIGN_3>(source);
+    case TypeConCircle:
+        return copyAs<CLConCircle>(source);
+    case TypeParallelLine:
+        return copyAs<CLParallelLine>(source);
+    case TypeParallelLineH:
+        return copyAs<CLParallelLine_H>(source);
+    case TypeParallelLineV:
+        return copyAs<CLParallelLine_V>(source);
+    case TypeMulP2L:
+        return copyAs<CCLMulP2L>(source);
     default:
         break;
     }
