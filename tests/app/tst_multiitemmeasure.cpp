@@ -84,9 +84,10 @@ void TestMultiItemMeasure::parallelAndMultiPointOnTheTarget()
 {
     measureOnTheTarget(
         {
-            // Parallels to the grid row y = 1000 through the rows 800, 700 and 600.
+            // Parallels to the grid row y = 1000 through the rows 800, 700 and 600, each
+            // as long as the base line and well inside the picture.
             {5,
-             {{100, 1000}, {500, 1000}, {200, 1000 - 2 * kPitch}, {400, 1000 - 3 * kPitch}, {200, 1000 - 4 * kPitch}},
+             {{100, 1000}, {500, 1000}, {250, 1000 - 2 * kPitch}, {450, 1000 - 3 * kPitch}, {250, 1000 - 4 * kPitch}},
              QString::fromUtf8("平行线1"),
              {200, 300, 400, 200, 400, 300}},
             // The square's corners and a dot's centre against the grid column x = 1800.
