@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QObject>
 #include <QPoint>
@@ -168,6 +169,11 @@ public:
         emit setMeasureItemDataSignal(row, column, value, set);
     }
     void emitGetAllMeasureData(QString path, QString image) { emit getAllMeasureDataSIGNAL(path, image); }
+    // Whether anything answers emitGetAllMeasureData (the overlay, once it exists).
+    bool hasMeasureDataWriter() const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(&MessagePassing::getAllMeasureDataSIGNAL));
+    }
     void emitGetAllMeasureDataWord(QString& html, QString image) { emit getAllMeasureDataWordSIGNAL(html, image); }
     void emitSendScaleInfo(QList<QString> names, QString current) { emit sendScaleInfoSIGNAL(names, current); }
     void emitSetCurScaleName(QString name) { emit setCurScaleNameSIGNAL(name); }

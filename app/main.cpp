@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MessagePassing.h"
 #include "NetCamera.h"
+#include "TemplateFiles.h"
 #include "ThreadVideo.h"
 #include "UVCCamera.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         return 1;
     }
     installFontSubstitutions();
+    // The shipped templates, where the operator has none of that name yet.
+    templatefiles::installDefaultTemplates();
 
     MessagePassing::instance();
 

@@ -32,15 +32,20 @@ QString currentName(const QString& listFile)
     return name;
 }
 
-std::optional<QPoint> pointOf(const QSettings& settings, const QString& key)
+} // namespace
+
+std::optional<QPoint> templatePoint(const QSettings& settings, const QString& key)
 {
     const QVariant value = settings.value(key);
     if (value.type() != QVariant::Point)
         return std::nullopt;
-    return value.toPoint();
+    const QPoint p = value.toPoint();
+    if (qAbs(qint64(p.x())) > kMaxTemplateCoordinate || qAbs(qint64(p.y())) > kMaxTemplateCoordinate) {
+        qWarning() << "[Export] template position" << key << "out of range:" << p;
+        return std::nullopt;
+    }
+    return p;
 }
-
-} // namespace
 
 QStringList measureHeadings(int language)
 {
@@ -67,9 +72,9 @@ WorkbookTemplate readWorkbookTemplate(int language)
     if (layout.name.isEmpty())
         return layout;
     const auto file = openSettings(QStringLiteral("./Template/%1.ini").arg(layout.name));
-    layout.chart = pointOf(*file, QStringLiteral("imagePos"));
-    layout.timeUp = pointOf(*file, QStringLiteral("timePos_UP"));
-    layout.timeDown = pointOf(*file, QStringLiteral("timePos_DOWN"));
+    layout.chart = templatePoint(*file, QStringLiteral("imagePos"));
+    layout.timeUp = templatePoint(*file, QStringLiteral("timePos_UP"));
+    layout.timeDown = templatePoint(*file, QStringLiteral("timePos_DOWN"));
 
     QStringList texts = file->value(QStringLiteral("strList")).toStringList();
     if (layout.name == kDefaultName && language == 1)
@@ -82,8 +87,8 @@ WorkbookTemplate readWorkbookTemplate(int language)
     for (int k = 0; k < texts.size(); ++k) {
         WorkbookTemplate::Caption caption;
         caption.text = texts.at(k);
-        caption.up = pointOf(*file, QStringLiteral("pos_%1_UP").arg(k));
-        caption.down = pointOf(*file, QStringLiteral("pos_%1_DOWN").arg(k));
+        caption.up = templatePoint(*file, QStringLiteral("pos_%1_UP").arg(k));
+        caption.down = templatePoint(*file, QStringLiteral("pos_%1_DOWN").arg(k));
         layout.captions.append(caption);
     }
     return layout;

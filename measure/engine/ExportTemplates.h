@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QSettings;
+
 // The templates that lay out the two measurement exports, as the export
 // panel's editors store them, and the texts both exports share.
 //
@@ -41,6 +43,12 @@ struct WorkbookTemplate
     std::optional<QPoint> timeDown;
     QList<Caption> captions;
 };
+
+// A position stored under key: present only when the key holds a point whose
+// coordinates stay within kMaxTemplateCoordinate either way, so that offsets
+// added to it can't overflow; anything else counts as missing (logged).
+constexpr int kMaxTemplateCoordinate = 1 << 20;
+std::optional<QPoint> templatePoint(const QSettings& settings, const QString& key);
 
 // More captions than cells in a template's grid are not a template of ours.
 constexpr int kMaxTemplateCaptions = 100 * 100;

@@ -123,7 +123,7 @@ bool writeMeasureWorkbook(const QString& path, const QString& picture, int langu
     std::optional<QPoint> timeCell;
     if (isSet(layout.timeUp))
         timeCell = place.upCell(*layout.timeUp, QStringLiteral("timePos_UP"));
-    else if (isSet(layout.timeDown))
+    else if (layout.timeDown) // an offset may well have a column of -1
         timeCell = place.downCell(*layout.timeDown, QStringLiteral("timePos_DOWN"));
     if (timeCell)
         placed.append({*timeCell, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});

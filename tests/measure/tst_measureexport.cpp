@@ -233,6 +233,17 @@ void TestMeasureExport::workbookLayout_data()
     QTest::newRow("time stamp below the chart")
         << 1 << "t" << t << QVariantMap{{"imagePos", p(4, 0)}, {"timePos_UP", p(-1, 3)}, {"timePos_DOWN", p(1, 2)}}
         << 1 << true << QPoint(4, 0) << QStringList{placed(2 + 0 + 1 + 31, 5, kTime)} << 100;
+    // An offset one column left of the chart is an offset all the same.
+    QTest::newRow("time stamp down and left of the chart")
+        << 1 << "t" << t << QVariantMap{{"imagePos", p(4, 0)}, {"timePos_DOWN", p(-1, 2)}} << 1 << true
+        << QPoint(4, 0) << QStringList{placed(2 + 0 + 1 + 31, 3, kTime)} << 100;
+    QTest::newRow("huge offsets")
+        << 1 << "t" << t
+        << QVariantMap{{"imagePos", p(4, 0)},
+                       {"timePos_DOWN", p(2147483647, 0)},
+                       {"strList", QStringList{"far"}},
+                       {"pos_0_DOWN", p(-2147483647 - 1, 2147483647)}}
+        << 1 << true << QPoint(4, 0) << QStringList() << 100;
     QTest::newRow("no items")
         << 1 << "t" << t << QVariantMap{{"imagePos", p(1, 1)}, {"timePos_DOWN", p(0, 0)}} << 0 << true
         << QPoint(1, 1) << QStringList{placed(32, 1, kTime)} << 100;
