@@ -51,8 +51,13 @@ bool writeKey(const QString& listFile, const QString& key, const QVariant& value
 
 bool installOne(const QString& resource, const QString& target)
 {
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        return true;
+    const QFileInfo info(target);
+    if (info.exists() || info.isSymLink()) {
+        // Whatever is there stays; only something other than a file is worth a word.
+        if (!info.isFile())
+            qWarning() << "[Export] no default template can be placed at" << target;
+        return info.isFile();
+    }
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
         qWarning() << "[Export] cannot create the folder of" << target;
         return false;
