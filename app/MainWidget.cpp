@@ -22,8 +22,13 @@
 #include "NetCamera.h"
 #include "Rulers.h"
 #include "ScaleSet.h"
-#include "SettingsPanels.h"
+#include "CameraSet.h"
+#include "CameraTimeSet.h"
+#include "ImageReceiveForm.h"
+#include "OtherSet.h"
 #include "SnapHistory.h"
+#include "SnapOpenSave.h"
+#include "VideoSet.h"
 #include "SnapshotSaveDialog.h"
 #include "XlsSet.h"
 #include "deviceForm.h"
@@ -166,6 +171,10 @@ MainWidget::MainWidget(QWidget* parent)
     cameraForm->move(0, 0);
     cameraForm->show();
     cameraForm->setEnabled(false);
+    auto* openSave = new SnapOpenSave(ui->widgetTop);
+    openSave->move(cameraForm->width(), 0);
+    openSave->show();
+    openSave->setEnabled(false);
 
     auto* history = new SnapHistory(ui->widgetRightGrid);
     ui->verticalLayoutRight->addWidget(history);
@@ -715,6 +724,8 @@ void MainWidget::newCameraParaFormSLOT()
         cameraForm->setEnabled(true);
         cameraForm->syncAEState();
     }
+    if (auto* openSave = ui->widgetTop->findChild<SnapOpenSave*>(QString(), Qt::FindDirectChildrenOnly))
+        openSave->setEnabled(true);
     initHistory();
 }
 

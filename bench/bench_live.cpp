@@ -191,7 +191,8 @@ bool openCamera(MainWindow& window, const QString& designation)
     combo->setCurrentIndex(combo->findText(designation));
     if (combo->currentIndex() < 0)
         return false;
-    main->findChild<QToolButton*>(QStringLiteral("btnOpen"))->click();
+    auto* chooser = main->findChild<QWidget*>(QStringLiteral("deviceForm"));
+    chooser->findChild<QToolButton*>(QStringLiteral("btnOpen"))->click();
     auto* camera = dynamic_cast<UVCCamera*>(MessagePassing::instance()->camera());
     if (!camera)
         return false;

@@ -69,7 +69,8 @@ int main(int argc, char** argv)
             return 1;
         auto* combo = main->findChild<QComboBox*>(QStringLiteral("comboBox"));
         combo->setCurrentIndex(combo->findText(QStringLiteral("Q71")));
-        main->findChild<QToolButton*>(QStringLiteral("btnOpen"))->click();
+        auto* chooser = main->findChild<QWidget*>(QStringLiteral("deviceForm"));
+        chooser->findChild<QToolButton*>(QStringLiteral("btnOpen"))->click();
         BaseCamera* camera = MessagePassing::instance()->camera();
         QWidget* overlay = main->findChild<QWidget*>(QStringLiteral("itemLayer"));
         if (!camera || !waitFor([overlay] { return overlay->isVisible(); }, 5000)) {

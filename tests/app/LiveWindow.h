@@ -31,7 +31,9 @@ inline bool openVirtualCamera(MainWindow& window, const QString& designation = Q
     combo->setCurrentIndex(combo->findText(designation));
     if (combo->currentIndex() < 0)
         return false;
-    QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("btnOpen")), Qt::LeftButton);
+    // The chooser's button: the open and save strip has a "btnOpen" too.
+    auto* chooser = main->findChild<QWidget*>(QStringLiteral("deviceForm"));
+    QTest::mouseClick(chooser->findChild<QToolButton*>(QStringLiteral("btnOpen")), Qt::LeftButton);
     if (!MessagePassing::instance()->camera())
         return false;
     // The side-panel area; the photo column's panel has a "scrollContent" too.

@@ -120,7 +120,8 @@ void TestLiveView::openShowsLiveSpecimen()
 
     auto* rate = main->findChild<QLabel*>(QStringLiteral("labRate"));
     QCOMPARE(rate->text(), QStringLiteral("0"));
-    QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("btnOpen")), Qt::LeftButton);
+    auto* chooser = main->findChild<QWidget*>(QStringLiteral("deviceForm"));
+    QTest::mouseClick(chooser->findChild<QToolButton*>(QStringLiteral("btnOpen")), Qt::LeftButton);
     BaseCamera* camera = MessagePassing::instance()->camera();
     QVERIFY(camera);
     // The camera panels are asked for: the overlay shows over the picture.
@@ -161,7 +162,8 @@ void TestLiveView::programOpensVirtualCamera()
         QVERIFY(QTest::qWaitForWindowExposed(&probe));
         QTest::qWait(100);
         MainWidget* main = probe.mainWidget();
-        open = globalRect(main->findChild<QToolButton*>(QStringLiteral("btnOpen"))).center();
+        auto* chooser = main->findChild<QWidget*>(QStringLiteral("deviceForm"));
+        open = globalRect(chooser->findChild<QToolButton*>(QStringLiteral("btnOpen"))).center();
         rate = globalRect(main->findChild<QLabel*>(QStringLiteral("labRate")));
         picture = globalRect(probe.pictureWidget());
     }

@@ -35,3 +35,4 @@ void addMeasurePictures(QList<ResPicture>& out);
 void addPanelPictures(QList<ResPicture>& out);
 void addCameraPictures(QList<ResPicture>& out);
 void addLinePictures(QList<ResPicture>& out);
+void addCapturePictures(QList<ResPicture>& out);

@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     addPanelPictures(pictures);
     addCameraPictures(pictures);
     addLinePictures(pictures);
+    addCapturePictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {
