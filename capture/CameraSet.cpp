@@ -161,9 +161,9 @@ void CameraSet::updateForCamera()
     if (m_nFullHeight == -1)
         m_nFullHeight = height();
     int newHeight = m_nFullHeight;
-    // Row heights as laid out for the full panel.
-    if (layout())
-        layout()->activate();
+    // Row heights as laid out in the panel, shown or not yet.
+    layout()->activate();
+    ui->widgetContent->layout()->activate();
 
     MessagePassing* hub = MessagePassing::instance();
     BaseCamera* camera = hub->camera();
