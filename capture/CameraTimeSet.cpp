@@ -79,9 +79,11 @@ void CameraTimeSet::adaptToResolution()
         scaleGeometry(row);
         for (QWidget* child : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             scaleGeometry(child);
-            // The unit column keeps its width at every size.
-            if (child->maximumWidth() < QWIDGETSIZE_MAX)
-                scaleLimits(child);
+            // The label and unit columns keep their share at every size.
+            if (child->maximumWidth() < QWIDGETSIZE_MAX) {
+                child->setMinimumWidth(scaled(child->minimumWidth()));
+                child->setMaximumWidth(scaled(child->maximumWidth()));
+            }
         }
     }
     scaleLayouts(this);
@@ -212,7 +214,7 @@ void CameraTimeSet::startWait(qint64 ms)
 void CameraTimeSet::startPiece()
 {
     // Waits beyond one timer's range run as a chain of the longest timers.
-    const qint64 piece = std::min(m_nWaitLeft, kMaxTimerMs);
+    const qint64 piece = std::min(m_nWaitLeft, m_nLongestTimerMs);
     m_nWaitLeft -= piece;
     m_pTimer->start(int(piece));
 }

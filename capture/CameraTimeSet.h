@@ -29,7 +29,9 @@ public:
     qint64 unitFactor(int unitIndex) const;
     void setMinuteUnit(qint64 ms) { m_nMinuteMs = ms; }
     // The longest single wait; longer ones are served as a chain of these.
+    // Tests shorten it.
     static constexpr qint64 kMaxTimerMs = 2147483647;
+    void setLongestTimer(qint64 ms) { m_nLongestTimerMs = ms; }
     bool isRunning() const { return m_nRemainCount > 0; }
 
 private slots:
@@ -53,6 +55,7 @@ private:
     int m_nRemainCount = 0;
     QString m_strBaseName;
     qint64 m_nMinuteMs = 60000;
+    qint64 m_nLongestTimerMs = kMaxTimerMs;
     // The one pending wait of a running series, and what is left of it after
     // the piece now running.
     QTimer* m_pTimer = nullptr;
