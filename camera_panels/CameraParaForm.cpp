@@ -103,6 +103,7 @@ CameraParaForm::CameraParaForm(QWidget* parent)
     ui->rbtnDerIvudi->hide();
 
     m_pArgsTimer = new QTimer(this);
+    m_pArgsTimer->setObjectName(QStringLiteral("argsStepTimer"));
     m_pArgsTimer->setSingleShot(true);
     m_pArgsTimer->setTimerType(Qt::PreciseTimer);
     m_pArgsTimer->setInterval(kArgsStepMs);

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
@@ -932,7 +933,10 @@ void TestCameraParaForm::loadSendsOnlyChanges()
     m_hub->emitArgsNew(QStringLiteral("same"));
     m_camera->clear();
     m_hub->emitArgsLoad(QStringLiteral("same"));
-    QTest::qWait(11 * CameraParaForm::kArgsStepMs + 200);
+    // The chain rearms its timer after every step; an idle timer is its end.
+    QTimer* steps = m_panel->findChild<QTimer*>(QStringLiteral("argsStepTimer"));
+    QVERIFY(steps);
+    QTRY_VERIFY_WITH_TIMEOUT(!steps->isActive(), 11 * CameraParaForm::kArgsStepMs + 5000);
     // Mirror was sent last as 1; the other switches were never sent since Sync.
     QCOMPARE(m_camera->count("setMirr"), 0);
     QCOMPARE(m_camera->count("setFilp"), 1);
@@ -1011,7 +1015,9 @@ void TestCameraParaForm::secondLoadReplacesTheFirst()
     QVERIFY(m_data->write(QStringLiteral("Args_b.ini"), "[General]\n%0A=false\n%0B=false\n%06=2\n%00=2\n"));
     m_camera->clear();
     m_hub->emitArgsLoad(QStringLiteral("a"));
-    QTest::qWait(150);
+    // The second load starts once the first has taken its second step, however
+    // late a busy machine runs that step.
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("setFilp") == 1, 4000);
     m_hub->emitArgsLoad(QStringLiteral("b"));
     m_camera->note("second");
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("setParam") > 0 && m_camera->last("setParam").args.at(0) == 1, 4000);
