@@ -6,6 +6,7 @@
 #include "CameraParaForm.h"
 #include "CompositionForms.h"
 #include "JingShenForm.h"
+#include "JingShenFormHigh.h"
 #include "CustomSplitter.h"
 #include "FrameForm.h"
 #include "Globals.h"

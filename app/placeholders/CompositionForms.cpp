@@ -46,19 +46,3 @@ void PinJieForm::leave()
 {
     MessagePassing::instance()->emitGoOutPinJie();
 }
-
-JingShenFormHigh::JingShenFormHigh(QWidget* parent)
-    : CompositionPlaceholder(QStringLiteral("JingShenFormHigh"), parent)
-{
-}
-
-void JingShenFormHigh::start()
-{
-    if (usbCameraCurrent())
-        emit moveLabImgHigh(graphicsView());
-}
-
-void JingShenFormHigh::leave()
-{
-    MessagePassing::instance()->emitGoOutJingShenHigh();
-}

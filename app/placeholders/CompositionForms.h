@@ -4,9 +4,8 @@
 
 class QGraphicsView;
 
-// Common part of the stitching and real-time fusion stand-ins: a small preview frame
-// for the live picture and a graphics view handed to the centre while the
-// mode runs.
+// Base of the stitching stand-in: a small preview frame for the live picture
+// and a graphics view handed to the centre while the mode runs.
 class CompositionPlaceholder : public PlaceholderPanel
 {
     Q_OBJECT
@@ -43,18 +42,4 @@ public:
 
 signals:
     void moveGraphicsView(QGraphicsView* view);
-};
-
-class JingShenFormHigh : public CompositionPlaceholder
-{
-    Q_OBJECT
-
-public:
-    explicit JingShenFormHigh(QWidget* parent = nullptr);
-    void goin() {}
-    void start();
-    void leave();
-
-signals:
-    void moveLabImgHigh(QGraphicsView* view);
 };

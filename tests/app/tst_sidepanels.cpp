@@ -2,6 +2,7 @@
 #include "CompositionForms.h"
 #include "FrameForm.h"
 #include "JingShenForm.h"
+#include "JingShenFormHigh.h"
 #include "Globals.h"
 #include "LinePanels.h"
 #include "LiveWindow.h"
@@ -217,7 +218,7 @@ void TestSidePanels::startForm(QWidget* form)
     else if (auto* stitching = qobject_cast<PinJieForm*>(form))
         stitching->start();
     else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
-        fusionHigh->start();
+        fusionHigh->findChild<QToolButton*>(QStringLiteral("btnStart"))->click();
 }
 
 void TestSidePanels::leaveForm(QWidget* form)
@@ -227,13 +228,15 @@ void TestSidePanels::leaveForm(QWidget* form)
     else if (auto* stitching = qobject_cast<PinJieForm*>(form))
         stitching->leave();
     else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
-        fusionHigh->leave();
+        fusionHigh->btnCloseClick();
 }
 
 QGraphicsView* TestSidePanels::viewOf(QWidget* form)
 {
     if (auto* fusion = qobject_cast<JingShenForm*>(form))
         return fusion->graphicsView();
+    if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
+        return fusionHigh->graphicsView();
     return qobject_cast<CompositionPlaceholder*>(form)->graphicsView();
 }
 
@@ -241,6 +244,8 @@ QWidget* TestSidePanels::frameOf(QWidget* form)
 {
     if (auto* fusion = qobject_cast<JingShenForm*>(form))
         return fusion->getFrame();
+    if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
+        return fusionHigh->getFrame();
     return qobject_cast<CompositionPlaceholder*>(form)->getFrame();
 }
 
@@ -250,6 +255,9 @@ QWidget* TestSidePanels::startMode(const char* tab)
     child<QToolButton>(tab)->click();
     QWidget* form = visiblePanels().value(0);
     if (!form)
+        return nullptr;
+    // Pressed once the panel has its place and width, as the operator would.
+    if (!QTest::qWaitFor([&] { return form->width() == scroll()->width(); }, 3000))
         return nullptr;
     startForm(form);
     QWidget* centre = child<QWidget>("widget_center");

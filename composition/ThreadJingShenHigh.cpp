@@ -1,0 +1,396 @@
+#include "ThreadJingShenHigh.h"
+
+#include "MessagePassing.h"
+#include "UVCCamera.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Start radius of the guided filter (a whole frame to weigh) and the radius per fused frame.
+constexpr int kStartRadius = 10;
+constexpr int kFrameRadius = 3;
+// Fused frames kept for reuse; the queue rarely holds more.
+constexpr int kSpareFrames = 4;
+// Rows per band of the parallel blend.
+constexpr int kBandRows = 64;
+
+} // namespace
+
+ThreadJingShenHigh::ThreadJingShenHigh(QObject* parent)
+    : QThread(parent)
+{
+}
+
+ThreadJingShenHigh::~ThreadJingShenHigh()
+{
+    detachAndClear();
+    qDebug() << "ThreadJingShenHigh::~ThreadJingShenHigh";
+}
+
+livefusion::Gains ThreadJingShenHigh::gains() const
+{
+    livefusion::Gains g;
+    g.contrast = m_fContrast.load();
+    g.sharpen = m_fSharpen.load();
+    g.saturation = m_fSaturation.load();
+    return g;
+}
+
+// --- decoder side ---------------------------------------------------------
+
+void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
+{
+    if (!rgb888 || width <= 0 || height <= 0)
+        return;
+    // The camera never waits for the fusion: a busy worker loses the frame.
+    if (!m_mutex.tryLock())
+        return;
+    bool begun = false;
+    const QSize size(width, height);
+    const int state = m_nState.load();
+    if (state == 0) {
+        if (m_listFrames.isEmpty()) {
+            m_sizeFrame = size;
+            cv::Mat* start = takeBuffer(width, height);
+            std::memcpy(start->data, rgb888, std::size_t(width) * std::size_t(height) * 3);
+            m_listFrames.append(start);
+            ++m_nDisplayVersion;
+            begun = true;
+        } else if (size == m_sizeFrame) {
+            // The starting frame is the latest one until the fusion starts.
+            std::memcpy(m_listFrames.first()->data, rgb888, std::size_t(width) * std::size_t(height) * 3);
+            ++m_nDisplayVersion;
+        }
+    } else if (state == 1 && size == m_sizeFrame) {
+        // Measured in place; only an accepted frame is copied.
+        const cv::Mat frame(height, width, CV_8UC3, const_cast<uchar*>(rgb888));
+        if (sharpnessMap(frame, false, m_listFrames.size())) {
+            enqueue(frame);
+            m_condFrame.wakeOne();
+        }
+    }
+    m_mutex.unlock();
+    if (begun)
+        MessagePassing::instance()->emitSnapJingShenBegin();
+}
+
+cv::Mat* ThreadJingShenHigh::takeBuffer(int width, int height)
+{
+    while (!m_listSpare.isEmpty()) {
+        cv::Mat* spare = m_listSpare.takeLast();
+        if (spare->cols == width && spare->rows == height)
+            return spare;
+        delete spare;
+    }
+    return new cv::Mat(height, width, CV_8UC3);
+}
+
+void ThreadJingShenHigh::enqueue(const cv::Mat& frame)
+{
+    cv::Mat* copy = takeBuffer(frame.cols, frame.rows);
+    frame.copyTo(*copy);
+    m_listFrames.append(copy);
+}
+
+bool ThreadJingShenHigh::sharpnessMap(const cv::Mat& picture, bool start, int waiting)
+{
+    livefusion::tileSharpness(picture, m_vecCurrent, m_tileScratch);
+    if (start) {
+        setTileReference(m_vecCurrent);
+        return false;
+    }
+    return tileDecision(m_vecCurrent, waiting);
+}
+
+void ThreadJingShenHigh::setTileReference(const std::vector<double>& reference)
+{
+    m_vecTileRef = reference;
+    m_vecTileFlags.assign(reference.size(), false);
+    m_listTileHistory.clear();
+    m_listTileHistory.append(reference);
+}
+
+bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int waiting)
+{
+    // No tiles (a small picture), or no reference yet while the worker starts.
+    if (current.empty() || current.size() != m_vecTileRef.size())
+        return false;
+    const std::size_t n = current.size();
+    m_vecImproved.assign(n, false);
+    int improved = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (current[i] > livefusion::kImprovement * m_vecTileRef[i]) {
+            m_vecImproved[i] = true;
+            ++improved;
+        }
+    }
+    if (improved == 0)
+        return false;
+
+    if (waiting >= 2) {
+        // Does the new frame bring more on the tiles the last queued frame
+        // improved than that frame did? Then it takes that frame's place.
+        const std::vector<double>* last = m_listTileHistory.isEmpty() ? nullptr : &m_listTileHistory.last();
+        double gain = 0.0;
+        double loss = 0.0;
+        if (last && last->size() == n && m_vecTileFlags.size() == n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!m_vecTileFlags[i] || !m_vecImproved[i])
+                    continue;
+                gain += std::max(0.0, current[i] - m_vecTileRef[i]);
+                loss += std::max(0.0, (*last)[i] - m_vecTileRef[i]);
+            }
+        }
+        if (gain > loss) {
+            if (!m_listFrames.isEmpty())
+                m_listSpare.append(m_listFrames.takeLast());
+            if (!m_listTileHistory.isEmpty())
+                m_listTileHistory.removeLast();
+        } else if (improved <= waiting) {
+            return false;
+        }
+    }
+    m_vecTileFlags = m_vecImproved;
+    m_listTileHistory.append(current);
+    return true;
+}
+
+// --- owner's thread -------------------------------------------------------
+
+void ThreadJingShenHigh::attachTo(UVCCamera* camera)
+{
+    if (!camera)
+        return;
+    if (m_pSinkCamera && m_pSinkCamera != camera)
+        m_pSinkCamera->clearFusionSink();
+    m_pSinkCamera = camera;
+    camera->m_pJingShenHigh.store(this);
+}
+
+void ThreadJingShenHigh::detachSink()
+{
+    if (m_pSinkCamera)
+        m_pSinkCamera->clearFusionSink();
+    m_pSinkCamera = nullptr;
+    auto* current = qobject_cast<UVCCamera*>(MessagePassing::instance()->camera());
+    if (current && current->m_pJingShenHigh.load() == static_cast<FusionSink*>(this))
+        current->clearFusionSink();
+}
+
+void ThreadJingShenHigh::wakeWorker()
+{
+    m_condFrame.wakeAll();
+}
+
+void ThreadJingShenHigh::detachAndClear()
+{
+    // On return no decoder thread is inside feedFrame: the sink is cleared
+    // under the frame lock.
+    detachSink();
+    if (isRunning() && QThread::currentThread() != this) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_nState.store(2);
+            wakeWorker();
+        }
+        wait();
+    }
+    QMutexLocker lock(&m_mutex);
+    clearLocked();
+    m_nState.store(0);
+}
+
+void ThreadJingShenHigh::clearLocked()
+{
+    qDeleteAll(m_listFrames);
+    m_listFrames.clear();
+    qDeleteAll(m_listSpare);
+    m_listSpare.clear();
+    m_acc.release();
+    m_matResult.release();
+    m_matBack.release();
+    m_matStart.release();
+    m_bStartPending = false;
+    m_listTileHistory.clear();
+    m_vecTileRef.clear();
+    m_vecTileFlags.clear();
+    ++m_nDisplayVersion;
+}
+
+bool ThreadJingShenHigh::fuseStack()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_nState.load() != 0 || m_listFrames.isEmpty())
+            return false;
+        cv::Mat* start = m_listFrames.takeFirst();
+        m_matStart = *start;
+        m_matResult = *start;
+        delete start;
+        // Frames offered until the worker has measured the start are refused.
+        m_vecTileRef.clear();
+        m_vecTileFlags.clear();
+        m_listTileHistory.clear();
+        m_bStartPending = true;
+        m_nState.store(1);
+        ++m_nDisplayVersion;
+    }
+    // A loop that ended on a reset may still be leaving run().
+    wait();
+    start();
+    return true;
+}
+
+bool ThreadJingShenHigh::startFusion()
+{
+    if (isRunning()) {
+        if (m_nState.load() == 1)
+            return true;
+        wait();
+    }
+    QMutexLocker lock(&m_mutex);
+    if (m_acc.outY.empty())
+        return false;
+    m_nState.store(1);
+    lock.unlock();
+    start();
+    return true;
+}
+
+void ThreadJingShenHigh::stopFusion()
+{
+    QMutexLocker lock(&m_mutex);
+    m_nState.store(2);
+    wakeWorker();
+}
+
+void ThreadJingShenHigh::requestReset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_nState.store(3);
+    wakeWorker();
+}
+
+QSize ThreadJingShenHigh::frameSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_sizeFrame;
+}
+
+cv::Mat ThreadJingShenHigh::displayImage() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_nState.load() == 0 && !m_listFrames.isEmpty())
+        return m_listFrames.first()->clone();
+    return m_matResult.clone();
+}
+
+// --- worker ---------------------------------------------------------------
+
+void ThreadJingShenHigh::run()
+{
+    if (m_bStartPending) {
+        try {
+            startPlanes();
+        } catch (const cv::Exception& e) {
+            qWarning() << "[Fusion] start failed:" << e.what();
+            QMutexLocker lock(&m_mutex);
+            m_nState.store(2);
+        }
+    }
+    for (;;) {
+        cv::Mat* frame = nullptr;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_nState.load() == 1 && m_listFrames.isEmpty())
+                m_condFrame.wait(&m_mutex);
+            if (m_nState.load() != 1)
+                break;
+            frame = m_listFrames.first();
+            // The frame fused last (or the start) now counts as seen.
+            if (!m_listTileHistory.isEmpty() && m_listTileHistory.first().size() == m_vecTileRef.size()) {
+                const std::vector<double>& seen = m_listTileHistory.first();
+                for (std::size_t i = 0; i < seen.size(); ++i)
+                    m_vecTileRef[i] = std::max(m_vecTileRef[i], seen[i]);
+            }
+        }
+        try {
+            fuseFrame(*frame);
+        } catch (const cv::Exception& e) {
+            qWarning() << "[Fusion] frame dropped:" << e.what();
+        }
+        QMutexLocker lock(&m_mutex);
+        // The decoder only ever replaces the last of two or more queued
+        // frames, so the first is still the one fused.
+        m_listFrames.removeFirst();
+        if (m_listSpare.size() < kSpareFrames)
+            m_listSpare.append(frame);
+        else
+            delete frame;
+        if (!m_listTileHistory.isEmpty())
+            m_listTileHistory.removeFirst();
+    }
+    if (m_nState.load() == 3) {
+        {
+            QMutexLocker lock(&m_mutex);
+            clearLocked();
+            m_nState.store(0);
+        }
+        // The camera pointer belongs to the owner's thread.
+        QMetaObject::invokeMethod(this, [this] { detachSink(); }, Qt::QueuedConnection);
+    }
+}
+
+void ThreadJingShenHigh::startPlanes()
+{
+    m_bStartPending = false;
+    cv::cvtColor(m_matStart, m_matYCrCb, cv::COLOR_RGB2YCrCb);
+    cv::split(m_matYCrCb, m_matPlanes);
+    m_matStart.release();
+
+    livefusion::TileScratch scratch;
+    std::vector<double> reference;
+    livefusion::tileSharpness(m_matPlanes[0], reference, scratch);
+    {
+        QMutexLocker lock(&m_mutex);
+        setTileReference(reference);
+    }
+    livefusion::focusWeightMap(m_matPlanes[0], kStartRadius, m_matBlur, m_matWeight, m_weightScratch);
+    livefusion::startAccumulators(m_acc, m_matPlanes[0], m_matPlanes[1], m_matPlanes[2], m_matBlur, m_matWeight);
+    publish(m_acc);
+}
+
+void ThreadJingShenHigh::fuseFrame(const cv::Mat& frame)
+{
+    if (frame.size() != m_acc.outY.size())
+        return;
+    cv::cvtColor(frame, m_matYCrCb, cv::COLOR_RGB2YCrCb);
+    cv::split(m_matYCrCb, m_matPlanes);
+    livefusion::focusWeightMap(m_matPlanes[0], kFrameRadius, m_matBlur, m_matWeight, m_weightScratch);
+    const float meanY = float(cv::mean(m_weightScratch.reducedY)[0]);
+    const livefusion::Gains g = gains();
+    const int rows = frame.rows;
+    cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& band) {
+        livefusion::blendRows(m_acc, m_matPlanes[0], m_matPlanes[1], m_matPlanes[2], m_matBlur, m_matWeight, meanY,
+                              g, band);
+    }, double(rows) / kBandRows);
+    publish(m_acc);
+    ++m_nFused;
+}
+
+void ThreadJingShenHigh::publish(const livefusion::Accumulators& acc)
+{
+    const cv::Mat planes[3] = {acc.outY, acc.outCr, acc.outCb};
+    cv::merge(planes, 3, m_matYCrCb);
+    cv::cvtColor(m_matYCrCb, m_matBack, cv::COLOR_YCrCb2RGB);
+    QMutexLocker lock(&m_mutex);
+    std::swap(m_matResult, m_matBack);
+    ++m_nDisplayVersion;
+}

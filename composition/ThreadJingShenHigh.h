@@ -1,0 +1,146 @@
+#pragma once
+
+#include "FusionSink.h"
+#include "LiveFusion.h"
+
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QSize>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <vector>
+
+class UVCCamera;
+
+// The real-time fusion behind the real-time depth-of-field page. While the
+// operator turns the focus, the camera's decoder threads offer every frame
+// (feedFrame, the camera's type-7 sink); a tile test on the frame reduced to
+// one eighth keeps only frames that bring sharper detail somewhere, and the
+// worker thread folds those into one running picture in which every pixel
+// keeps its sharpest state.
+//
+// States: 0 waiting for the starting frame, 1 running, 2 stop, 3 reset. The
+// first frame offered in state 0 is queued as the starting frame and the hub's
+// snapJingShenBeginSIGNAL emitted; fuseStack then starts the fusion from it.
+//
+// Threads: decoder threads call feedFrame with the camera's frame lock held
+// and only try m_mutex; the owner's (GUI) thread calls everything else; the
+// worker runs run(). m_mutex guards the queue, the tile vectors, the working
+// size and the shown picture; the accumulators belong to the worker while it
+// runs. Nobody takes a camera's frame lock while holding m_mutex.
+class ThreadJingShenHigh : public QThread, public FusionSink
+{
+    Q_OBJECT
+
+public:
+    explicit ThreadJingShenHigh(QObject* parent = nullptr);
+    // Leaves no camera pointing here and no thread running.
+    ~ThreadJingShenHigh() override;
+
+    // Decoder thread: offers one packed RGB frame; never waits.
+    void feedFrame(const uchar* rgb888, int width, int height) override;
+
+    // Makes this worker the camera's type-7 sink.
+    void attachTo(UVCCamera* camera);
+    // Starts the fusion from the queued starting frame (state 1 and the
+    // thread); false, doing nothing, when there is none.
+    bool fuseStack();
+    // Continues a stopped fusion; false, doing nothing, when none has begun.
+    bool startFusion();
+    // The worker ends after the frame in hand; queue and picture are kept.
+    void stopFusion();
+    // Frames are ignored; a running worker clears everything when it ends.
+    void requestReset();
+    // No camera feeds this worker any more (the one it was attached to and the
+    // current one); queued frames and working pictures are dropped; state 0.
+    // A running worker is stopped and awaited first.
+    void detachAndClear();
+
+    QSize frameSize() const;
+    // A copy of the picture to show (RGB); empty when there is none.
+    cv::Mat displayImage() const;
+    // Changes whenever the picture displayImage gives may have changed.
+    int displayVersion() const { return m_nDisplayVersion.load(); }
+
+    int state() const { return m_nState.load(); }
+    // Gains, 1.0 to 2.0; a change applies from the next fused frame.
+    void setContrast(float gain) { m_fContrast.store(gain); }
+    void setSharpen(float gain) { m_fSharpen.store(gain); }
+    void setSaturation(float gain) { m_fSaturation.store(gain); }
+    livefusion::Gains gains() const;
+
+    // The tile test; the caller holds m_mutex. Start mode takes the picture's
+    // tiles as the reference and rejects; run mode decides on a frame offered
+    // while waiting frames are queued.
+    bool sharpnessMap(const cv::Mat& picture, bool start, int waiting);
+    // The run-mode decision on a frame's tile values (caller holds m_mutex).
+    // A frame that supersedes the last queued one removes it and its vector.
+    bool tileDecision(const std::vector<double>& current, int waiting);
+    // The start-mode effect of a reference vector (caller holds m_mutex).
+    void setTileReference(const std::vector<double>& reference);
+    // Queues a copy of an accepted frame (caller holds m_mutex).
+    void enqueue(const cv::Mat& frame);
+
+    // For tests and the benchmark; callers of the first four hold m_mutex.
+    int queuedFrames() const { return m_listFrames.size(); }
+    const cv::Mat* queuedFrame(int i) const { return m_listFrames.value(i); }
+    const std::vector<double>& tileReference() const { return m_vecTileRef; }
+    const QList<std::vector<double>>& tileHistory() const { return m_listTileHistory; }
+    QMutex& mutex() { return m_mutex; }
+    int fusedFrames() const { return m_nFused.load(); }
+
+protected:
+    void run() override;
+
+private:
+    void startPlanes();
+    void fuseFrame(const cv::Mat& frame);
+    void publish(const livefusion::Accumulators& acc);
+    // Drops queued frames, tile vectors and working pictures; caller holds m_mutex.
+    void clearLocked();
+    void detachSink();
+    void wakeWorker();
+    cv::Mat* takeBuffer(int width, int height);
+
+    std::atomic<float> m_fContrast{1.0f};
+    std::atomic<float> m_fSharpen{1.0f};
+    std::atomic<float> m_fSaturation{1.0f};
+    std::atomic<int> m_nState{0};
+    QList<cv::Mat*> m_listFrames;
+    // Frames already fused, kept for reuse so that accepting a frame rarely allocates.
+    QList<cv::Mat*> m_listSpare;
+    // The shown picture, replaced whole under m_mutex; the worker builds the
+    // next one in m_matBack.
+    cv::Mat m_matResult;
+    cv::Mat m_matBack;
+    // The starting frame that fuseStack took out of the queue; the worker
+    // builds the accumulators from it before its loop.
+    cv::Mat m_matStart;
+    bool m_bStartPending = false;
+    livefusion::Accumulators m_acc;
+    QSize m_sizeFrame{-1, -1};
+    QList<std::vector<double>> m_listTileHistory;
+    std::vector<double> m_vecTileRef;
+    std::vector<bool> m_vecTileFlags;
+    mutable QMutex m_mutex;
+    QWaitCondition m_condFrame;
+    std::atomic<int> m_nDisplayVersion{0};
+    std::atomic<int> m_nFused{0};
+    // The camera this worker was made the sink of; GUI thread only.
+    QPointer<UVCCamera> m_pSinkCamera;
+
+    // Scratch of the decoder side (under m_mutex) and of the worker.
+    livefusion::TileScratch m_tileScratch;
+    std::vector<double> m_vecCurrent;
+    std::vector<bool> m_vecImproved;
+    livefusion::WeightScratch m_weightScratch;
+    cv::Mat m_matYCrCb;
+    cv::Mat m_matPlanes[3];
+    cv::Mat m_matBlur;
+    cv::Mat m_matWeight;
+};
