@@ -1,5 +1,6 @@
 #include "LiveFusion.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc.hpp>
 
@@ -158,62 +159,236 @@ void startAccumulators(Accumulators& acc, const cv::Mat& y, const cv::Mat& cr, c
     }
 }
 
+namespace {
+
+// One row of the running picture and of the frame being folded in.
+struct BlendRow
+{
+    const uchar* y;
+    const uchar* cr;
+    const uchar* cb;
+    const uchar* blur;
+    const uchar* weight;
+    float* sum;
+    uchar* best;
+    float* sumY;
+    float* sumCr;
+    float* sumCb;
+    short* detail;
+    uchar* count;
+    uchar* outY;
+    uchar* outCr;
+    uchar* outCb;
+};
+
+// The rules for one pixel; the vector form below computes the same values.
+inline void blendPixel(const BlendRow& r, int x, float meanY, const Gains& gains)
+{
+    if (r.sum[x] == 0.0f && r.weight[x] == 0)
+        return;
+    const int w = std::min<int>(r.weight[x], kMaxWeight);
+    const int b = r.best[x];
+    if (b <= kSoftBlendLimit) {
+        const float q = float(w * w);
+        const float s = r.sum[x] + q;
+        r.sum[x] = s;
+        r.sumY[x] += q * float(r.y[x]);
+        r.sumCr[x] += q * float(r.cr[x]);
+        r.sumCb[x] += q * float(r.cb[x]);
+        if (r.count[x] < kCountStop)
+            ++r.count[x];
+        if (w > b) {
+            r.best[x] = uchar(w);
+            r.detail[x] = short((int(r.detail[x]) * b + (int(r.y[x]) - int(r.blur[x])) * w) / (b + w));
+        }
+        const float c = float(r.count[x]);
+        const float stretch = c / float(kCountStart);
+        const int base = int((r.sumY[x] / s - meanY) * stretch * gains.contrast + meanY + 0.5f);
+        const float sharpen = c / float(kCountStop) * float(r.detail[x]) * gains.sharpen;
+        r.outY[x] = clampByte(int(float(base) + sharpen));
+        r.outCr[x] = clampByte(int(128.0f + (r.sumCr[x] / s - 128.0f) * stretch * gains.saturation + 0.5f));
+        r.outCb[x] = clampByte(int(128.0f + (r.sumCb[x] / s - 128.0f) * stretch * gains.saturation + 0.5f));
+    } else if (w >= b) {
+        // The sharper (or as sharp) newer frame takes the pixel whole.
+        const float fw = float(w);
+        r.sum[x] = fw;
+        r.sumY[x] = fw * float(r.y[x]);
+        r.sumCr[x] = fw * float(r.cr[x]);
+        r.sumCb[x] = fw * float(r.cb[x]);
+        r.count[x] = uchar(kCountStart);
+        r.best[x] = uchar(w);
+        r.outY[x] = r.y[x];
+        r.outCr[x] = r.cr[x];
+        r.outCb[x] = r.cb[x];
+    }
+}
+
+#if CV_SIMD128
+using cv::v_float32x4;
+using cv::v_int32x4;
+
+inline v_float32x4 bytesAsFloat(const cv::v_uint32x4& v)
+{
+    return cv::v_cvt_f32(cv::v_reinterpret_as_s32(v));
+}
+
+// Four lanes of blendPixel, every value kept in float (all are integers or
+// the same float expressions in the same order), each lane finally taking
+// the soft blend, the replacement or its old values.
+struct Lanes
+{
+    v_float32x4 sum, sumY, sumCr, sumCb, best, count, detail, outY, outCr, outCb;
+};
+
+inline Lanes blendLanes(const Lanes& old, const v_float32x4& y, const v_float32x4& cr, const v_float32x4& cb,
+                        const v_float32x4& blur, const v_float32x4& weight, float meanY, const Gains& g)
+{
+    const v_float32x4 zero = cv::v_setzero_f32();
+    const v_float32x4 one = cv::v_setall_f32(1.0f);
+    const v_float32x4 skip = (old.sum == zero) & (weight == zero);
+    const v_float32x4 w = cv::v_min(weight, cv::v_setall_f32(float(kMaxWeight)));
+    const v_float32x4 b = old.best;
+    const v_float32x4 softArea = b <= cv::v_setall_f32(float(kSoftBlendLimit));
+    const v_float32x4 soft = softArea & ~skip;
+    const v_float32x4 replace = (w >= b) & ~softArea & ~skip;
+
+    // Soft blend.
+    const v_float32x4 q = w * w;
+    Lanes s;
+    s.sum = old.sum + q;
+    s.sumY = old.sumY + q * y;
+    s.sumCr = old.sumCr + q * cr;
+    s.sumCb = old.sumCb + q * cb;
+    s.count = cv::v_select(old.count < cv::v_setall_f32(float(kCountStop)), old.count + one, old.count);
+    const v_float32x4 raise = w > b;
+    s.best = cv::v_select(raise, w, b);
+    // Integers far below 2^24 divided by at most 128: the truncated float
+    // quotient is the integer quotient.
+    const v_float32x4 mixed = cv::v_cvt_f32(cv::v_trunc((old.detail * b + (y - blur) * w) / cv::v_max(b + w, one)));
+    s.detail = cv::v_select(raise, mixed, old.detail);
+    const v_float32x4 stretch = s.count / cv::v_setall_f32(float(kCountStart));
+    const v_float32x4 mean = cv::v_setall_f32(meanY);
+    const v_float32x4 half = cv::v_setall_f32(0.5f);
+    const v_float32x4 base = cv::v_cvt_f32(
+        cv::v_trunc((s.sumY / s.sum - mean) * stretch * cv::v_setall_f32(g.contrast) + mean + half));
+    const v_float32x4 sharpen = s.count / cv::v_setall_f32(float(kCountStop)) * s.detail * cv::v_setall_f32(g.sharpen);
+    const v_float32x4 lo = zero;
+    const v_float32x4 hi = cv::v_setall_f32(255.0f);
+    const v_float32x4 c128 = cv::v_setall_f32(128.0f);
+    const v_float32x4 saturation = cv::v_setall_f32(g.saturation);
+    s.outY = cv::v_min(cv::v_max(cv::v_cvt_f32(cv::v_trunc(base + sharpen)), lo), hi);
+    s.outCr = cv::v_min(
+        cv::v_max(cv::v_cvt_f32(cv::v_trunc(c128 + (s.sumCr / s.sum - c128) * stretch * saturation + half)), lo), hi);
+    s.outCb = cv::v_min(
+        cv::v_max(cv::v_cvt_f32(cv::v_trunc(c128 + (s.sumCb / s.sum - c128) * stretch * saturation + half)), lo), hi);
+
+    // Replacement.
+    Lanes r;
+    r.sum = w;
+    r.sumY = w * y;
+    r.sumCr = w * cr;
+    r.sumCb = w * cb;
+    r.count = cv::v_setall_f32(float(kCountStart));
+    r.best = w;
+    r.detail = old.detail;
+    r.outY = y;
+    r.outCr = cr;
+    r.outCb = cb;
+
+    auto pick = [&](v_float32x4 Lanes::*field) {
+        return cv::v_select(soft, s.*field, cv::v_select(replace, r.*field, old.*field));
+    };
+    Lanes out;
+    for (v_float32x4 Lanes::*field : {&Lanes::sum, &Lanes::sumY, &Lanes::sumCr, &Lanes::sumCb, &Lanes::best,
+                                       &Lanes::count, &Lanes::detail, &Lanes::outY, &Lanes::outCr, &Lanes::outCb})
+        out.*field = pick(field);
+    return out;
+}
+
+inline void storeBytes(uchar* p, const v_float32x4& a, const v_float32x4& b)
+{
+    cv::v_pack_u_store(p, cv::v_pack(cv::v_trunc(a), cv::v_trunc(b)));
+}
+
+// Eight pixels from x on, as two groups of four lanes.
+inline void blendEight(const BlendRow& r, int x, float meanY, const Gains& g)
+{
+    cv::v_uint32x4 u[2];
+    auto bytes = [&u](const uchar* p, v_float32x4 (&f)[2]) {
+        cv::v_expand(cv::v_load_expand(p), u[0], u[1]);
+        f[0] = bytesAsFloat(u[0]);
+        f[1] = bytesAsFloat(u[1]);
+    };
+    v_float32x4 y[2], cr[2], cb[2], blur[2], weight[2], best[2], count[2], outY[2], outCr[2], outCb[2];
+    bytes(r.y + x, y);
+    bytes(r.cr + x, cr);
+    bytes(r.cb + x, cb);
+    bytes(r.blur + x, blur);
+    bytes(r.weight + x, weight);
+    bytes(r.best + x, best);
+    bytes(r.count + x, count);
+    bytes(r.outY + x, outY);
+    bytes(r.outCr + x, outCr);
+    bytes(r.outCb + x, outCb);
+    v_int32x4 d[2];
+    cv::v_expand(cv::v_load(r.detail + x), d[0], d[1]);
+
+    Lanes out[2];
+    for (int h = 0; h < 2; ++h) {
+        Lanes old;
+        old.sum = cv::v_load(r.sum + x + 4 * h);
+        old.sumY = cv::v_load(r.sumY + x + 4 * h);
+        old.sumCr = cv::v_load(r.sumCr + x + 4 * h);
+        old.sumCb = cv::v_load(r.sumCb + x + 4 * h);
+        old.best = best[h];
+        old.count = count[h];
+        old.detail = cv::v_cvt_f32(d[h]);
+        old.outY = outY[h];
+        old.outCr = outCr[h];
+        old.outCb = outCb[h];
+        out[h] = blendLanes(old, y[h], cr[h], cb[h], blur[h], weight[h], meanY, g);
+        cv::v_store(r.sum + x + 4 * h, out[h].sum);
+        cv::v_store(r.sumY + x + 4 * h, out[h].sumY);
+        cv::v_store(r.sumCr + x + 4 * h, out[h].sumCr);
+        cv::v_store(r.sumCb + x + 4 * h, out[h].sumCb);
+    }
+    storeBytes(r.best + x, out[0].best, out[1].best);
+    storeBytes(r.count + x, out[0].count, out[1].count);
+    storeBytes(r.outY + x, out[0].outY, out[1].outY);
+    storeBytes(r.outCr + x, out[0].outCr, out[1].outCr);
+    storeBytes(r.outCb + x, out[0].outCb, out[1].outCb);
+    cv::v_store(r.detail + x, cv::v_pack(cv::v_trunc(out[0].detail), cv::v_trunc(out[1].detail)));
+}
+#endif
+
+} // namespace
+
 void blendRows(Accumulators& acc, const cv::Mat& y, const cv::Mat& cr, const cv::Mat& cb, const cv::Mat& blur,
                const cv::Mat& weight, float meanY, const Gains& gains, const cv::Range& rows)
 {
-    for (int r = rows.start; r < rows.end; ++r) {
-        const uchar* py = y.ptr<uchar>(r);
-        const uchar* pcr = cr.ptr<uchar>(r);
-        const uchar* pcb = cb.ptr<uchar>(r);
-        const uchar* pb = blur.ptr<uchar>(r);
-        const uchar* pw = weight.ptr<uchar>(r);
-        float* s = acc.weightSum.ptr<float>(r);
-        uchar* best = acc.bestWeight.ptr<uchar>(r);
-        float* sy = acc.sumY.ptr<float>(r);
-        float* scr = acc.sumCr.ptr<float>(r);
-        float* scb = acc.sumCb.ptr<float>(r);
-        short* detail = acc.detail.ptr<short>(r);
-        uchar* count = acc.count.ptr<uchar>(r);
-        uchar* oy = acc.outY.ptr<uchar>(r);
-        uchar* ocr = acc.outCr.ptr<uchar>(r);
-        uchar* ocb = acc.outCb.ptr<uchar>(r);
-        for (int x = 0; x < y.cols; ++x) {
-            if (s[x] == 0.0f && pw[x] == 0)
-                continue;
-            const int w = std::min<int>(pw[x], kMaxWeight);
-            const int b = best[x];
-            if (b <= kSoftBlendLimit) {
-                const float q = float(w * w);
-                s[x] += q;
-                sy[x] += q * float(py[x]);
-                scr[x] += q * float(pcr[x]);
-                scb[x] += q * float(pcb[x]);
-                if (count[x] < kCountStop)
-                    ++count[x];
-                if (w > b) {
-                    best[x] = uchar(w);
-                    detail[x] = short((int(detail[x]) * b + (int(py[x]) - int(pb[x])) * w) / (b + w));
-                }
-                const float stretch = float(count[x]) / float(kCountStart);
-                const int base = int((sy[x] / s[x] - meanY) * stretch * gains.contrast + meanY + 0.5f);
-                const float sharpen = float(count[x]) / float(kCountStop) * float(detail[x]) * gains.sharpen;
-                oy[x] = clampByte(int(float(base) + sharpen));
-                ocr[x] = clampByte(int(128.0f + (scr[x] / s[x] - 128.0f) * stretch * gains.saturation + 0.5f));
-                ocb[x] = clampByte(int(128.0f + (scb[x] / s[x] - 128.0f) * stretch * gains.saturation + 0.5f));
-            } else if (w >= b) {
-                // The sharper (or as sharp) newer frame takes the pixel whole.
-                const float fw = float(w);
-                s[x] = fw;
-                sy[x] = fw * float(py[x]);
-                scr[x] = fw * float(pcr[x]);
-                scb[x] = fw * float(pcb[x]);
-                count[x] = uchar(kCountStart);
-                best[x] = uchar(w);
-                oy[x] = py[x];
-                ocr[x] = pcr[x];
-                ocb[x] = pcb[x];
-            }
-        }
+    for (int row = rows.start; row < rows.end; ++row) {
+        const BlendRow r{y.ptr<uchar>(row),
+                         cr.ptr<uchar>(row),
+                         cb.ptr<uchar>(row),
+                         blur.ptr<uchar>(row),
+                         weight.ptr<uchar>(row),
+                         acc.weightSum.ptr<float>(row),
+                         acc.bestWeight.ptr<uchar>(row),
+                         acc.sumY.ptr<float>(row),
+                         acc.sumCr.ptr<float>(row),
+                         acc.sumCb.ptr<float>(row),
+                         acc.detail.ptr<short>(row),
+                         acc.count.ptr<uchar>(row),
+                         acc.outY.ptr<uchar>(row),
+                         acc.outCr.ptr<uchar>(row),
+                         acc.outCb.ptr<uchar>(row)};
+        int x = 0;
+#if CV_SIMD128
+        for (; x + 8 <= y.cols; x += 8)
+            blendEight(r, x, meanY, gains);
+#endif
+        for (; x < y.cols; ++x)
+            blendPixel(r, x, meanY, gains);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "UVCCamera.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <opencv2/imgproc.hpp>
@@ -18,6 +19,8 @@ constexpr int kStartRadius = 10;
 constexpr int kFrameRadius = 3;
 // Fused frames kept for reuse; the queue rarely holds more.
 constexpr int kSpareFrames = 4;
+// Frame buffers ready (and paged in) before the first frame is accepted.
+constexpr int kReadyFrames = 2;
 // Rows per band of the parallel blend.
 constexpr int kBandRows = 64;
 
@@ -365,12 +368,22 @@ void ThreadJingShenHigh::startPlanes()
     livefusion::focusWeightMap(m_matPlanes[0], kStartRadius, m_matBlur, m_matWeight, m_weightScratch);
     livefusion::startAccumulators(m_acc, m_matPlanes[0], m_matPlanes[1], m_matPlanes[2], m_matBlur, m_matWeight);
     publish(m_acc);
+
+    // The decoder threads copy accepted frames into these rather than into
+    // memory they would have to allocate and fault in while the camera waits.
+    QList<cv::Mat*> ready;
+    for (int i = 0; i < kReadyFrames; ++i)
+        ready.append(new cv::Mat(m_acc.outY.size(), CV_8UC3, cv::Scalar::all(0)));
+    QMutexLocker lock(&m_mutex);
+    m_listSpare.append(ready);
 }
 
 void ThreadJingShenHigh::fuseFrame(const cv::Mat& frame)
 {
     if (frame.size() != m_acc.outY.size())
         return;
+    QElapsedTimer timer;
+    timer.start();
     cv::cvtColor(frame, m_matYCrCb, cv::COLOR_RGB2YCrCb);
     cv::split(m_matYCrCb, m_matPlanes);
     livefusion::focusWeightMap(m_matPlanes[0], kFrameRadius, m_matBlur, m_matWeight, m_weightScratch);
@@ -382,6 +395,7 @@ void ThreadJingShenHigh::fuseFrame(const cv::Mat& frame)
                               g, band);
     }, double(rows) / kBandRows);
     publish(m_acc);
+    m_nFusionNs += timer.nsecsElapsed();
     ++m_nFused;
 }
 

@@ -93,6 +93,8 @@ public:
     const QList<std::vector<double>>& tileHistory() const { return m_listTileHistory; }
     QMutex& mutex() { return m_mutex; }
     int fusedFrames() const { return m_nFused.load(); }
+    // Worker time spent fusing frames (not the start), in nanoseconds.
+    qint64 fusionNanoseconds() const { return m_nFusionNs.load(); }
 
 protected:
     void run() override;
@@ -131,6 +133,7 @@ private:
     QWaitCondition m_condFrame;
     std::atomic<int> m_nDisplayVersion{0};
     std::atomic<int> m_nFused{0};
+    std::atomic<qint64> m_nFusionNs{0};
     // The camera this worker was made the sink of; GUI thread only.
     QPointer<UVCCamera> m_pSinkCamera;
 

@@ -1,0 +1,146 @@
+// The real-time fusion worker fed the virtual camera's focus scene through
+// feedFrame from a thread paced like a decoder: 1920 x 1080 at 30 fps for ten
+// seconds (one focus cycle up and back), then 3840 x 2160 at 25 fps. The
+// owner's side starts the fusion from the first frame and copies the shown
+// picture every 33 ms, as the page does. Prints the 99th percentile of the
+// time a frame spends in feedFrame (the camera waits that long) and the
+// worker's time per fused frame; the last line is the 1080p fusion time.
+
+#include "FocusScene.h"
+#include "ThreadJingShenHigh.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double percentile99(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(double(values.size()) * 0.99))];
+}
+
+struct Run
+{
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    int seconds = 0;
+};
+
+struct Figures
+{
+    double gateP99Ms = 0.0;
+    double gateMaxMs = 0.0;
+    double gateCpuP99Ms = 0.0;
+    double fusionMs = 0.0;
+    int offered = 0;
+    int fused = 0;
+};
+
+Figures runOnce(const Run& run)
+{
+    // Each focus position rendered once, packed RGB as the decoders hand frames on.
+    std::vector<cv::Mat> frames;
+    for (int p = 0; p < focusscene::kPositions; ++p) {
+        cv::Mat rgb;
+        cv::cvtColor(focusscene::render(p, run.width, run.height).frame, rgb, cv::COLOR_BGR2RGB);
+        frames.push_back(rgb);
+    }
+
+    ThreadJingShenHigh worker;
+    worker.feedFrame(frames[0].data, run.width, run.height);
+    worker.fuseStack();
+
+    const int total = run.fps * run.seconds;
+    std::vector<double> gate;
+    std::vector<double> gateCpu;
+    gate.reserve(std::size_t(total));
+    gateCpu.reserve(std::size_t(total));
+    std::atomic<bool> done{false};
+    std::thread decoder([&] {
+        const auto start = Clock::now();
+        const auto period = std::chrono::nanoseconds(1000000000LL / run.fps);
+        for (int i = 0; i < total; ++i) {
+            std::this_thread::sleep_until(start + period * i);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+            const int position = focusscene::positionOfStep(int(elapsed.count() / focusscene::kStepMs));
+            const cv::Mat& frame = frames[std::size_t(position)];
+            const double c0 = threadCpuMs();
+            const auto t0 = Clock::now();
+            worker.feedFrame(frame.data, frame.cols, frame.rows);
+            gate.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            gateCpu.push_back(threadCpuMs() - c0);
+        }
+        done.store(true);
+    });
+    // The page's display: a copy of the picture every 33 ms.
+    while (!done.load()) {
+        const cv::Mat shown = worker.displayImage();
+        (void)shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    decoder.join();
+    // Whatever was accepted is fused before the figures are taken.
+    while (true) {
+        worker.mutex().lock();
+        const int waiting = worker.queuedFrames();
+        worker.mutex().unlock();
+        if (waiting == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.stopFusion();
+    worker.wait();
+
+    Figures f;
+    f.gateP99Ms = percentile99(gate);
+    f.gateMaxMs = *std::max_element(gate.begin(), gate.end());
+    f.gateCpuP99Ms = percentile99(gateCpu);
+    f.offered = int(gate.size());
+    f.fused = worker.fusedFrames();
+    f.fusionMs = f.fused > 0 ? double(worker.fusionNanoseconds()) / 1e6 / f.fused : 0.0;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The hub keeps its files in the working folder: a private one, as main() makes it.
+    QTemporaryDir home;
+    qputenv("ZELTORA_HOME", home.path().toLocal8Bit());
+    QDir::setCurrent(home.path());
+    QCoreApplication app(argc, argv);
+
+    const Figures hd = runOnce({1920, 1080, 30, 10});
+    std::printf("1080p frames offered: %d, fused: %d, gate ms max: %.2f, gate thread-cpu ms p99: %.2f\n", hd.offered,
+                hd.fused, hd.gateMaxMs, hd.gateCpuP99Ms);
+    std::printf("live gate ms p99 per 1080p frame: %.2f\n", hd.gateP99Ms);
+    const Figures uhd = runOnce({3840, 2160, 25, 10});
+    std::printf("2160p frames offered: %d, fused: %d, gate ms p99: %.2f\n", uhd.offered, uhd.fused, uhd.gateP99Ms);
+    std::printf("live fusion ms per 2160p frame: %.2f\n", uhd.fusionMs);
+    std::printf("live fusion ms per 1080p frame: %.2f\n", hd.fusionMs);
+    std::fflush(stdout);
+    return 0;
+}
