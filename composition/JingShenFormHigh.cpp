@@ -345,6 +345,9 @@ void JingShenFormHigh::btnStartClick()
     changeLanguageSLOT(MessagePassing::instance()->language());
     ui->btnStart->hide();
     ui->btnStop->show();
+    // Armed: nothing to leave from but Stop until the first frame (Close
+    // may be open after a stop before the first frame).
+    ui->btnClose->setEnabled(false);
     ui->groupBoxArgs->setEnabled(true);
 }
 
@@ -412,6 +415,8 @@ void JingShenFormHigh::btnStopClick()
         ui->btnStop->hide();
         ui->btnStart->setEnabled(true);
         ui->btnStart->show();
+        ui->btnReset->setEnabled(false);
+        ui->btnExport->setEnabled(false);
         ui->btnClose->setEnabled(true);
         return;
     }
