@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 
 #include <opencv2/imgproc.hpp>
 
@@ -53,7 +52,7 @@ void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
     if (!rgb888 || width <= 0 || height <= 0)
         return;
     // The camera never waits for the fusion: a busy worker loses the frame.
-    if (!m_mutex.tryLock())
+    if (!m_mutex.try_lock())
         return;
     bool begun = false;
     const QSize size(width, height);
@@ -76,7 +75,7 @@ void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
         const cv::Mat frame(height, width, CV_8UC3, const_cast<uchar*>(rgb888));
         if (sharpnessMap(frame, false, m_listFrames.size())) {
             enqueue(frame);
-            m_condFrame.wakeOne();
+            m_condFrame.notify_one();
         }
     }
     m_mutex.unlock();
@@ -189,7 +188,7 @@ void ThreadJingShenHigh::detachSink()
 
 void ThreadJingShenHigh::wakeWorker()
 {
-    m_condFrame.wakeAll();
+    m_condFrame.notify_all();
 }
 
 void ThreadJingShenHigh::detachAndClear()
@@ -199,13 +198,13 @@ void ThreadJingShenHigh::detachAndClear()
     detachSink();
     if (isRunning() && QThread::currentThread() != this) {
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             m_nState.store(2);
             wakeWorker();
         }
         wait();
     }
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     clearLocked();
     m_nState.store(0);
 }
@@ -230,7 +229,7 @@ void ThreadJingShenHigh::clearLocked()
 bool ThreadJingShenHigh::fuseStack()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (m_nState.load() != 0 || m_listFrames.isEmpty())
             return false;
         cv::Mat* start = m_listFrames.takeFirst();
@@ -258,7 +257,7 @@ bool ThreadJingShenHigh::startFusion()
             return true;
         wait();
     }
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_acc.outY.empty())
         return false;
     m_nState.store(1);
@@ -269,27 +268,27 @@ bool ThreadJingShenHigh::startFusion()
 
 void ThreadJingShenHigh::stopFusion()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_nState.store(2);
     wakeWorker();
 }
 
 void ThreadJingShenHigh::requestReset()
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_nState.store(3);
     wakeWorker();
 }
 
 QSize ThreadJingShenHigh::frameSize() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_sizeFrame;
 }
 
 cv::Mat ThreadJingShenHigh::displayImage() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_nState.load() == 0 && !m_listFrames.isEmpty())
         return m_listFrames.first()->clone();
     return m_matResult.clone();
@@ -304,16 +303,16 @@ void ThreadJingShenHigh::run()
             startPlanes();
         } catch (const cv::Exception& e) {
             qWarning() << "[Fusion] start failed:" << e.what();
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             m_nState.store(2);
         }
     }
     for (;;) {
         cv::Mat* frame = nullptr;
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             while (m_nState.load() == 1 && m_listFrames.isEmpty())
-                m_condFrame.wait(&m_mutex);
+                m_condFrame.wait(lock);
             if (m_nState.load() != 1)
                 break;
             frame = m_listFrames.first();
@@ -329,7 +328,7 @@ void ThreadJingShenHigh::run()
         } catch (const cv::Exception& e) {
             qWarning() << "[Fusion] frame dropped:" << e.what();
         }
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         // The decoder only ever replaces the last of two or more queued
         // frames, so the first is still the one fused.
         m_listFrames.removeFirst();
@@ -342,7 +341,7 @@ void ThreadJingShenHigh::run()
     }
     if (m_nState.load() == 3) {
         {
-            QMutexLocker lock(&m_mutex);
+            std::unique_lock<std::mutex> lock(m_mutex);
             clearLocked();
             m_nState.store(0);
         }
@@ -362,7 +361,7 @@ void ThreadJingShenHigh::startPlanes()
     std::vector<double> reference;
     livefusion::tileSharpness(m_matPlanes[0], reference, scratch);
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         setTileReference(reference);
     }
     livefusion::focusWeightMap(m_matPlanes[0], kStartRadius, m_matBlur, m_matWeight, m_weightScratch);
@@ -374,7 +373,7 @@ void ThreadJingShenHigh::startPlanes()
     QList<cv::Mat*> ready;
     for (int i = 0; i < kReadyFrames; ++i)
         ready.append(new cv::Mat(m_acc.outY.size(), CV_8UC3, cv::Scalar::all(0)));
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_listSpare.append(ready);
 }
 
@@ -404,7 +403,7 @@ void ThreadJingShenHigh::publish(const livefusion::Accumulators& acc)
     const cv::Mat planes[3] = {acc.outY, acc.outCr, acc.outCb};
     cv::merge(planes, 3, m_matYCrCb);
     cv::cvtColor(m_matYCrCb, m_matBack, cv::COLOR_YCrCb2RGB);
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     std::swap(m_matResult, m_matBack);
     ++m_nDisplayVersion;
 }

@@ -4,15 +4,15 @@
 #include "LiveFusion.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPointer>
 #include <QSize>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 class UVCCamera;
@@ -91,7 +91,7 @@ public:
     const cv::Mat* queuedFrame(int i) const { return m_listFrames.value(i); }
     const std::vector<double>& tileReference() const { return m_vecTileRef; }
     const QList<std::vector<double>>& tileHistory() const { return m_listTileHistory; }
-    QMutex& mutex() { return m_mutex; }
+    std::mutex& mutex() { return m_mutex; }
     int fusedFrames() const { return m_nFused.load(); }
     // Worker time spent fusing frames (not the start), in nanoseconds.
     qint64 fusionNanoseconds() const { return m_nFusionNs.load(); }
@@ -129,8 +129,9 @@ private:
     QList<std::vector<double>> m_listTileHistory;
     std::vector<double> m_vecTileRef;
     std::vector<bool> m_vecTileFlags;
-    mutable QMutex m_mutex;
-    QWaitCondition m_condFrame;
+    // Standard primitives, which thread checkers see through.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_condFrame;
     std::atomic<int> m_nDisplayVersion{0};
     std::atomic<int> m_nFused{0};
     std::atomic<qint64> m_nFusionNs{0};

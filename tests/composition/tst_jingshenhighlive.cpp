@@ -120,7 +120,7 @@ bool TestJingShenHighLive::queueFits()
 {
     ThreadJingShenHigh& worker = m_form->worker();
     const QSize size = worker.frameSize();
-    QMutexLocker lock(&worker.mutex());
+    std::lock_guard<std::mutex> lock(worker.mutex());
     for (int i = 0; i < worker.queuedFrames(); ++i) {
         const cv::Mat* frame = worker.queuedFrame(i);
         if (frame->cols != size.width() || frame->rows != size.height())
@@ -155,12 +155,16 @@ void TestJingShenHighLive::fusionOnTheLiveStream()
     QVERIFY(worker.fusedFrames() >= stopped);
 
     // Reset while fusing: stops, then starts over from a frame after the re-arm.
-    QSignalSpy begun(MessagePassing::instance(), &MessagePassing::snapJingShenBeginSIGNAL);
+    // Counted on this thread: the signal is raised on a decoder thread.
+    int begun = 0;
+    const QMetaObject::Connection counting =
+        connect(MessagePassing::instance(), &MessagePassing::snapJingShenBeginSIGNAL, this, [&begun] { ++begun; });
     button("btnReset")->click();
     waitForWorkerEnd();
     QVERIFY(!m_form->displayRunning());
     QTRY_VERIFY_WITH_TIMEOUT(m_form->displayRunning(), 20000);
-    QVERIFY(begun.count() >= 1);
+    disconnect(counting);
+    QVERIFY(begun >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(button("btnStop")->isEnabled() && button("btnReset")->isEnabled(), 5000);
     QVERIFY(queueFits());
 

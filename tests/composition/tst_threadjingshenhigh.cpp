@@ -35,14 +35,14 @@ void offer(ThreadJingShenHigh& worker, const cv::Mat& rgb)
 
 int queued(ThreadJingShenHigh& worker)
 {
-    QMutexLocker lock(&worker.mutex());
+    std::lock_guard<std::mutex> lock(worker.mutex());
     return worker.queuedFrames();
 }
 
 // The worker has measured its starting frame's tiles.
 bool measuredStart(ThreadJingShenHigh& worker)
 {
-    QMutexLocker lock(&worker.mutex());
+    std::lock_guard<std::mutex> lock(worker.mutex());
     return !worker.tileHistory().isEmpty();
 }
 
@@ -303,7 +303,7 @@ void TestThreadJingShenHigh::queueRules()
     QFETCH(bool, lastReplaced);
 
     ThreadJingShenHigh worker;
-    QMutexLocker lock(&worker.mutex());
+    std::lock_guard<std::mutex> lock(worker.mutex());
     worker.setTileReference(tiles({}, 10.0));
     // Earlier frames improved a tile of their own; the last one lastTiles.
     for (int i = 0; i < waiting; ++i) {
@@ -589,7 +589,7 @@ void TestThreadJingShenHigh::smallFramesGiveNoTiles()
     QVERIFY(worker.fuseStack());
     QTRY_VERIFY(measuredStart(worker));
     {
-        QMutexLocker lock(&worker.mutex());
+        std::lock_guard<std::mutex> lock(worker.mutex());
         QVERIFY(worker.tileReference().empty());
     }
     for (int p = 1; p < focusscene::kPositions; ++p)
