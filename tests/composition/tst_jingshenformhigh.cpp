@@ -274,6 +274,8 @@ void TestJingShenFormHigh::phases_data()
     row("reset while fusing", "start,frame,reset", "resetting", true, 0);
     row("close while fusing", "start,frame,close", "idle", false, 1);
     row("close while stopped", "start,frame,stop,close", "idle", false, 1);
+    row("reset pressed twice", "start,frame,reset,reset", "resetting", true, 0);
+    row("close pressed twice", "start,frame,close,close", "idle", false, 1);
     row("start after close", "start,frame,close,start,frame", "fusing", true, 1);
     row("export while fusing", "start,frame,export cancelled", "stopped", true, 0);
     // Mended: before the first frame no worker runs whose end would complete the stop.
