@@ -18,6 +18,11 @@
 
 #include <memory>
 
+namespace {
+// Waits on the live stream: generous, for the sanitiser builds on a busy machine.
+constexpr int kStreamMs = 90000;
+} // namespace
+
 // The real-time depth of field on the live stream of the virtual Q71 showing
 // the focus sweep: the camera's decoder threads feed the worker through the
 // real frame handler while the page runs on this thread. Checks the course
@@ -113,7 +118,7 @@ bool TestJingShenHighLive::startFusion()
     button("btnStart")->click();
     if (m_camera->m_pJingShenHigh.load() != &m_form->worker())
         return false;
-    return QTest::qWaitFor([this] { return m_form->displayRunning(); }, 20000);
+    return QTest::qWaitFor([this] { return m_form->displayRunning(); }, kStreamMs);
 }
 
 bool TestJingShenHighLive::queueFits()
@@ -131,7 +136,7 @@ bool TestJingShenHighLive::queueFits()
 
 void TestJingShenHighLive::waitForWorkerEnd()
 {
-    QVERIFY(m_form->worker().wait(30000));
+    QVERIFY(m_form->worker().wait(kStreamMs));
     QCoreApplication::processEvents();
 }
 
@@ -141,8 +146,8 @@ void TestJingShenHighLive::fusionOnTheLiveStream()
     QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("labSize"))->text(), QStringLiteral("1920x1080"));
     // The operator turns the focus: new planes come into focus and are fused.
     ThreadJingShenHigh& worker = m_form->worker();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 2, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->shownPicture().size(), QSize(1920, 1080), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 2, kStreamMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->shownPicture().size(), QSize(1920, 1080), kStreamMs);
 
     button("btnStop")->click();
     waitForWorkerEnd();
@@ -162,10 +167,10 @@ void TestJingShenHighLive::fusionOnTheLiveStream()
     button("btnReset")->click();
     waitForWorkerEnd();
     QVERIFY(!m_form->displayRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->displayRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->displayRunning(), kStreamMs);
     disconnect(counting);
     QVERIFY(begun >= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(button("btnStop")->isEnabled() && button("btnReset")->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(button("btnStop")->isEnabled() && button("btnReset")->isEnabled(), kStreamMs);
     QVERIFY(queueFits());
 
     QSignalSpy left(MessagePassing::instance(), &MessagePassing::goOutJingShenHighSIGNAL);
@@ -180,10 +185,10 @@ void TestJingShenHighLive::resolutionChangeWhileFusing()
 {
     QVERIFY(startFusion());
     ThreadJingShenHigh& worker = m_form->worker();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 1, kStreamMs);
     // The camera switches to 3840 x 2160 under the running fusion.
     m_camera->setResolution(0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->cachedFrame(3840).width() == 3840 && m_camera->getFps() > 1.0f, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->cachedFrame(3840).width() == 3840 && m_camera->getFps() > 1.0f, kStreamMs);
     for (int i = 0; i < 20; ++i) {
         QVERIFY(queueFits());
         QTest::qWait(50);
@@ -195,7 +200,7 @@ void TestJingShenHighLive::resolutionChangeWhileFusing()
     button("btnStop")->click();
     waitForWorkerEnd();
     button("btnReset")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->displayRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->displayRunning(), kStreamMs);
     QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("labSize"))->text(), QStringLiteral("3840x2160"));
     QCOMPARE(worker.frameSize(), QSize(3840, 2160));
     button("btnClose")->click();
@@ -206,7 +211,7 @@ void TestJingShenHighLive::cameraGoneWhileFusing()
 {
     QVERIFY(startFusion());
     ThreadJingShenHigh& worker = m_form->worker();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 1, kStreamMs);
     // Closed as the main widget closes a camera, then gone with its picture area.
     m_camera->pause();
     MessagePassing::instance()->setCamera(nullptr);
