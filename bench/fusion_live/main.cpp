@@ -40,6 +40,12 @@ double percentile99(std::vector<double> values)
     return values[std::min(values.size() - 1, std::size_t(double(values.size()) * 0.99))];
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 struct Run
 {
     int width = 0;
@@ -123,6 +129,28 @@ Figures runOnce(const Run& run)
     return f;
 }
 
+// The gate's two parts alone, on an idle worker: the tile test and the copy of
+// an accepted frame into a buffer already faulted in.
+void gateParts(int width, int height)
+{
+    const cv::Mat frame = focusscene::render(focusscene::kPositions / 2, width, height).frame;
+    cv::Mat target(frame.size(), frame.type(), cv::Scalar::all(0));
+    livefusion::TileScratch scratch;
+    std::vector<double> tiles;
+    std::vector<double> tileMs;
+    std::vector<double> copyMs;
+    for (int i = 0; i < 200; ++i) {
+        auto t0 = Clock::now();
+        livefusion::tileSharpness(frame, tiles, scratch);
+        tileMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        t0 = Clock::now();
+        frame.copyTo(target);
+        copyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::printf("%dx%d gate parts alone, ms median / p99: tile test %.2f / %.2f, frame copy %.2f / %.2f\n", width,
+                height, median(tileMs), percentile99(tileMs), median(copyMs), percentile99(copyMs));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +161,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(home.path());
     QCoreApplication app(argc, argv);
 
+    gateParts(1920, 1080);
     const Figures hd = runOnce({1920, 1080, 30, 10});
     std::printf("1080p frames offered: %d, fused: %d, gate ms max: %.2f, gate thread-cpu ms p99: %.2f\n", hd.offered,
                 hd.fused, hd.gateMaxMs, hd.gateCpuP99Ms);
