@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QString>
 #include <QWidget>
@@ -66,6 +68,11 @@ inline void answerFileDialog(ModalScript& script, const QString& path, DialogSee
         if (!filter.isEmpty())
             dialog->selectNameFilter(filter);
         dialog->selectFile(path);
+        // selectFile() leaves the name field alone once it has the focus, which
+        // a shown dialog gets sooner or later: type the name as a user does.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name && !QFileInfo(path).fileName().isEmpty())
+            name->setText(QFileInfo(path).fileName());
         static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
     });
 }
