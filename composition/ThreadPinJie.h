@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QThread>
+#include <QVector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+#include <vector>
+
+// One bin of the displacement vote: a displacement in tenths of a pixel and
+// the summed weight of the feature pairs that voted for it.
+struct ShiftVote
+{
+    int dx = 0;
+    int dy = 0;
+    int count = 0;
+};
+Q_DECLARE_TYPEINFO(ShiftVote, Q_PRIMITIVE_TYPE);
+
+// What one search wrote. Fields a search leaves untouched keep the values the
+// caller handed to the start operation.
+struct ShiftSearch
+{
+    int result = 0; // 0 too few features, 1 no reliable shift, 2 hardly moved, 3 shift found
+    int shiftX = 0;
+    int shiftY = 0;
+    QVector<ShiftVote> votes;
+    cv::Rect rect; // relocation: the frame's region in the canvas
+};
+
+// Finds how far a new frame has moved against a reference (startFind) or
+// where it lies in the whole stitched canvas (startFindMax), on its own
+// thread, one search at a time. The inputs are held by the worker for the
+// search (pictures that do not own their pixels are copied), the results
+// come back by value once the end signal has been emitted.
+class ThreadPinJie : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit ThreadPinJie(QObject* parent = nullptr);
+    ~ThreadPinJie() override;
+
+    // Both return false, starting nothing, while a search is in flight.
+    bool startFind(const cv::Mat& reference, const cv::Mat& frame, bool precise, int shiftX, int shiftY,
+                   const QVector<ShiftVote>& votes);
+    // rect: x = y = 0, width and height the frame's.
+    bool startFindMax(const cv::Mat& canvas, const cv::Mat& frame, bool precise, const cv::Rect& rect, int shiftX,
+                      int shiftY, const QVector<ShiftVote>& votes);
+
+    // From a start until its end signal has been emitted.
+    bool isSearching() const { return m_bInFlight; }
+    // The last search's results; valid from its end signal on.
+    const ShiftSearch& lastResult() const { return m_result; }
+
+signals:
+    void startFindFinish();
+    void startFindMaxFinish();
+
+protected:
+    void run() override;
+
+private slots:
+    void finishedSLOT();
+
+private:
+    // ... implementation's own members
+    bool m_bMode = false;
+    bool m_bInFlight = false;
+    bool m_bPrecise = true;
+    cv::Mat m_matA;
+    cv::Mat m_matB;
+    ShiftSearch m_result;
+};
