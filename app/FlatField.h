@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 #include <opencv2/core.hpp>
 
@@ -17,6 +18,16 @@ cv::Mat halfMask(const cv::Mat& mask);
 
 // Gain map from the calibration picture: grey value v stands for v / 100.
 cv::Mat gainFromGrey(const cv::Mat& grey);
+
+// Gain bytes from a flat-field reference (8-bit RGB): in hundredths, how much
+// each pixel falls short of the mean of the 11 x 11 grey pixels at the centre,
+// 0 where it is as bright or brighter (and where it is 0), at most 255.
+// CV_8UC1 of the reference's size; empty for an empty reference.
+cv::Mat gainBytes(const cv::Mat& rgb);
+
+// Writes gain bytes (CV_8UC1) as an 8-bit grey BMP, creating the folder.
+// False with the system's or the encoder's reason when nothing usable was written.
+bool writeGainPicture(const cv::Mat& bytes, const QString& path, QString* reason);
 
 // Each channel value v of a pixel with gain g becomes min(255, v + v * g),
 // truncated. Leaves pictures of another size (or without a map) unchanged.

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,14 @@ public:
 
     // Builds the stitching blend masks for the current camera's frame and blend sizes.
     void initPinJieData();
+    // Publishes a flat-field gain map (CV_32FC1, as gainFromGrey makes it) and
+    // arms it; the hub keeps its own reference and never changes it in place.
+    void armYinYing(const cv::Mat& gain);
+    // The armed map for frames of that size, shared and never changed in
+    // place: the map itself, or for a map of another size but the frame's
+    // aspect, its one resampling to the frame size; empty otherwise or when
+    // nothing is armed. Any thread.
+    cv::Mat yinYingFor(QSize frame);
 
     // Snapshot relay for pictures that leave with the measurement overlay burnt
     // in (types 2, 5, 8, 9). writtenFile is the file the producer wrote (a
