@@ -1,12 +1,14 @@
 #include "VirtualScene.h"
 
 #include "FocusScene.h"
+#include "StageScene.h"
 #include "TargetPicture.h"
 
 #include <QDebug>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -96,6 +98,8 @@ struct SceneEntry
 const SceneEntry kScenes[] = {
     {QStringLiteral("target"), VirtualScene::Target},
     {QStringLiteral("focus"), VirtualScene::Focus},
+    {QStringLiteral("stage"), VirtualScene::Stage},
+    {QStringLiteral("flat"), VirtualScene::Flat},
 };
 
 } // namespace
@@ -135,9 +139,12 @@ int virtualSceneStepAt(VirtualScene scene, std::chrono::milliseconds elapsed)
 {
     switch (scene) {
     case VirtualScene::Target:
+    case VirtualScene::Flat:
         return 0;
     case VirtualScene::Focus:
         return int((elapsed.count() / focusscene::kStepMs) % focusscene::stepsPerCycle());
+    case VirtualScene::Stage:
+        return int((elapsed.count() / stagescene::kStepMs) % stagescene::stepsPerCycle());
     }
     return 0;
 }
@@ -149,6 +156,10 @@ cv::Mat renderVirtualScene(VirtualScene scene, int step, int width, int height)
         return specimen::render(width, height);
     case VirtualScene::Focus:
         return focusscene::render(focusscene::positionOfStep(step), width, height).frame;
+    case VirtualScene::Stage:
+        return stagescene::render(step, width, height);
+    case VirtualScene::Flat:
+        return stagescene::renderFlat(width, height);
     }
     return cv::Mat();
 }
@@ -156,9 +167,13 @@ cv::Mat renderVirtualScene(VirtualScene scene, int step, int width, int height)
 std::shared_ptr<const std::vector<std::uint8_t>> virtualSceneFrame(VirtualScene scene, int step, RawFormat format,
                                                                    int width, int height)
 {
-    // Steps that show the same picture share one entry.
+    // Steps that show the same picture share one entry. Every step of the
+    // stage is a picture of its own (the noise differs even where it rests),
+    // so only its latest step is kept per format and size.
     if (scene == VirtualScene::Focus)
         step = focusscene::positionOfStep(step);
+    else if (scene == VirtualScene::Stage)
+        step = ((step % stagescene::stepsPerCycle()) + stagescene::stepsPerCycle()) % stagescene::stepsPerCycle();
     else
         step = 0;
     using Key = std::tuple<int, int, int, int, int>;
@@ -176,6 +191,14 @@ std::shared_ptr<const std::vector<std::uint8_t>> virtualSceneFrame(VirtualScene 
     if (width >= 2 && height >= 2 && width % 2 == 0 && height % 2 == 0)
         *bytes = encode(renderVirtualScene(scene, step, width, height), format);
     std::lock_guard<std::mutex> lock(mutex);
+    if (scene == VirtualScene::Stage) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            const bool older = std::get<0>(it->first) == int(scene) && std::get<1>(it->first) != step &&
+                               std::get<2>(it->first) == int(format) && std::get<3>(it->first) == width &&
+                               std::get<4>(it->first) == height;
+            it = older ? cache.erase(it) : std::next(it);
+        }
+    }
     // Two threads may have rendered the same picture at once: keep the first.
     auto inserted = cache.emplace(key, std::move(bytes));
     return inserted.first->second;

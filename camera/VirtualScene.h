@@ -12,14 +12,16 @@
 #include <vector>
 
 // What a virtual camera shows. Each scene is a generator of its own beside
-// this file (TargetPicture.h, FocusScene.h); a moving scene is a cycle of
-// steps, each shown for a fixed time.
+// this file (TargetPicture.h, FocusScene.h, StageScene.h); a moving scene is
+// a cycle of steps, each shown for a fixed time.
 enum class VirtualScene {
     Target, // the calibration target, still
     Focus,  // the focus sweep
+    Stage,  // a specimen carried along a serpentine path
+    Flat,   // an even grey field through the same lens, still
 };
 
-// The names ZELTORA_VIRTUAL_SCENE takes: "target", "focus".
+// The names ZELTORA_VIRTUAL_SCENE takes: "target", "focus", "stage", "flat".
 QString virtualSceneName(VirtualScene scene);
 bool virtualSceneFromName(const QString& name, VirtualScene& scene);
 // The scene named by ZELTORA_VIRTUAL_SCENE; the target when it is unset, and
