@@ -111,6 +111,38 @@ void drawParticles(cv::Mat& picture)
     constexpr int kShift = 4;
     constexpr double kUnit = 1 << kShift;
     cv::RNG rng(0x6A1F);
+    // Cells: irregular outlined polygons, the large features a quarter- or
+    // eighth-size picture still shows.
+    const int cells = picture.cols * picture.rows / 40000;
+    for (int k = 0; k < cells; ++k) {
+        const double cx = rng.uniform(0.0, double(picture.cols)), cy = rng.uniform(0.0, double(picture.rows));
+        const double radius = rng.uniform(30.0, 95.0);
+        const int corners = rng.uniform(5, 9);
+        std::vector<cv::Point> outline;
+        for (int c = 0; c < corners; ++c) {
+            const double angle = (c + rng.uniform(-0.3, 0.3)) * 2.0 * CV_PI / corners;
+            const double r = radius * rng.uniform(0.6, 1.0);
+            outline.emplace_back(int(std::lround((cx + r * std::cos(angle)) * kUnit)),
+                                 int(std::lround((cy + r * std::sin(angle)) * kUnit)));
+        }
+        const bool dark = rng.uniform(0, 2) == 0;
+        const int base = dark ? rng.uniform(40, 100) : rng.uniform(170, 235);
+        const cv::Scalar fill(base + rng.uniform(-25, 25), base + rng.uniform(-25, 25), base + rng.uniform(-25, 25));
+        // Tinted, not painted over: the grain shows through.
+        const cv::Rect box = cv::boundingRect(outline);
+        const cv::Rect area = cv::Rect(box.x >> kShift, box.y >> kShift, (box.width >> kShift) + 2,
+                                       (box.height >> kShift) + 2) &
+                              cv::Rect(0, 0, picture.cols, picture.rows);
+        if (area.empty())
+            continue;
+        std::vector<std::vector<cv::Point>> polygons{outline};
+        for (cv::Point& p : polygons[0])
+            p -= cv::Point(area.x << kShift, area.y << kShift);
+        cv::Mat region = picture(area), tinted = region.clone();
+        cv::fillPoly(tinted, polygons, fill, cv::LINE_AA, kShift);
+        cv::addWeighted(tinted, 0.65, region, 0.35, 0.0, region);
+        cv::polylines(region, polygons, true, fill * (dark ? 0.4 : 0.5), rng.uniform(3, 7), cv::LINE_AA, kShift);
+    }
     constexpr int kCell = 80;
     for (int j = 0; j * kCell < picture.rows; ++j) {
         for (int i = 0; i * kCell < picture.cols; ++i) {

@@ -259,17 +259,18 @@ void TestStageScene::featuresEverywhereWithoutRepeats()
     // A patch of the specimen matches at its own place and nowhere else: no period.
     cv::Mat grey;
     cv::cvtColor(specimen()(cv::Rect(2000, 1000, 1600, 1600)), grey, cv::COLOR_BGR2GRAY);
-    const cv::Mat patch = grey(cv::Rect(700, 650, 160, 160));
+    const cv::Mat patch = grey(cv::Rect(700, 650, 320, 320));
     cv::Mat score;
     cv::matchTemplate(grey, patch, score, cv::TM_CCOEFF_NORMED);
     double best = 0.0;
     cv::Point at;
     cv::minMaxLoc(score, nullptr, &best, nullptr, &at);
     QCOMPARE(at, cv::Point(700, 650));
-    cv::rectangle(score, cv::Rect(at - cv::Point(12, 12), cv::Size(25, 25)), cv::Scalar(-1), cv::FILLED);
+    cv::rectangle(score, cv::Rect(at - cv::Point(32, 32), cv::Size(65, 65)), cv::Scalar(-1), cv::FILLED);
     double second = 0.0;
-    cv::minMaxLoc(score, nullptr, &second);
-    QVERIFY2(second < 0.5, qPrintable(QString::number(second)));
+    cv::Point secondAt;
+    cv::minMaxLoc(score, nullptr, &second, nullptr, &secondAt);
+    QVERIFY2(second < 0.5, qPrintable(QString("%1 at %2, %3").arg(second).arg(secondAt.x).arg(secondAt.y)));
 }
 
 void TestStageScene::sceneNames_data()
