@@ -65,11 +65,45 @@ private slots:
     void finishedSLOT();
 
 private:
-    // ... implementation's own members
+    // The features of a picture seen lately, with a copy of its pixels.
+    struct SeenPicture
+    {
+        cv::Mat pixels;
+        int budget = 0;
+        std::vector<cv::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        quint64 lastUse = 0;
+    };
+
+    void findShift();
+    void findShiftInCanvas();
+    // A fresh ORB detector with the given feature budget, on picture.
+    static void detectORB(const cv::Mat& picture, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
+                          int budget);
+    // detectORB, or the features found before on the same pixels with the same budget.
+    void detectSeen(const cv::Mat& picture, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors, int budget);
+    int voteShift(int& shiftX, int& shiftY, QVector<ShiftVote>& votes);
+    static void filterGoodMatches(const std::vector<cv::DMatch>& matches, std::vector<cv::DMatch>& kept);
+    static void keepHomographyInliers(const std::vector<cv::DMatch>& matches, const std::vector<cv::KeyPoint>& a,
+                                      const std::vector<cv::KeyPoint>& b, std::vector<cv::DMatch>& inliers);
+
     bool m_bMode = false;
     bool m_bInFlight = false;
     bool m_bPrecise = true;
     cv::Mat m_matA;
     cv::Mat m_matB;
     ShiftSearch m_result;
+    // Written by the search on the worker's thread; becomes m_result once it has ended.
+    ShiftSearch m_work;
+    std::vector<cv::KeyPoint> m_vecKeyPointsA;
+    cv::Mat m_matDescriptorsA;
+    std::vector<cv::KeyPoint> m_vecKeyPointsB;
+    cv::Mat m_matDescriptorsB;
+    std::vector<cv::DMatch> m_vecMatches;
+    std::vector<cv::DMatch> m_vecInliers;
+    std::vector<cv::DMatch> m_vecGood;
+    cv::Ptr<cv::DescriptorMatcher> m_matcher;
+    // The fast search's last two pictures: the next reference is mostly one of them.
+    SeenPicture m_seen[2];
+    quint64 m_nUses = 0;
 };
