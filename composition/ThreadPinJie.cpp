@@ -24,9 +24,10 @@ constexpr int kNoShift = -10000;
 // The caller may replace or free pictures that merely wrap its pixels (a
 // QImage's, say) while the search runs: those are copied. Pictures that own
 // their pixels are shared by reference count.
-cv::Mat held(const cv::Mat& picture)
+cv::Mat held(const cv::Mat& picture, bool* copied)
 {
-    return picture.u != nullptr ? picture : picture.clone();
+    *copied = picture.u == nullptr;
+    return *copied ? picture.clone() : picture;
 }
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b)
@@ -85,8 +86,8 @@ bool ThreadPinJie::startFind(const cv::Mat& reference, const cv::Mat& frame, boo
     m_bInFlight = true;
     m_bMode = false;
     m_bPrecise = precise;
-    m_matA = held(reference);
-    m_matB = held(frame);
+    m_matA = held(reference, &m_bOwnA);
+    m_matB = held(frame, &m_bOwnB);
     m_work = ShiftSearch();
     m_work.shiftX = shiftX;
     m_work.shiftY = shiftY;
@@ -103,8 +104,8 @@ bool ThreadPinJie::startFindMax(const cv::Mat& canvas, const cv::Mat& frame, boo
     m_bInFlight = true;
     m_bMode = true;
     m_bPrecise = precise;
-    m_matA = held(canvas);
-    m_matB = held(frame);
+    m_matA = held(canvas, &m_bOwnA);
+    m_matB = held(frame, &m_bOwnB);
     m_work = ShiftSearch();
     m_work.shiftX = shiftX;
     m_work.shiftY = shiftY;
@@ -152,8 +153,8 @@ void ThreadPinJie::detectORB(const cv::Mat& picture, std::vector<cv::KeyPoint>& 
     descriptors = computed;
 }
 
-void ThreadPinJie::detectSeen(const cv::Mat& picture, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
-                              int budget)
+void ThreadPinJie::detectSeen(const cv::Mat& picture, bool own, std::vector<cv::KeyPoint>& keypoints,
+                              cv::Mat& descriptors, int budget)
 {
     // ORB gives the same features for the same pixels, so a picture seen in
     // the previous search (the reference, or the frame that became it) needs
@@ -168,9 +169,13 @@ void ThreadPinJie::detectSeen(const cv::Mat& picture, std::vector<cv::KeyPoint>&
     }
     detectORB(picture, keypoints, descriptors, budget);
     SeenPicture& oldest = m_seen[0].lastUse <= m_seen[1].lastUse ? m_seen[0] : m_seen[1];
-    // A copy of the pixels, as the caller may change shared ones later; the
-    // buffer is reused from search to search.
-    picture.copyTo(oldest.pixels);
+    // The caller may change pixels it shares with the worker later: those are
+    // copied (into a buffer reused from search to search). A copy made at the
+    // start is the worker's own already.
+    if (own)
+        oldest.pixels = picture;
+    else
+        picture.copyTo(oldest.pixels);
     oldest.budget = budget;
     oldest.keypoints = keypoints;
     oldest.descriptors = descriptors;
@@ -180,8 +185,8 @@ void ThreadPinJie::detectSeen(const cv::Mat& picture, std::vector<cv::KeyPoint>&
 void ThreadPinJie::findShift()
 {
     const int budget = m_bPrecise ? 2000 : 1000;
-    detectSeen(m_matA, m_vecKeyPointsA, m_matDescriptorsA, budget);
-    detectSeen(m_matB, m_vecKeyPointsB, m_matDescriptorsB, budget);
+    detectSeen(m_matA, m_bOwnA, m_vecKeyPointsA, m_matDescriptorsA, budget);
+    detectSeen(m_matB, m_bOwnB, m_vecKeyPointsB, m_matDescriptorsB, budget);
     if (m_matDescriptorsA.rows <= kFewDescriptors || m_matDescriptorsB.rows <= kFewDescriptors) {
         m_work.result = 0;
         return;

@@ -80,8 +80,10 @@ private:
     // A fresh ORB detector with the given feature budget, on picture.
     static void detectORB(const cv::Mat& picture, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
                           int budget);
-    // detectORB, or the features found before on the same pixels with the same budget.
-    void detectSeen(const cv::Mat& picture, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors, int budget);
+    // detectORB, or the features found before on the same pixels with the same
+    // budget; own: the pixels are the worker's copy, nobody else changes them.
+    void detectSeen(const cv::Mat& picture, bool own, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
+                    int budget);
     int voteShift(int& shiftX, int& shiftY, QVector<ShiftVote>& votes);
     static void filterGoodMatches(const std::vector<cv::DMatch>& matches, std::vector<cv::DMatch>& kept);
     static void keepHomographyInliers(const std::vector<cv::DMatch>& matches, const std::vector<cv::KeyPoint>& a,
@@ -92,6 +94,8 @@ private:
     bool m_bPrecise = true;
     cv::Mat m_matA;
     cv::Mat m_matB;
+    bool m_bOwnA = false; // the pictures are copies made at the start
+    bool m_bOwnB = false;
     ShiftSearch m_result;
     // Written by the search on the worker's thread; becomes m_result once it has ended.
     ShiftSearch m_work;

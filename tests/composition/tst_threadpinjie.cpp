@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 Q_DECLARE_METATYPE(cv::Point)
@@ -455,6 +456,20 @@ void TestThreadPinJie::reusedFeaturesGiveTheSameResults()
     const ShiftSearch anew = find(fresh, reference, frames[1], true);
     QCOMPARE(again.result, anew.result);
     QVERIFY(sameVotes(again.votes, anew.votes));
+    // The same for pictures wrapped around a QImage's pixels, changed between two searches.
+    QImage image(kW, kH, QImage::Format_RGB888);
+    for (int y = 0; y < kH; ++y)
+        std::memcpy(image.scanLine(y), frames[0].ptr(y), std::size_t(kW) * 3);
+    const cv::Mat wrapped(kH, kW, CV_8UC3, image.bits(), std::size_t(image.bytesPerLine()));
+    QVERIFY(found(find(remembering, wrapped, frames[1], true).result));
+    image.fill(Qt::black);
+    for (int y = kH / 3; y < kH; ++y)
+        std::memcpy(image.scanLine(y), frames[0].ptr(y), std::size_t(kW) * 3);
+    ThreadPinJie freshWrapped;
+    const ShiftSearch wrappedAgain = find(remembering, wrapped, frames[1], true);
+    const ShiftSearch wrappedAnew = find(freshWrapped, wrapped, frames[1], true);
+    QCOMPARE(wrappedAgain.result, wrappedAnew.result);
+    QVERIFY(sameVotes(wrappedAgain.votes, wrappedAnew.votes));
     // Another budget is another detection: fast after precise on the same pictures.
     ThreadPinJie freshFast;
     const ShiftSearch fastAgain = find(remembering, frames[2], frames[3], false);
