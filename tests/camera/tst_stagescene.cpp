@@ -25,15 +25,17 @@ double meanGrey(const cv::Mat& bgr, cv::Rect region)
 // The clean view darkened by the lens, before noise, as floats.
 cv::Mat throughLens(const cv::Mat& clean)
 {
-    cv::Mat out(clean.size(), CV_32FC3);
-    for (int y = 0; y < clean.rows; ++y) {
-        for (int x = 0; x < clean.cols; ++x) {
-            const double g = vignetteGain(x, y, clean.cols, clean.rows);
-            const cv::Vec3b c = clean.at<cv::Vec3b>(y, x);
-            out.at<cv::Vec3f>(y, x) = cv::Vec3f(float(c[0] * g), float(c[1] * g), float(c[2] * g));
+    static cv::Mat gains;
+    if (gains.size() != clean.size()) {
+        gains.create(clean.size(), CV_32FC3);
+        for (int y = 0; y < clean.rows; ++y) {
+            for (int x = 0; x < clean.cols; ++x)
+                gains.at<cv::Vec3f>(y, x) = cv::Vec3f::all(float(vignetteGain(x, y, clean.cols, clean.rows)));
         }
     }
-    return out;
+    cv::Mat out;
+    clean.convertTo(out, CV_32FC3);
+    return out.mul(gains);
 }
 
 } // namespace
