@@ -1,11 +1,22 @@
 #include "BaseCamera.h"
 
+#include "MessagePassing.h"
+
 BaseCamera::BaseCamera(QObject* parent)
     : QObject(parent)
 {
 }
 
-BaseCamera::~BaseCamera() = default;
+// Cameras die with the picture area that owns them, while panels and timers
+// of a later window still ask the hub for the current one. Cameras are set
+// and destroyed on the GUI thread only, so the test and the clearing cannot
+// be split by another setter.
+BaseCamera::~BaseCamera()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    if (hub->camera() == this)
+        hub->setCamera(nullptr);
+}
 
 QString BaseCamera::typeName() { return QStringLiteral("BaseCamera"); }
 bool BaseCamera::isNetCamera() { return false; }

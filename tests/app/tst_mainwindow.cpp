@@ -36,6 +36,8 @@ private slots:
     void oneWindowWithChooserAndPictureUnderCentre();
     void closeButtonPausesAndDropsCamera_data();
     void closeButtonPausesAndDropsCamera();
+    void destroyedWindowTakesItsCamera_data();
+    void destroyedWindowTakesItsCamera();
     void languageFromSettings_data();
     void languageFromSettings();
 
@@ -205,6 +207,40 @@ void TestMainWindow::closeButtonPausesAndDropsCamera()
     QVERIFY(!window.isVisible());
     QVERIFY(!MessagePassing::instance()->camera());
     QCOMPARE(camera.m_nPauses, withCamera ? 1 : 0);
+}
+
+void TestMainWindow::destroyedWindowTakesItsCamera_data()
+{
+    QTest::addColumn<bool>("ownCurrent");
+    QTest::newRow("its camera current") << true;
+    QTest::newRow("another camera current") << false;
+}
+
+// A window destroyed without its close button (a failed start, a test) takes
+// its camera along: the hub must not hand the dead camera to the next window,
+// whose layout timers ask for it.
+void TestMainWindow::destroyedWindowTakesItsCamera()
+{
+    QFETCH(bool, ownCurrent);
+    qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
+    MessagePassing* hub = MessagePassing::instance();
+    PauseCountingCamera other;
+    {
+        MainWindow window;
+        QTRY_VERIFY(window.mainWidget()->isVisible());
+        // Owned by the picture area, as the chooser creates cameras.
+        auto* own = new BaseCamera(window.frameForm());
+        hub->setCamera(ownCurrent ? own : &other);
+    }
+    QCOMPARE(hub->camera(), ownCurrent ? nullptr : &other);
+    hub->setCamera(nullptr);
+
+    MainWindow next;
+    MainWidget* main = next.mainWidget();
+    QTRY_VERIFY(main->isVisible());
+    auto* centre = main->findChild<MyWidget*>(QStringLiteral("widget_center"));
+    QTRY_COMPARE(next.pictureWidget()->geometry(), QRect(centre->positionInRoot(), centre->size()));
+    QVERIFY(!hub->camera());
 }
 
 void TestMainWindow::languageFromSettings_data()

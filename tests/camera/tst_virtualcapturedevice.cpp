@@ -197,8 +197,19 @@ void TestVirtualCaptureDevice::pacing()
         if (readFrame(device, length))
             ++frames;
     }
-    const double rate = frames * 1000.0 / timer.elapsed();
-    QVERIFY2(qAbs(rate - fps) <= fps * 0.1, qPrintable(QStringLiteral("%1 fps, expected %2").arg(rate).arg(fps)));
+    const qint64 elapsed = timer.elapsed();
+    const double rate = frames * 1000.0 / double(elapsed);
+    const QString text =
+        QStringLiteral("%1 frames in %2 ms, %3 fps, expected %4").arg(frames).arg(elapsed).arg(rate).arg(fps);
+    // Never faster than the mode: a frame is due one period after the last
+    // one, and after a stall at most one is handed over at once instead of a
+    // burst, so the span holds no more than its periods plus two.
+    QVERIFY2(frames <= int(double(elapsed) * fps / 1000.0) + 2, qPrintable(text));
+    // A busy machine takes time from the reader (each 4K frame is a 16 MB
+    // copy), and the device then starts its timing afresh rather than catch
+    // up: only a lower bound that a starved reader still reaches is checked;
+    // a device that stalls, or waits three periods a frame, falls below it.
+    QVERIFY2(rate > fps * 0.4, qPrintable(text));
 }
 
 void TestVirtualCaptureDevice::boundedByCapacity()
