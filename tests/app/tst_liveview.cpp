@@ -62,6 +62,10 @@ QImage grabScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The virtual camera's first 4K frame, rendered once per process, on a
+// loaded machine (and in the sanitizer build).
+constexpr int kFirstFrameMs = 60000;
+
 QRect globalRect(QWidget* w)
 {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -127,24 +131,22 @@ void TestLiveView::openShowsLiveSpecimen()
     // The camera panels are asked for: the overlay shows over the picture.
     QTRY_VERIFY(main->findChild<QWidget*>(QStringLiteral("itemLayer"))->isVisible());
 
-    // The rate label leaves 0 and keeps being refreshed with the measured rate.
-    QTRY_VERIFY_WITH_TIMEOUT(rate->text().toDouble() > 1.0, 5000);
-    const QString first = rate->text();
-    QTest::qWait(2200);
-    QVERIFY(rate->text().toDouble() > 1.0);
-    QVERIFY(rate->text().contains(QLatin1Char('.')));
-
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    const QString shot = QDir(QStringLiteral(ZELTORA_SHOT_DIR)).filePath(QStringLiteral("liveview.png"));
-    QVERIFY(screen.save(shot));
-    qInfo() << "screenshot:" << shot << "rate" << first << "->" << rate->text();
-
+    // The first 4K frame is rendered by the virtual camera before it is sent,
+    // which on a busy machine takes seconds.
     QWidget* picture = window.pictureWidget();
     QVERIFY(picture->width() > 200 && picture->height() > 200);
-    const SpecimenCounts counts = countPixels(screen, globalRect(picture));
-    QVERIFY2(counts.looksLikeSpecimen(), qPrintable(counts.text()));
+    QImage screen;
+    SpecimenCounts counts;
+    QTRY_VERIFY2_WITH_TIMEOUT((counts = countPixels(screen = grabScreen(), globalRect(picture))).looksLikeSpecimen(),
+                              qPrintable(counts.text()), kFirstFrameMs);
+    const QString shot = QDir(QStringLiteral(ZELTORA_SHOT_DIR)).filePath(QStringLiteral("liveview.png"));
+    QVERIFY(screen.save(shot));
 
-    MessagePassing::instance()->setCamera(nullptr);
+    // The rate label leaves 0 and shows the measured rate. At its 4K size the
+    // Q71 reports 5 above what it measures, so "5.0" alone means no frame yet.
+    QTRY_VERIFY_WITH_TIMEOUT(rate->text().toDouble() > 6.0, 10000);
+    QVERIFY(rate->text().contains(QLatin1Char('.')));
+    qInfo() << "screenshot:" << shot << "rate" << rate->text();
 }
 
 void TestLiveView::programOpensVirtualCamera()
@@ -190,12 +192,10 @@ void TestLiveView::programOpensVirtualCamera()
     // The live picture and a moving frame-rate label.
     QImage after;
     SpecimenCounts counts;
-    for (int i = 0; i < 50 && !counts.looksLikeSpecimen(); ++i) {
-        QTest::qWait(200);
-        after = grabScreen();
-        counts = countPixels(after, picture);
-    }
-    QTest::qWait(1500);
+    QTRY_VERIFY2_WITH_TIMEOUT((counts = countPixels(after = grabScreen(), picture)).looksLikeSpecimen(),
+                              qPrintable(counts.text()), kFirstFrameMs);
+    // The label is refreshed once a second.
+    QTRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(rate) != before.copy(rate), 5000);
     after = grabScreen();
     const QString shot = QDir(QStringLiteral(ZELTORA_SHOT_DIR)).filePath(QStringLiteral("liveview_program.png"));
     QVERIFY(after.save(shot));
