@@ -163,6 +163,8 @@ void CameraTimeSet::btnDelayShootClick()
     MessagePassing* hub = MessagePassing::instance();
     if (!hub->camera() || isRunning())
         return;
+    // The series' clock starts with the click, before the steps below.
+    m_clockSeries.start();
     setRowsEnabled(false);
     ui->progressBar->setValue(0);
     m_nRemainCount = ui->spinBoxTotal->value();
@@ -179,7 +181,7 @@ void CameraTimeSet::btnDelayShootClick()
                                    QStringLiteral("_00001.") + hub->m_strImgType);
 
     hub->emitAddIconCamera();
-    startWait(qint64(ui->spinBoxDelay->value()) * unitFactor(ui->comboBoxDelay->currentIndex()));
+    startWaitUntil(qint64(ui->spinBoxDelay->value()) * unitFactor(ui->comboBoxDelay->currentIndex()));
 }
 
 void CameraTimeSet::btnDelayShootClickAgain()
@@ -202,26 +204,26 @@ void CameraTimeSet::btnDelayShootClickAgain()
         setRowsEnabled(true);
         return;
     }
-    startWait(qint64(ui->spinBoxInterval->value()) * unitFactor(ui->comboBoxInterval->currentIndex()));
+    startWaitUntil(m_nDueMs + qint64(ui->spinBoxInterval->value()) * unitFactor(ui->comboBoxInterval->currentIndex()));
 }
 
-void CameraTimeSet::startWait(qint64 ms)
+void CameraTimeSet::startWaitUntil(qint64 ms)
 {
-    m_nWaitLeft = std::max<qint64>(ms, 0);
+    m_nDueMs = ms;
     startPiece();
 }
 
 void CameraTimeSet::startPiece()
 {
     // Waits beyond one timer's range run as a chain of the longest timers.
-    const qint64 piece = std::min(m_nWaitLeft, m_nLongestTimerMs);
-    m_nWaitLeft -= piece;
-    m_pTimer->start(int(piece));
+    // A shot already due goes at once.
+    const qint64 left = std::max<qint64>(m_nDueMs - m_clockSeries.elapsed(), 0);
+    m_pTimer->start(int(std::min(left, m_nLongestTimerMs)));
 }
 
 void CameraTimeSet::waitStep()
 {
-    if (m_nWaitLeft > 0)
+    if (m_clockSeries.elapsed() < m_nDueMs)
         startPiece();
     else
         btnDelayShootClickAgain();

@@ -2,6 +2,7 @@
 
 #include "CapturePanel.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QTimer;
@@ -45,8 +46,8 @@ private slots:
 private:
     void adaptToResolution();
     void setRowsEnabled(bool on);
-    // Starts a wait of ms milliseconds that ends in btnDelayShootClickAgain.
-    void startWait(qint64 ms);
+    // Waits until ms after the series' start, then btnDelayShootClickAgain.
+    void startWaitUntil(qint64 ms);
     void startPiece();
     void waitStep();
 
@@ -56,8 +57,10 @@ private:
     QString m_strBaseName;
     qint64 m_nMinuteMs = 60000;
     qint64 m_nLongestTimerMs = kMaxTimerMs;
-    // The one pending wait of a running series, and what is left of it after
-    // the piece now running.
+    // The one pending wait of a running series. Every shot is due at a fixed
+    // time after the click, so a late timer or a slow step delays that shot
+    // only, never the ones after it.
     QTimer* m_pTimer = nullptr;
-    qint64 m_nWaitLeft = 0;
+    QElapsedTimer m_clockSeries;
+    qint64 m_nDueMs = 0;
 };

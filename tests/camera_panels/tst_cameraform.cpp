@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -41,6 +43,39 @@ bool isRecentStamp(const QString& stamp)
     const QDateTime t = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddhhmmsszzz"));
     return t.isValid() && qAbs(t.msecsTo(QDateTime::currentDateTime())) < 60000;
 }
+
+// The free-space questions of the recorders made while a recording test
+// runs, on one clock: once at the start, once at the segment's start, then
+// one per frame written (a check after every frame).
+class RecorderProgress
+{
+public:
+    VideoRecorder* create()
+    {
+        auto* recorder = new ThreadVideo;
+        recorder->setCheckInterval(1);
+        recorder->setFreeSpaceSource([this](const QString& path) {
+            QMutexLocker lock(&m_mutex);
+            m_listStamps << m_clock.elapsed();
+            return freeDiskSpaceMB(path);
+        });
+        return recorder;
+    }
+    QList<qint64> stamps() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_listStamps;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<qint64> m_listStamps;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+};
 
 } // namespace
 
@@ -855,6 +890,8 @@ void TestCameraForm::recordingInTheWholeWindow()
     m_hub->setCamera(nullptr);
     LiveWindowFixture live;
     live.initCase();
+    RecorderProgress progress;
+    UVCCamera::setRecorderFactory([&progress] { return progress.create(); });
     std::unique_ptr<MainWindow> window = live.newWindow();
     QVERIFY(QDir().mkpath(appFolder() + QStringLiteral("/Export/Video")));
     QVERIFY(openVirtualCamera(*window));
@@ -867,35 +904,30 @@ void TestCameraForm::recordingInTheWholeWindow()
     QVERIFY(m_hub->videoState());
     QVERIFY(stop->isVisible() && stop->isChecked());
 
-    const QDir folder(appFolder() + QStringLiteral("/Export/Video"));
-    QTRY_VERIFY_WITH_TIMEOUT(!folder.entryList({QStringLiteral("*.mp4")}, QDir::Files).isEmpty(), 10000);
-    QElapsedTimer recorded;
-    recorded.start();
-    // The length of the recording, not a wait for something to happen.
-    QTest::qWait(2000);
+    // Ten frames written, however slow the machine, then the stop.
+    QTRY_VERIFY_WITH_TIMEOUT(progress.stamps().size() >= 2 + 10, 60000);
     QTest::mouseClick(stop, Qt::LeftButton);
-    const double seconds = recorded.elapsed() / 1000.0;
     QTRY_VERIFY_WITH_TIMEOUT(!m_hub->videoState(), 3000);
     QVERIFY(record->isVisible());
 
+    const QDir folder(appFolder() + QStringLiteral("/Export/Video"));
     const QStringList files = folder.entryList({QStringLiteral("*.mp4")}, QDir::Files);
     QCOMPARE(files.size(), 1);
     const std::string path = folder.filePath(files.first()).toUtf8().toStdString();
-    double frames = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-            frames = capture.isOpened() ? capture.get(cv::CAP_PROP_FRAME_COUNT) : 0;
-            return frames > 0;
-        }(),
-        10000);
+    // Readable once the recorder has finished it.
+    QTRY_VERIFY_WITH_TIMEOUT(cv::VideoCapture(path, cv::CAP_FFMPEG).isOpened(), 10000);
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     QCOMPARE(int(capture.get(cv::CAP_PROP_FRAME_WIDTH)), 1920);
     QCOMPARE(int(capture.get(cv::CAP_PROP_FRAME_HEIGHT)), 1080);
-    // At most one frame per 33 ms from the first frame to the stop; a busy
-    // machine may give fewer (the rate itself is the benchmark's).
-    QVERIFY2(frames >= seconds * 10 && frames <= (seconds + 0.5) * 31,
-             qPrintable(QStringLiteral("%1 frames in %2 s").arg(frames).arg(seconds)));
+    int frames = 0;
+    for (cv::Mat frame; capture.read(frame);)
+        ++frames;
+    // Every frame written is in the file, at most one per 33 ms from the
+    // segment's start to the last one; a busy machine gives fewer.
+    const QList<qint64> stamps = progress.stamps();
+    QCOMPARE(frames, stamps.size() - 2);
+    const qint64 span = stamps.last() - stamps[1];
+    QVERIFY2(span >= (frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(span)));
 
     window.reset();
     UVCCamera::setCaptureFactory(nullptr);

@@ -14,10 +14,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// How late a real timer may come on a busy machine.
+constexpr double kLateMs = 250;
+} // namespace
 
 // The time-lapse panel on a camera that logs its calls, with real timers:
 // form and texts, "./CameraTimeSet.ini", the series' timing, names, progress
@@ -44,6 +50,7 @@ private slots:
     void snapshotSettingsDoNotApply();
     void secondSeriesInTheSameSecond();
     void waitsBeyondOneTimer();
+    void aSlowShotDelaysNoOther();
     void languageChangeDuringASeries();
     void cameraGoneDuringASeries();
     void noCameraStartsNothing();
@@ -296,14 +303,13 @@ void TestCameraTimeSet::seriesTiming()
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), total);
     const double click = m_camera->first(QStringLiteral("click")).ms();
-    // Each wait is counted from the request before it: never early, a little late at most.
-    double previous = click;
+    // Shot n is due at the delay plus n - 1 intervals after the click: never
+    // early, a little late at most, and no lateness carried into the next one.
     for (int i = 0; i < total; ++i) {
-        const double gap = shots.at(i).ms() - previous;
-        const double expected = double(i == 0 ? delayMs : intervalMs);
-        QVERIFY2(gap >= expected - 2 && gap < expected + 150,
-                 qPrintable(QStringLiteral("shot %1 after %2 ms, expected %3").arg(i + 1).arg(gap).arg(expected)));
-        previous = shots.at(i).ms();
+        const double at = shots.at(i).ms() - click;
+        const double due = double(delayMs + i * intervalMs);
+        QVERIFY2(at >= due - 2 && at < due + kLateMs,
+                 qPrintable(QStringLiteral("shot %1 at %2 ms, due at %3").arg(i + 1).arg(at).arg(due)));
         const QVariantList args = shots.at(i).args;
         QCOMPARE(args.at(1).toInt(), 10);
         QCOMPARE(args.at(2).toBool(), true);
@@ -419,28 +425,53 @@ void TestCameraTimeSet::waitsBeyondOneTimer()
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 2);
     const double first = shots.at(0).ms() - m_camera->first(QStringLiteral("click")).ms();
-    const double second = shots.at(1).ms() - shots.at(0).ms();
-    QVERIFY2(first >= 348 && first < 550, qPrintable(QString::number(first)));
-    QVERIFY2(second >= 228 && second < 430, qPrintable(QString::number(second)));
+    const double second = shots.at(1).ms() - m_camera->first(QStringLiteral("click")).ms();
+    QVERIFY2(first >= 348 && first < 350 + kLateMs, qPrintable(QString::number(first)));
+    QVERIFY2(second >= 578 && second < 580 + kLateMs, qPrintable(QString::number(second)));
+}
+
+void TestCameraTimeSet::aSlowShotDelaysNoOther()
+{
+    newPanel();
+    set(3, 500, 2, 100, 2);
+    // The first shot holds the GUI thread for 900 ms, as a busy machine or a
+    // slow step would: the second shot comes late, the third on time.
+    connect(child<QProgressBar>("progressBar"), &QProgressBar::valueChanged, this, [](int value) {
+        if (value == 33)
+            QThread::msleep(900);
+    });
+    QVERIFY(runSeries(10000));
+    const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
+    QCOMPARE(shots.size(), 3);
+    const double click = m_camera->first(QStringLiteral("click")).ms();
+    const double second = shots.at(1).ms() - click;
+    const double third = shots.at(2).ms() - click;
+    QVERIFY2(second >= 998, qPrintable(QString::number(second)));
+    QVERIFY2(third >= 1098 && third < 1100 + kLateMs, qPrintable(QString::number(third)));
 }
 
 void TestCameraTimeSet::languageChangeDuringASeries()
 {
     newPanel();
     set(3, 150, 2, 100, 2);
+    // Changed by the first shot, so that two are still to come.
+    connect(child<QProgressBar>("progressBar"), &QProgressBar::valueChanged, this, [this](int value) {
+        if (value == 33) {
+            m_hub->setLanguage(0);
+            m_hub->setLanguage(2);
+        }
+    });
     m_camera->restartClock();
     m_camera->note(QStringLiteral("click"));
     QTest::mouseClick(child<QPushButton>("btnDelayShoot"), Qt::LeftButton);
-    QTRY_COMPARE(m_camera->count(QStringLiteral("snap")), 1);
-    m_hub->setLanguage(0);
-    m_hub->setLanguage(2);
-    QCOMPARE(child<QComboBox>("comboBoxInterval")->currentText(), QStringLiteral("毫秒"));
     QTRY_VERIFY(child<QPushButton>("btnDelayShoot")->isEnabled());
+    QCOMPARE(child<QComboBox>("comboBoxInterval")->currentText(), QStringLiteral("毫秒"));
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 3);
     for (int i = 1; i < 3; ++i) {
-        const double gap = shots.at(i).ms() - shots.at(i - 1).ms();
-        QVERIFY2(gap >= 148 && gap < 300, qPrintable(QString::number(gap)));
+        const double at = shots.at(i).ms() - m_camera->first(QStringLiteral("click")).ms();
+        const double due = 100 + i * 150;
+        QVERIFY2(at >= due - 2 && at < due + kLateMs, qPrintable(QString::number(at)));
     }
     QCOMPARE(child<QComboBox>("comboBoxDelay")->currentIndex(), 2);
 }

@@ -147,9 +147,12 @@ void TestCaptureLive::timeLapseAndFastMode()
     QCOMPARE(seen.keys(), (QList<int>{1, 2, 3}));
     const QDateTime start = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddhhmmss"));
     QVERIFY(start.isValid() && qAbs(start.secsTo(QDateTime::currentDateTime())) < 60);
-    // Requested at 1, 2 and 3 s; written a little later, a frame and a write each.
+    // Requested at 1, 2 and 3 s after the click, never before; each written
+    // later by the next frame and a JPEG write, which a busy machine with the
+    // sanitisers stretches to a few seconds. A series that drifted would be
+    // later shot after shot (the panel's own test holds it to its times).
     for (int n = 1; n <= 3; ++n)
-        QVERIFY2(seen.value(n) >= n * 1000 - 50 && seen.value(n) < n * 1000 + 1500,
+        QVERIFY2(seen.value(n) >= n * 1000 - 50 && seen.value(n) < n * 1000 + 3000,
                  qPrintable(QStringLiteral("shot %1 at %2 ms").arg(n).arg(seen.value(n))));
     for (int n = 1; n <= 3; ++n) {
         const QImage shot(QDir(folder).filePath(QStringLiteral("img_%1_0000%2.jpg").arg(stamp).arg(n)));

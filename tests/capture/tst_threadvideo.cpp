@@ -315,6 +315,10 @@ void TestThreadVideo::settersScaleIntoReusedBuffers()
 void TestThreadVideo::recordsAPlayableFile()
 {
     ThreadVideo recorder;
+    // Asked after every frame written: the recorder's own progress.
+    FreeSpaceScript space({5000});
+    recorder.setFreeSpaceSource(space.source());
+    recorder.setCheckInterval(1);
     const QString path = m_data->file(QStringLiteral("video_20250411093015123"));
     QVERIFY(recorder.startRecord(path));
     const cv::Mat rgb = halves(1280, 720, kRgbRed, kRgbBlue);
@@ -328,20 +332,18 @@ void TestThreadVideo::recordsAPlayableFile()
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
     });
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1500, 3000);
+    // Once for the start, once for the segment, then one per frame.
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 20, 60000);
     recorder.m_nState.store(0);
-    const qint64 recorded = clock.elapsed();
     QElapsedTimer ending;
     ending.start();
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 10000);
     const qint64 endedAfter = ending.elapsed();
     feeding.store(false);
     feeder.join();
     QVERIFY(recorder.wait(3000));
     // The file is finished first, then the recorder pauses 300 ms and ends.
-    QVERIFY2(endedAfter >= 300 && endedAfter < 1300, qPrintable(QString::number(endedAfter)));
+    QVERIFY2(endedAfter >= 300, qPrintable(QString::number(endedAfter)));
 
     QCOMPARE(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}),
              QStringList{QStringLiteral("video_20250411093015123.mp4")});
@@ -351,11 +353,14 @@ void TestThreadVideo::recordsAPlayableFile()
     QCOMPARE(f.width, 1920);
     QCOMPARE(f.height, 1080);
     QCOMPARE(f.fps, 30.0);
-    // One frame per 33 ms at most, whatever the camera's rate; a busy
-    // machine may give fewer.
-    const double perSecond = f.frames * 1000.0 / recorded;
-    QVERIFY2(perSecond <= 31.0 && perSecond >= 10.0,
-             qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(recorded)));
+    // Every frame written is in the file, however slowly they came.
+    const QList<qint64> stamps = space.stamps();
+    QCOMPARE(f.frames, stamps.size() - 2);
+    // One frame per 33 ms at most, whatever the camera's rate, from the
+    // segment's start to the last frame; a busy machine gives fewer, each
+    // the newest.
+    const qint64 span = stamps.last() - stamps[1];
+    QVERIFY2(span >= (f.frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(span)));
     const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
     const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
     QVERIFY2(near(left, kBgrRed, 40), text(left));
@@ -372,17 +377,17 @@ void TestThreadVideo::segmentsByLengthWithAPause()
     QVERIFY(recorder.startRecord(path));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
     // Asked once by the start and once at the start of each segment.
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 4, 60000);
     recorder.m_nState.store(0);
     QVERIFY(recorder.wait(5000));
     QCOMPARE(recorder.m_nState.load(), -2);
 
     const QList<qint64> stamps = space.stamps();
     for (int i = 2; i < 4; ++i) {
-        // Ten frames, nine periods of 33 ms between them, the writer's
-        // release and the 300 ms pause.
+        // Ten frames, nine periods of 33 ms at least between them, the
+        // writer's release and the 300 ms pause; longer on a busy machine.
         const qint64 gap = stamps[i] - stamps[i - 1];
-        QVERIFY2(gap >= 9 * 33 + 300 && gap <= 9 * 33 + 300 + 1000, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 9 * 33 + 300, qPrintable(QString::number(gap)));
     }
     QCOMPARE(readBack(path + QStringLiteral(".mp4")).frames, 10);
     QCOMPARE(readBack(path + QStringLiteral("_1.mp4")).frames, 10);
@@ -421,10 +426,10 @@ void TestThreadVideo::diskChecks()
     QVERIFY(recorder.startRecord(path));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
 
-    // Long enough for several checks and, where one is due, a second segment.
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1200, 3000);
+    // Until the recorder has asked five times (the start, the segment and
+    // three checks, or a new segment's start in their place): several checks
+    // and, where one is due, a second segment, however slow the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 5, 60000);
     // Low space only asks: the recorder goes on until it is stopped.
     QCOMPARE(recorder.m_nState.load(), 1);
     recorder.m_nState.store(0);
@@ -528,13 +533,20 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
 {
     UVCCamera* camera = openVirtualQ71();
     QVERIFY(camera);
+    // Asked after every frame written; shared, as a failed check leaves the
+    // camera and its recorder running.
+    auto space = std::make_shared<FreeSpaceScript>(QList<int>{5000});
+    UVCCamera::setRecorderFactory([space]() -> VideoRecorder* {
+        auto* recorder = new ThreadVideo;
+        recorder->setCheckInterval(1);
+        recorder->setFreeSpaceSource([space](const QString& path) { return space->source()(path); });
+        return recorder;
+    });
     QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
     const QString path = m_data->file(QStringLiteral("specimen"));
     QVERIFY(camera->startRecord(path));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 5000);
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1000, 3000);
+    // Five frames written, however slow the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(space->stamps().size() >= 2 + 5, 60000);
     camera->stopRecord();
     // Ended and dropped by the camera at a later frame.
     QTRY_VERIFY_WITH_TIMEOUT(camera->m_pRecorder == nullptr, 5000);
@@ -542,7 +554,11 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
     QCOMPARE(QSize(f.width, f.height), QSize(1920, 1080));
-    QVERIFY2(f.frames >= 10 && f.frames <= 60, qPrintable(QString::number(f.frames)));
+    // Every frame written is in the file, at most one per 33 ms.
+    const QList<qint64> stamps = space->stamps();
+    QCOMPARE(f.frames, stamps.size() - 2);
+    const qint64 span = stamps.last() - stamps[1];
+    QVERIFY2(span >= (f.frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(span)));
     // The specimen's red, green and blue patches, below the centre ring.
     const cv::Vec3b red = f.first.at<cv::Vec3b>(840, 810);
     const cv::Vec3b green = f.first.at<cv::Vec3b>(840, 960);

@@ -3,6 +3,8 @@
 #include "ThreadVideo.h"
 
 #include <QFileInfo>
+#include <QMap>
+#include <QMutex>
 #include <QtTest>
 
 #include <opencv2/videoio.hpp>
@@ -57,6 +59,17 @@ Facts readBack(const QString& file)
     return f;
 }
 
+// Free-space questions per recording path: once at the start, once at the
+// segment's start, then one per frame written (a check after every frame).
+QMutex g_mutexAsked;
+QMap<QString, int> g_mapAsked;
+
+int asked(const QString& path)
+{
+    QMutexLocker lock(&g_mutexAsked);
+    return g_mapAsked.value(path);
+}
+
 QByteArray bgr(const cv::Vec3b& v)
 {
     return QByteArray::number(v[0]) + ',' + QByteArray::number(v[1]) + ',' + QByteArray::number(v[2]);
@@ -68,7 +81,18 @@ void tst_NetRecording::initTestCase()
 {
     m_base = std::make_unique<TestDataFolder>();
     MessagePassing::instance();
-    NetCamera::setRecorderFactory([]() -> VideoRecorder* { return new ThreadVideo; });
+    NetCamera::setRecorderFactory([]() -> VideoRecorder* {
+        auto* recorder = new ThreadVideo;
+        recorder->setCheckInterval(1);
+        recorder->setFreeSpaceSource([](const QString& path) {
+            {
+                QMutexLocker lock(&g_mutexAsked);
+                ++g_mapAsked[path];
+            }
+            return freeDiskSpaceMB(path);
+        });
+        return recorder;
+    });
 }
 
 void tst_NetRecording::cleanupTestCase()
@@ -101,8 +125,8 @@ void tst_NetRecording::recordingReadsBackInTrueColours()
     const QString path = m_folder->file(QStringLiteral("clip"));
     QVERIFY(camera->startRecord(path));
     QVERIFY(!camera->startRecord(m_folder->file(QStringLiteral("other"))));
-    const int shown = camera->framesShown();
-    QTRY_VERIFY_WITH_TIMEOUT(camera->framesShown() >= shown + 20, 10000);
+    // Until the recorder has written ten frames, however slow the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(asked(path) >= 2 + 10, 60000);
     camera->stopRecord();
     // The loop closes its file and ends; the next frame lets the camera drop it.
     QTRY_VERIFY_WITH_TIMEOUT(!camera->hasRecorder(), 10000);
@@ -111,7 +135,8 @@ void tst_NetRecording::recordingReadsBackInTrueColours()
     QVERIFY(QFileInfo(file).size() > 0);
     const Facts f = readBack(file);
     QVERIFY(f.opened);
-    QVERIFY2(f.frames >= 5, QByteArray::number(f.frames));
+    // Every frame written is in the file.
+    QCOMPARE(f.frames, asked(path) - 2);
     QCOMPARE(f.width, 1920);
     QCOMPARE(f.height, 1080);
     // Read back B, G, R: the red patch red, the blue one blue.
@@ -127,8 +152,8 @@ void tst_NetRecording::closingTheCameraFinishesTheFile()
     NetCamera* camera = m_rig->open("N25@127.0.0.2");
     const QString path = m_folder->file(QStringLiteral("closing"));
     QVERIFY(camera->startRecord(path));
-    const int shown = camera->framesShown();
-    QTRY_VERIFY_WITH_TIMEOUT(camera->framesShown() >= shown + 10, 10000);
+    // A frame written at least, then the camera closes under the recording.
+    QTRY_VERIFY_WITH_TIMEOUT(asked(path) >= 2 + 1, 60000);
     delete camera;
     m_rig->camera = nullptr;
     const Facts f = readBack(ThreadVideo::segmentFileName(path, 0));
