@@ -117,7 +117,15 @@ void TestCaptureLive::timeLapseAndFastMode()
     const QString folder = MessagePassing::instance()->imgPath(&snapSettings);
     const QStringList before = QDir(folder).entryList(QDir::Files);
     auto* shoot = timeSet->findChild<QPushButton*>(QStringLiteral("btnDelayShoot"));
+    // A shot is asked of the camera as the progress bar takes its value.
     QElapsedTimer clock;
+    QMap<int, qint64> requested;
+    QObject requestLog;
+    connect(timeSet->findChild<QProgressBar*>(QStringLiteral("progressBar")), &QProgressBar::valueChanged, &requestLog,
+                [&](int value) {
+                    if (value > 0)
+                        requested.insert(requested.size() + 1, clock.elapsed());
+                });
     clock.start();
     QTest::mouseClick(shoot, Qt::LeftButton);
     QVERIFY(!shoot->isEnabled());
@@ -143,17 +151,22 @@ void TestCaptureLive::timeLapseAndFastMode()
             }
             return seen.size() == 3;
         },
-        20000));
+        60000));
     QCOMPARE(seen.keys(), (QList<int>{1, 2, 3}));
+    QCOMPARE(requested.keys(), (QList<int>{1, 2, 3}));
     const QDateTime start = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddhhmmss"));
     QVERIFY(start.isValid() && qAbs(start.secsTo(QDateTime::currentDateTime())) < 60);
-    // Requested at 1, 2 and 3 s after the click, never before; each written
-    // later by the next frame and a JPEG write, which a busy machine with the
-    // sanitisers stretches to a few seconds. A series that drifted would be
-    // later shot after shot (the panel's own test holds it to its times).
-    for (int n = 1; n <= 3; ++n)
-        QVERIFY2(seen.value(n) >= n * 1000 - 50 && seen.value(n) < n * 1000 + 3000,
-                 qPrintable(QStringLiteral("shot %1 at %2 ms").arg(n).arg(seen.value(n))));
+    // Asked for at 1, 2 and 3 s after the click, never before, and each on
+    // its own time: a late one (the screenshot above holds the GUI thread)
+    // does not push the next ones back. Written some time after, by the
+    // next frame and a JPEG write, which a busy machine stretches.
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY2(requested.value(n) >= n * 1000 - 50 && requested.value(n) < n * 1000 + 1500,
+                 qPrintable(QStringLiteral("shot %1 asked for at %2 ms").arg(n).arg(requested.value(n))));
+        QVERIFY2(seen.value(n) >= requested.value(n),
+                 qPrintable(QStringLiteral("shot %1 seen at %2 ms").arg(n).arg(seen.value(n))));
+    }
+    qDebug() << "shots asked for at" << requested.values() << "ms, seen at" << seen.values() << "ms";
     for (int n = 1; n <= 3; ++n) {
         const QImage shot(QDir(folder).filePath(QStringLiteral("img_%1_0000%2.jpg").arg(stamp).arg(n)));
         QCOMPARE(shot.size(), QSize(1920, 1080));

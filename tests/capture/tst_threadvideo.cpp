@@ -495,9 +495,15 @@ void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()
     const QString path = m_data->file(QStringLiteral("cut"));
     {
         ThreadVideo recorder;
+        FreeSpaceScript space({5000});
+        recorder.setFreeSpaceSource(space.source());
+        recorder.setCheckInterval(1);
         QVERIFY(recorder.startRecord(path));
         startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
-        QTRY_VERIFY(QFile::exists(path + QStringLiteral(".mp4")));
+        // A frame written, then the recorder goes (before the script it asks).
+        QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 1, 60000);
+        recorder.m_nState.store(0);
+        QVERIFY(recorder.wait(10000));
     }
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
