@@ -130,7 +130,10 @@ void TestCaptureLive::timeLapseAndFastMode()
     QTest::mouseClick(shoot, Qt::LeftButton);
     QVERIFY(!shoot->isEnabled());
     QTest::qWait(300);
+    // The grab and PNG write hold the GUI thread, under the sanitisers on a
+    // busy machine for seconds: a shot due meanwhile is asked for after it.
     QVERIFY(saveShot(QStringLiteral("capture_timelapse_running.png")));
+    const qint64 guiFree = clock.elapsed();
 
     // Each picture is noted when it appears.
     const QRegularExpression name(QStringLiteral("^img_(\\d{14})_0000([123])\\.jpg$"));
@@ -156,12 +159,13 @@ void TestCaptureLive::timeLapseAndFastMode()
     QCOMPARE(requested.keys(), (QList<int>{1, 2, 3}));
     const QDateTime start = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddhhmmss"));
     QVERIFY(start.isValid() && qAbs(start.secsTo(QDateTime::currentDateTime())) < 60);
-    // Asked for at 1, 2 and 3 s after the click, never before, and each on
-    // its own time: a late one (the screenshot above holds the GUI thread)
-    // does not push the next ones back. Written some time after, by the
-    // next frame and a JPEG write, which a busy machine stretches.
+    // Asked for at 1, 2 and 3 s after the click, never before, each on its
+    // own time or as soon as the screenshot lets go: a late one does not push
+    // the next ones back. Written some time after, by the next frame and a
+    // JPEG write, which a busy machine stretches.
     for (int n = 1; n <= 3; ++n) {
-        QVERIFY2(requested.value(n) >= n * 1000 - 50 && requested.value(n) < n * 1000 + 1500,
+        const qint64 due = n * 1000;
+        QVERIFY2(requested.value(n) >= due - 50 && requested.value(n) < qMax(due, guiFree) + 1000,
                  qPrintable(QStringLiteral("shot %1 asked for at %2 ms").arg(n).arg(requested.value(n))));
         QVERIFY2(seen.value(n) >= requested.value(n),
                  qPrintable(QStringLiteral("shot %1 seen at %2 ms").arg(n).arg(seen.value(n))));
