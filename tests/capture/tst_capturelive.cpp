@@ -104,7 +104,9 @@ void TestCaptureLive::timeLapseAndFastMode()
     QVERIFY(!fast->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(fast->isEnabled(), 5000);
     QCOMPARE(camera->m_nResolutionIndex, 1);
-    QCOMPARE(liveFrameSize(camera), QSize(1920, 1080));
+    // The box comes back on its own timer; the restarted stream's first
+    // 1080p frame may take longer on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(liveFrameSize(camera), QSize(1920, 1080), 15000);
     QCOMPARE(SettingsFile(OtherSet::fileName()).value(QStringLiteral("Resolution")).toInt(), 1);
 
     // A time-lapse of three shots one second apart.
@@ -185,7 +187,7 @@ void TestCaptureLive::timeLapseAndFastMode()
     QVERIFY(!fast->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(fast->isEnabled(), 5000);
     QCOMPARE(camera->m_nResolutionIndex, 0);
-    QCOMPARE(liveFrameSize(camera), QSize(3840, 2160));
+    QTRY_COMPARE_WITH_TIMEOUT(liveFrameSize(camera), QSize(3840, 2160), 15000);
     QCOMPARE(SettingsFile(OtherSet::fileName()).value(QStringLiteral("Resolution")).toInt(), 0);
 
     MessagePassing::instance()->setCamera(nullptr);
