@@ -1,5 +1,12 @@
 #include "FlatField.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -80,6 +87,68 @@ cv::Mat gainFromGrey(const cv::Mat& grey)
         return gain;
     grey.convertTo(gain, CV_32FC1, 1.0 / 100.0);
     return gain;
+}
+
+cv::Mat gainBytes(const cv::Mat& rgb)
+{
+    if (rgb.empty() || rgb.depth() != CV_8U || (rgb.channels() != 3 && rgb.channels() != 1))
+        return cv::Mat();
+    cv::Mat grey;
+    if (rgb.channels() == 3)
+        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+    else
+        grey = rgb;
+
+    // The 11 x 11 centre, clipped on pictures too small to hold it.
+    const cv::Rect centre = cv::Rect(grey.cols / 2 - 5, grey.rows / 2 - 5, 11, 11) & cv::Rect(0, 0, grey.cols, grey.rows);
+    int sum = 0;
+    for (int r = centre.y; r < centre.br().y; ++r) {
+        const uchar* p = grey.ptr<uchar>(r);
+        for (int c = centre.x; c < centre.br().x; ++c)
+            sum += p[c];
+    }
+    const int mean = sum / std::max(1, centre.area());
+
+    // The byte depends on the grey value alone.
+    cv::Mat table(1, 256, CV_8UC1, cv::Scalar(0));
+    for (int p = 1; p < 256; ++p) {
+        const float q = float(mean) / float(p) - 1.0f;
+        if (q > 0.0f)
+            table.at<uchar>(p) = uchar(std::min(255, int(q * 100)));
+    }
+    cv::Mat bytes;
+    cv::LUT(grey, table, bytes);
+    return bytes;
+}
+
+bool writeGainPicture(const cv::Mat& bytes, const QString& path, QString* reason)
+{
+    auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (bytes.empty() || bytes.type() != CV_8UC1)
+        return fail(QStringLiteral("no gain picture to write"));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    std::vector<uchar> encoded;
+    try {
+        if (!cv::imencode(".bmp", bytes, encoded) || encoded.empty())
+            return fail(QStringLiteral("the BMP encoder failed"));
+    } catch (const cv::Exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    // Replaced whole or not at all: a failed write keeps the gains saved before.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(reinterpret_cast<const char*>(encoded.data()), qint64(encoded.size())) != qint64(encoded.size()))
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 bool applyGain(QImage& image, const cv::Mat& gain)

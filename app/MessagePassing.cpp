@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 constexpr int kGunQuietMs = 500;
@@ -56,8 +57,45 @@ void MessagePassing::loadYinYing()
         qWarning() << "[Hub] cannot read" << file << e.what();
         return;
     }
-    m_matYinYing = FlatField::gainFromGrey(grey);
+    const cv::Mat gain = FlatField::gainFromGrey(grey);
+    QMutexLocker lock(&m_mutexYinYing);
+    m_matYinYing = gain;
+    m_matYinYingSized = cv::Mat();
     m_bYinYingLoaded = !m_matYinYing.empty();
+}
+
+void MessagePassing::armYinYing(const cv::Mat& gain)
+{
+    if (gain.empty() || gain.type() != CV_32FC1)
+        return;
+    // Our own copy, complete before anyone can see it; readers keep the map
+    // they took even when the next one replaces it.
+    const cv::Mat map = gain.clone();
+    QMutexLocker lock(&m_mutexYinYing);
+    m_matYinYing = map;
+    m_matYinYingSized = cv::Mat();
+    m_bYinYingLoaded = true;
+}
+
+cv::Mat MessagePassing::yinYingFor(QSize frame)
+{
+    QMutexLocker lock(&m_mutexYinYing);
+    if (!m_bYinYingLoaded || m_matYinYing.empty() || frame.isEmpty())
+        return cv::Mat();
+    if (m_matYinYing.cols == frame.width() && m_matYinYing.rows == frame.height())
+        return m_matYinYing;
+    // A reference taken at another resolution of the same camera (4K for
+    // 1080p stitching) still fits once resampled; other shapes do not.
+    if (qint64(m_matYinYing.cols) * frame.height() != qint64(m_matYinYing.rows) * frame.width())
+        return cv::Mat();
+    if (m_matYinYingSized.cols != frame.width() || m_matYinYingSized.rows != frame.height()) {
+        cv::Mat sized;
+        const bool shrink = frame.width() < m_matYinYing.cols;
+        cv::resize(m_matYinYing, sized, cv::Size(frame.width(), frame.height()), 0.0, 0.0,
+                   shrink ? cv::INTER_AREA : cv::INTER_LINEAR);
+        m_matYinYingSized = sized;
+    }
+    return m_matYinYingSized;
 }
 
 void MessagePassing::createExportFolders()

@@ -359,12 +359,17 @@ private:
 public:
     // Read and written directly by the panels and writers that use them.
     QString m_strImgType = QStringLiteral("jpg");
+    // Written at start and by armYinYing under m_mutexYinYing; other threads
+    // take the map through yinYingFor.
     bool m_bYinYingLoaded = false;
     cv::Mat m_matYinYing;
     cv::Mat m_matPinJieMask;
     cv::Mat m_matPinJieMask2;
 
 private:
+    mutable QMutex m_mutexYinYing;
+    cv::Mat m_matYinYingSized; // the map resampled once to the frames' size
+
     std::atomic<BaseCamera*> m_pCamera{nullptr};
     int m_nLanguage = 0;
 

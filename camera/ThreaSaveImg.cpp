@@ -42,8 +42,6 @@ void ThreaSaveImg::setSaveInfo(const QString& path, int type, bool autoName, boo
     m_nImgSize = imgSize;
     m_strCameraType = cameraType;
     m_strImgType = hub->m_strImgType;
-    if (type == 3 && hub->m_bYinYingLoaded)
-        m_matGain = hub->m_matYinYing; // shares the data: a later replacement leaves ours intact
 }
 
 void ThreaSaveImg::startWithFrame(const uchar* rgb888, int width, int height)
@@ -185,7 +183,8 @@ void ThreaSaveImg::run()
         break;
     }
     case 3:
-        applyStitchGain(frame, m_matGain);
+        // Taken under the hub's lock, shared and never changed in place.
+        applyStitchGain(frame, hub->yinYingFor(frame.size()));
         hub->emitPinJieImage(frame.copy());
         break;
     case 4:

@@ -50,5 +50,4 @@ private:
     int m_nImgSize = 0;
     QString m_strCameraType;
     QString m_strImgType;
-    cv::Mat m_matGain;
 };

@@ -28,14 +28,15 @@ struct Placement
     cv::Point offset; // how far the old content moved right and down by growth on the left or top
     bool placed = false;
     bool tooLarge = false; // a growth beyond kMaxCanvasSide was refused; nothing placed
-    bool grew = false;
+    bool grew = false;     // canvas is a new, larger matrix (also possible with tooLarge)
 };
 
 // Places frame with its top-left at pos, growing canvas (a new matrix) in
 // 300-pixel steps first when it does not fit, then blends it with the
 // weights of mask (CV_32FC1, the frame's size).
 Placement placeFrame(cv::Mat& canvas, const cv::Mat& frame, const cv::Mat& mask, cv::Point pos);
-// The blend alone, into the canvas region at pos, which must fit.
+// The blend alone, into the canvas region at pos, which must fit (else
+// nothing happens). A mask of another size than the frame's counts as all 1.
 void blendFrame(cv::Mat& canvas, const cv::Mat& frame, const cv::Mat& mask, cv::Point pos);
 
 // Shift of the best 70 % of votes sorted by count, largest first, weighted by

@@ -33,7 +33,7 @@ public:
     {
         int col = 0;
         int row = 0;
-        QVector<QImage> levels; // levels[k - 1] is level k, RGB888
+        QVector<QImage> levels; // levels[k - 1] is level k, RGB32
     };
 
     // New tiles for the canvas of the given size.

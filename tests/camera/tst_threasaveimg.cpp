@@ -39,6 +39,8 @@ private slots:
     void failedSaveRecordsNothing();
     void networkReSaver_data();
     void networkReSaver();
+    // Arms the hub's gain map: last.
+    void stitchFramesTakeTheArmedMap();
 
 private:
     // Starts a writer on a frame of one colour and waits until it has deleted itself.
@@ -308,6 +310,24 @@ void TestThreaSaveImg::networkReSaver()
         QCOMPARE(dialog.at(0).at(2).toBool(), flag);
         QCOMPARE(dialog.at(0).at(0).value<QImage>().dotsPerMeterX(), 12401);
     }
+}
+
+void TestThreaSaveImg::stitchFramesTakeTheArmedMap()
+{
+    // A 4K reference corrects 1080p stitching frames; a 4:3 frame stays as it came.
+    QSignalSpy pinJie(m_hub, &MessagePassing::pinJieImageSIGNAL);
+    m_hub->armYinYing(cv::Mat(2160, 3840, CV_32FC1, cv::Scalar(0.5f)));
+    const QString base = m_hubFolder->file("none");
+    runWriter(base, 3, true, false, 0, QStringLiteral("UVCCamera_Q71"), QSize(1920, 1080));
+    runWriter(base, 3, true, false, 0, QStringLiteral("UVCCamera_Q71"), QSize(640, 480));
+    QTRY_COMPARE(pinJie.count(), 2);
+    QCOMPARE(pinJie.at(0).at(0).value<QImage>().pixelColor(1900, 1000), QColor(30, 60, 255));
+    QCOMPARE(pinJie.at(1).at(0).value<QImage>().pixelColor(600, 400), QColor(20, 40, 200));
+    // The reference frame itself is never corrected.
+    QSignalSpy yinYing(m_hub, &MessagePassing::pinJieYinYingImageSIGNAL);
+    runWriter(base, 4, true, false, 0, QStringLiteral("UVCCamera_Q71"), QSize(1920, 1080));
+    QTRY_COMPARE(yinYing.count(), 1);
+    QCOMPARE(yinYing.at(0).at(0).value<QImage>().pixelColor(5, 5), QColor(20, 40, 200));
 }
 
 QTEST_MAIN(TestThreaSaveImg)
