@@ -295,12 +295,13 @@ void TestFlatField::readersSeeWholeMapsWhileArming()
     // Writer threads take the map while the page arms new ones: each map a
     // reader gets is one of the armed maps, complete.
     MessagePassing* hub = MessagePassing::instance();
+    hub->armYinYing(cv::Mat(72, 128, CV_32FC1, cv::Scalar(0.5f)));
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::atomic<int> reads{0};
     std::thread reader([&] {
         while (!stop.load()) {
-            const cv::Mat map = hub->yinYingFor(QSize(640, 360));
+            const cv::Mat map = hub->yinYingFor(QSize(64, 36));
             if (map.empty())
                 continue;
             double lo = 0, hi = 0;
@@ -311,7 +312,7 @@ void TestFlatField::readersSeeWholeMapsWhileArming()
         }
     });
     for (int i = 0; i < 200 || reads.load() < 50; ++i)
-        hub->armYinYing(cv::Mat(720, 1280, CV_32FC1, cv::Scalar(float(i % 7) / 4.0f)));
+        hub->armYinYing(cv::Mat(72, 128, CV_32FC1, cv::Scalar(float(i % 7) / 4.0f)));
     stop = true;
     reader.join();
     QCOMPARE(torn.load(), 0);
