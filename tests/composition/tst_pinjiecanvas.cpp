@@ -352,8 +352,8 @@ void TestPinJieCanvas::crops()
 void TestPinJieCanvas::siftFindsFrameInCanvas()
 {
     const cv::Mat texture = canvasTexture(cv::Size(3200, 2400), 7);
-    // The stitched part of a 5000 canvas, the rest still black.
-    cv::Mat canvas(5000, 5000, CV_8UC3, cv::Scalar::all(0));
+    // The stitched part of a canvas, the rest still black.
+    cv::Mat canvas(3800, 4400, CV_8UC3, cv::Scalar::all(0));
     texture.copyTo(canvas(cv::Rect(1000, 1200, texture.cols, texture.rows)));
     struct Case
     {
