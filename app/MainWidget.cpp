@@ -4,7 +4,7 @@
 #include "BaseCamera.h"
 #include "CameraForm.h"
 #include "CameraParaForm.h"
-#include "CompositionForms.h"
+#include "PinJieForm.h"
 #include "JingShenForm.h"
 #include "JingShenFormHigh.h"
 #include "CustomSplitter.h"

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MessagePassing.h"
 #include "NetCamera.h"
+#include "PinJieForm.h"
 #include "TemplateFiles.h"
 #include "ThreadVideo.h"
 #include "UVCCamera.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     installFontSubstitutions();
     // The shipped templates, where the operator has none of that name yet.
     templatefiles::installDefaultTemplates();
+    // The stitching page's tip pictures, where missing.
+    PinJieForm::installTipPictures();
 
     MessagePassing::instance();
 

@@ -36,3 +36,4 @@ void addPanelPictures(QList<ResPicture>& out);
 void addCameraPictures(QList<ResPicture>& out);
 void addLinePictures(QList<ResPicture>& out);
 void addCapturePictures(QList<ResPicture>& out);
+void addStitchPictures(QList<ResPicture>& out);

@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     addCameraPictures(pictures);
     addLinePictures(pictures);
     addCapturePictures(pictures);
+    addStitchPictures(pictures);
 
     QStringList files;
     for (const ResPicture& pic : pictures) {
