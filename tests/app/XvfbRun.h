@@ -13,7 +13,8 @@
 // the program's own window) call this first in main(): without a display it
 // runs the same executable again under Xvfb and returns that run's exit code;
 // on a display it returns -1 and the caller runs its tests in this process.
-inline int rerunUnderXvfb(int argc, char** argv)
+// The run under Xvfb is given timeoutMs.
+inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000)
 {
     if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return -1;
@@ -30,7 +31,7 @@ inline int rerunUnderXvfb(int argc, char** argv)
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(xvfb, args);
-    if (!run.waitForFinished(120000))
+    if (!run.waitForFinished(timeoutMs))
         return 1;
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
 }

@@ -1,5 +1,5 @@
 #include "CaptureDevices.h"
-#include "CompositionForms.h"
+#include "PinJieForm.h"
 #include "FrameForm.h"
 #include "JingShenForm.h"
 #include "JingShenFormHigh.h"
@@ -216,7 +216,7 @@ void TestSidePanels::startForm(QWidget* form)
     if (auto* fusion = qobject_cast<JingShenForm*>(form))
         fusion->findChild<QPushButton*>(QStringLiteral("btnStart"))->click();
     else if (auto* stitching = qobject_cast<PinJieForm*>(form))
-        stitching->start();
+        stitching->findChild<QToolButton*>(QStringLiteral("btnPlay"))->click();
     else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
         fusionHigh->findChild<QToolButton*>(QStringLiteral("btnStart"))->click();
 }
@@ -226,7 +226,7 @@ void TestSidePanels::leaveForm(QWidget* form)
     if (auto* fusion = qobject_cast<JingShenForm*>(form))
         fusion->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
     else if (auto* stitching = qobject_cast<PinJieForm*>(form))
-        stitching->leave();
+        stitching->btnCloseClick();
     else if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
         fusionHigh->btnCloseClick();
 }
@@ -237,7 +237,7 @@ QGraphicsView* TestSidePanels::viewOf(QWidget* form)
         return fusion->graphicsView();
     if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
         return fusionHigh->graphicsView();
-    return qobject_cast<CompositionPlaceholder*>(form)->graphicsView();
+    return qobject_cast<PinJieForm*>(form)->graphicsView();
 }
 
 QWidget* TestSidePanels::frameOf(QWidget* form)
@@ -246,7 +246,7 @@ QWidget* TestSidePanels::frameOf(QWidget* form)
         return fusion->getFrame();
     if (auto* fusionHigh = qobject_cast<JingShenFormHigh*>(form))
         return fusionHigh->getFrame();
-    return qobject_cast<CompositionPlaceholder*>(form)->getFrame();
+    return qobject_cast<PinJieForm*>(form)->getFrame();
 }
 
 QWidget* TestSidePanels::startMode(const char* tab)
@@ -329,7 +329,7 @@ void TestSidePanels::stitchingReturnsPictureAfterResolution()
     MessagePassing* hub = MessagePassing::instance();
     QSignalSpy returnAsked(hub, &MessagePassing::changeFenBianLv1080pReturnSIGNAL);
     QSignalSpy returned(hub, &MessagePassing::changeFenBianLv1080pReturnFinishSIGNAL);
-    form->leave();
+    form->btnCloseClick();
     QCOMPARE(returnAsked.count(), 1);
     // Until the resolution is back the picture stays hidden at home.
     QCOMPARE(m_window->frameForm()->parentWidget(), m_window->pictureWidget());
@@ -345,9 +345,11 @@ void TestSidePanels::letterboxInPreviewFrame()
     openCamera();
     child<QToolButton>("btnComposite")->click();
     auto* form = panel<PinJieForm>();
-    form->getFrame()->resize(400, 300);
-    form->start();
+    QVERIFY(QTest::qWaitFor([&] { return form->width() == scroll()->width(); }, 3000));
+    form->getFrame()->setFixedSize(400, 300);
+    startForm(form);
     FrameForm* picture = m_window->frameForm();
+    QTRY_COMPARE(picture->parentWidget(), form->getFrame());
     const QSize frame = MessagePassing::instance()->camera()->getFrameSize();
     const float s = qMin(400.0f / frame.width(), 300.0f / frame.height());
     const QSize size(int(frame.width() * s), int(frame.height() * s));
@@ -355,7 +357,7 @@ void TestSidePanels::letterboxInPreviewFrame()
     QCOMPARE(picture->pos(), QPoint((400 - size.width()) / 2, (300 - size.height()) / 2));
     QCOMPARE(frame, QSize(1920, 1080));
     QCOMPARE(picture->geometry(), QRect(0, 37, 400, 225));
-    form->leave();
+    form->btnCloseClick();
     QTRY_VERIFY(picture->isVisible());
 }
 
