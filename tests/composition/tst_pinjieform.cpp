@@ -3,6 +3,7 @@
 #include "FlatField.h"
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "NoWheelGraphicsView.h"
 #include "PinJieCanvasItem.h"
 #include "PinJieForm.h"
 #include "TestDataFolder.h"
@@ -15,6 +16,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
