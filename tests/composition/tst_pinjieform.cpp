@@ -309,7 +309,7 @@ void TestPinJieForm::formAndTexts()
         QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
     QVERIFY(child<QPushButton>("btnXiaoZheng")->isEnabled());
     QVERIFY(child<QRadioButton>("rbtn1")->isChecked() && child<QRadioButton>("rBtnOut")->isChecked());
-    QVERIFY(!child<QLabel>("labOut")->pixmap()->isNull());
+    QVERIFY(!child<QLabel>("labOut")->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(m_form->scene()->sceneRect(), QRectF(0, 0, 5000, 5000));
     // The folder service wrote the default export folder back.
     const QString folder = QSettings(QStringLiteral("./PinJieForm.ini"), QSettings::IniFormat).value("imgPath").toString();
@@ -825,10 +825,12 @@ void TestPinJieForm::markerHiddenWhenCovered()
     QVERIFY(m_form->markerItem()->isVisible());
     QVERIFY(QLineF(m_form->markerItem()->pos(), QPointF(1000, 1000)).length() < 10);
     const cv::Rect first = m_form->frameRects().at(0);
-    const QVector<ShiftVote> votes{{6000, 9000, 20}};
-    m_form->applyShiftVotes(3, 600, 900, votes, cv::Mat(), first);
+    // The frame goes to (940, 960) and covers (1000, 1000).
+    const QVector<ShiftVote> votes{{6000, 10000, 20}};
+    m_form->applyShiftVotes(3, 600, 1000, votes, cv::Mat(), first);
     QTRY_VERIFY(!m_form->isEvaluating());
-    m_form->applyShiftVotes(3, 600, 900, votes, cv::Mat(), first);
+    QVERIFY(m_form->markerItem()->isVisible());
+    m_form->applyShiftVotes(3, 600, 1000, votes, cv::Mat(), first);
     QTRY_VERIFY_WITH_TIMEOUT(m_form->frameRects().size() == 2, kWaitMs);
     QVERIFY(!m_form->markerItem()->isVisible());
 }
