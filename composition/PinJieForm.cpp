@@ -209,6 +209,12 @@ bool PinJieForm::installTipPictures()
     return ok;
 }
 
+void PinJieForm::setWaitLimit(int ms)
+{
+    m_pFrameWatch->setInterval(ms);
+    m_pReferenceWatch->setInterval(ms);
+}
+
 QWidget* PinJieForm::getFrame() const
 {
     return ui->frame;

@@ -84,6 +84,9 @@ public:
     QGraphicsScene* scene() const { return m_pScene; }
     const ThreadPinJie& worker() const { return m_thread; }
     int storedVoteCount() const { return m_vecVoteStore.size(); }
+    // How long a frame or reference asked of the camera is waited for before
+    // the page gives it up (the camera went away); tests shorten it.
+    void setWaitLimit(int ms);
 
     // The fast search's evaluation and the relocation's (also from tests with
     // crafted results): the frame must be the one received last.

@@ -127,6 +127,9 @@ private slots:
     void flatFieldRefusedWithoutCamera();
     void flatFieldWriteFailureNotArmed();
     void closeBuildsCanvasAndStops();
+    void cameraGoneEndsTheChain_data();
+    void cameraGoneEndsTheChain();
+    void referenceThatNeverComesGivesPlayBack();
 
 private:
     template<typename T>
@@ -931,6 +934,51 @@ void TestPinJieForm::closeBuildsCanvasAndStops()
     for (const char* name : {"btnReset", "btnRestore", "btnClose", "btnExport", "widget_10"})
         QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
     QVERIFY(m_listViolations.isEmpty());
+}
+
+void TestPinJieForm::cameraGoneEndsTheChain_data()
+{
+    QTest::addColumn<bool>("unplugged");
+    // Gone from the hub before the next request, or still there but silent.
+    QTest::newRow("no camera at the next request") << true;
+    QTest::newRow("frame never comes") << false;
+}
+
+void TestPinJieForm::cameraGoneEndsTheChain()
+{
+    QFETCH(bool, unplugged);
+    setPath({{1400, 1200}}, 1);
+    enterStitching();
+    QTRY_VERIFY(tool("btnStop")->isEnabled());
+    m_form->setWaitLimit(500);
+    m_bAutoDeliver = false;
+    if (unplugged) {
+        MessagePassing::instance()->setCamera(nullptr);
+        QTRY_VERIFY(!m_form->isChainInFlight());
+    } else {
+        QTRY_COMPARE(m_nPending, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->isChainInFlight(), 10000);
+    }
+    QVERIFY(m_form->commands().isEmpty());
+    QVERIFY(tool("btnPlay")->isVisible() && tool("btnPlay")->isEnabled());
+    QCOMPARE(m_form->frameRects().size(), size_t(1));
+    // A frame that comes late is not taken.
+    const int index = m_form->frameIndex();
+    emit MessagePassing::instance()->pinJieImageSIGNAL(specimen().frameAt(QPoint(1500, 1200)));
+    QTest::qWait(300);
+    QVERIFY(!m_form->isChainInFlight());
+    QCOMPARE(m_form->frameIndex(), index);
+    MessagePassing::instance()->setCamera(m_camera.get());
+}
+
+void TestPinJieForm::referenceThatNeverComesGivesPlayBack()
+{
+    m_form->setWaitLimit(300);
+    child<QPushButton>("btnXiaoZheng")->click();
+    QVERIFY(!tool("btnPlay")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(tool("btnPlay")->isEnabled(), 10000);
+    QVERIFY(!MessagePassing::instance()->yinYingFor(QSize(1920, 1080)).empty()
+            || !QFileInfo::exists(appFolder() + QStringLiteral("/pinjie/YinYingData.bmp")));
 }
 
 QTEST_MAIN(TestPinJieForm)
