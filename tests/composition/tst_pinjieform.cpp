@@ -977,8 +977,7 @@ void TestPinJieForm::referenceThatNeverComesGivesPlayBack()
     child<QPushButton>("btnXiaoZheng")->click();
     QVERIFY(!tool("btnPlay")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(tool("btnPlay")->isEnabled(), 10000);
-    QVERIFY(!MessagePassing::instance()->yinYingFor(QSize(1920, 1080)).empty()
-            || !QFileInfo::exists(appFolder() + QStringLiteral("/pinjie/YinYingData.bmp")));
+    QVERIFY(!QFileInfo::exists(appFolder() + QStringLiteral("/pinjie/YinYingData.bmp")));
 }
 
 QTEST_MAIN(TestPinJieForm)
