@@ -303,17 +303,21 @@ void PinJieForm::scaleUi()
     ui->widget_left->setMinimumWidth(roundStep(ui->widget_left->minimumWidth()));
     ui->frame->setMinimumSize(roundStep(ui->frame->minimumWidth()), roundStep(ui->frame->minimumHeight()));
     ui->frame->setMaximumSize(roundStep(ui->frame->maximumWidth()), roundStep(ui->frame->maximumHeight()));
+    const QList<QWidget*> rows{ui->widget, ui->widget_10, ui->widget_4, ui->groupBox_2};
     for (QWidget* w : ui->widgetContent->findChildren<QWidget*>()) {
         w->resize(roundStep(w->width()), roundStep(w->height()));
         w->move(roundStep(w->x()), roundStep(w->y()));
-        if (w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight() && w != ui->frame) {
+        if (w == ui->frame || rows.contains(w))
+            continue;
+        // Buttons and fields of a fixed height keep it at every size index.
+        if (w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight()) {
             w->setMinimumHeight(scaledTrunc(w->minimumHeight()));
             w->setMaximumHeight(w->minimumHeight());
         }
-        if (w->minimumWidth() > 0 && w != ui->frame)
+        if (w->minimumWidth() > 0)
             w->setMinimumWidth(scaledTrunc(w->minimumWidth()));
     }
-    for (QWidget* w : {ui->widget, ui->widget_10, ui->widget_4, static_cast<QWidget*>(ui->groupBox_2)}) {
+    for (QWidget* w : rows) {
         w->setMaximumHeight(scaledTrunc(w->maximumHeight()));
         w->setMinimumHeight(scaledTrunc(w->minimumHeight()));
     }
