@@ -309,7 +309,7 @@ void PinJieForm::scaleUi()
         w->move(roundStep(w->x()), roundStep(w->y()));
         if (w == ui->frame || rows.contains(w))
             continue;
-        // Buttons and fields of a fixed height keep it at every size index.
+        // Buttons and fields of a fixed height grow with the size index.
         if (w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight()) {
             w->setMinimumHeight(scaledTrunc(w->minimumHeight()));
             w->setMaximumHeight(w->minimumHeight());
