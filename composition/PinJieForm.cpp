@@ -149,6 +149,7 @@ PinJieForm::PinJieForm(QWidget* parent)
         label->installEventFilter(this);
     }
     ui->rBtnOut->setChecked(true);
+    ui->widget_5->installEventFilter(this);
 
     m_pFrameWatch = new QTimer(this);
     m_pFrameWatch->setSingleShot(true);
@@ -273,6 +274,11 @@ void PinJieForm::setSceneScale()
 void PinJieForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitPreview();
+}
+
+void PinJieForm::fitPreview()
+{
     int w = ui->widget_5->width();
     const int most = int(g_nResolutionType * 896 * 0.1);
     if (w > most)
@@ -288,6 +294,9 @@ void PinJieForm::resizeEvent(QResizeEvent* event)
 
 bool PinJieForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // A page resized while hidden lays out its rows only when shown: the row's own size counts.
+    if (watched == ui->widget_5 && event->type() == QEvent::Resize)
+        fitPreview();
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == ui->labOut)
             ui->rBtnOut->setChecked(true);

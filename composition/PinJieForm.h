@@ -135,6 +135,8 @@ private:
     struct PlaceOutcome;
 
     void scaleUi();
+    // The preview frame: as wide as its row, at most 896 px at size index 10, 16:9.
+    void fitPreview();
     void initTexts();
     void setControlsEnabled(bool on);
     bool viewAtHome() const;

@@ -37,10 +37,14 @@ void onModal(QObject* owner, std::function<void(QWidget*)> f)
     auto* timer = new QTimer(owner);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, owner, [timer, f] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            f(w);
+        // The main window itself is application-modal here: look for the dialog.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && (qobject_cast<QMessageBox*>(w) || qobject_cast<QFileDialog*>(w))) {
+                timer->stop();
+                timer->deleteLater();
+                f(w);
+                return;
+            }
         }
     });
     timer->start();
@@ -106,7 +110,8 @@ void TestPinJieLive::referenceThenStitchAndExport()
     QString finish;
     onModal(this, [&finish](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
-        finish = box ? box->windowTitle() + QLatin1Char('|') + box->text() : QStringLiteral("?");
+        finish = box ? box->windowTitle() + QLatin1Char('|') + box->text()
+                     : QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->windowTitle();
         w->close();
     });
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnXiaoZheng")), Qt::LeftButton);
