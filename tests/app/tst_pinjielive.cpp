@@ -135,6 +135,10 @@ void TestPinJieLive::referenceThenStitchAndExport()
     MainWidget* main = window->mainWidget();
     form = openStitchingPage(main);
     QVERIFY(form);
+    // Laid out at the side panel's width, the preview as wide as its row.
+    QWidget* previewRow = form->findChild<QWidget*>(QStringLiteral("widget_5"));
+    QTRY_VERIFY(form->getFrame()->width() == qMin(previewRow->width(), 896) && form->getFrame()->width() > 254);
+    QTest::qWait(200); // painted
     shoot(QStringLiteral("pinjiepage.png"));
     QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("btnPlay")), Qt::LeftButton);
     QGraphicsView* view = form->graphicsView();
