@@ -109,6 +109,7 @@ private slots:
     void cameraCheck();
     void stitchesConfirmedFramesAtTheirPlace();
     void stopWhileFrameRequested();
+    void stillFramesSlowThePace();
     void resetWhileStopped();
     void resetWhileRunning();
     void exportWhileStoppedAndRunning();
@@ -439,6 +440,31 @@ void TestPinJieForm::stopWhileFrameRequested()
     tool("btnPlay")->click();
     QTRY_COMPARE(snaps(), before + 1);
     QCOMPARE(m_form->commands().value(0), int(CmdTrack));
+}
+
+void TestPinJieForm::stillFramesSlowThePace()
+{
+    // The stage stands still: every search finds the frame hardly moved.
+    setPath({{1400, 1200}}, 1);
+    enterStitching();
+    QTRY_VERIFY_WITH_TIMEOUT(snaps() >= 17, kWaitMs);
+    QList<double> times;
+    for (const CallLogCamera::Call& c : m_camera->callsTo(QStringLiteral("snap")))
+        times << c.ms();
+    // Snap 0 builds the canvas, snap 1 follows 100 + 67 ms after it; from snap 1 on each frame is still.
+    QVERIFY(times[1] - times[0] >= 100 + 67 - 5);
+    int longWaits = 0;
+    for (int i = 2; i <= 14; ++i) {
+        const double gap = times[i] - times[i - 1];
+        // 67 ms before the frame is handled, then 201 ms, and 1340 ms on the 13th.
+        QVERIFY2(gap >= 67 + 201 - 5, qPrintable(QString::number(gap)));
+        if (gap >= 67 + 1340 - 5)
+            ++longWaits;
+    }
+    QCOMPARE(longWaits, 1);
+    QVERIFY(times[14] - times[13] >= 67 + 1340 - 5);
+    QVERIFY(m_form->tipItem()->isVisible() == false);
+    QCOMPARE(m_form->frameRects().size(), size_t(1));
 }
 
 void TestPinJieForm::resetWhileStopped()
