@@ -452,17 +452,19 @@ void TestPinJieForm::stillFramesSlowThePace()
     for (const CallLogCamera::Call& c : m_camera->callsTo(QStringLiteral("snap")))
         times << c.ms();
     // Snap 0 builds the canvas, snap 1 follows 100 + 67 ms after it; from snap 1 on each frame is still.
-    QVERIFY(times[1] - times[0] >= 100 + 67 - 5);
+    // Single shots may fire up to 5 % early.
+    auto atLeast = [](double ms) { return ms * 0.94; };
+    QVERIFY(times[1] - times[0] >= atLeast(100 + 67));
     int longWaits = 0;
     for (int i = 2; i <= 14; ++i) {
         const double gap = times[i] - times[i - 1];
         // 67 ms before the frame is handled, then 201 ms, and 1340 ms on the 13th.
-        QVERIFY2(gap >= 67 + 201 - 5, qPrintable(QString::number(gap)));
-        if (gap >= 67 + 1340 - 5)
+        QVERIFY2(gap >= atLeast(67 + 201), qPrintable(QString::number(gap)));
+        if (gap >= atLeast(67 + 1340))
             ++longWaits;
     }
     QCOMPARE(longWaits, 1);
-    QVERIFY(times[14] - times[13] >= 67 + 1340 - 5);
+    QVERIFY(times[14] - times[13] >= atLeast(67 + 1340));
     QVERIFY(m_form->tipItem()->isVisible() == false);
     QCOMPARE(m_form->frameRects().size(), size_t(1));
 }
@@ -485,7 +487,7 @@ void TestPinJieForm::resetWhileStopped()
     QCOMPARE(m_form->commands(), (QList<int>{CmdTrack, CmdNewCanvas}));
     QVERIFY(tool("btnStop")->isVisible());
     QTRY_COMPARE(snaps(), before + 1);
-    QVERIFY(m_camera->last(QStringLiteral("snap")).ms() >= 60);
+    QVERIFY(m_camera->last(QStringLiteral("snap")).ms() >= 67 * 0.94);
     m_listPath = {QPoint(2000, 2000)};
     deliverPending();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->frameRects().size() == 1 && m_form->frameIndex() == 1, kWaitMs);
