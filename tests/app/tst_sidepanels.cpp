@@ -346,17 +346,19 @@ void TestSidePanels::letterboxInPreviewFrame()
     child<QToolButton>("btnComposite")->click();
     auto* form = panel<PinJieForm>();
     QVERIFY(QTest::qWaitFor([&] { return form->width() == scroll()->width(); }, 3000));
-    form->getFrame()->setFixedSize(400, 300);
+    // The preview frame as the main widget found it when the view moved out.
+    QSize preview;
+    connect(form, &PinJieForm::moveGraphicsView, this, [&] { preview = form->getFrame()->size(); });
     startForm(form);
     FrameForm* picture = m_window->frameForm();
     QTRY_COMPARE(picture->parentWidget(), form->getFrame());
+    QVERIFY(preview.isValid());
     const QSize frame = MessagePassing::instance()->camera()->getFrameSize();
-    const float s = qMin(400.0f / frame.width(), 300.0f / frame.height());
+    QCOMPARE(frame, QSize(1920, 1080));
+    const float s = qMin(float(preview.width()) / frame.width(), float(preview.height()) / frame.height());
     const QSize size(int(frame.width() * s), int(frame.height() * s));
     QCOMPARE(picture->size(), size);
-    QCOMPARE(picture->pos(), QPoint((400 - size.width()) / 2, (300 - size.height()) / 2));
-    QCOMPARE(frame, QSize(1920, 1080));
-    QCOMPARE(picture->geometry(), QRect(0, 37, 400, 225));
+    QCOMPARE(picture->pos(), QPoint((preview.width() - size.width()) / 2, (preview.height() - size.height()) / 2));
     form->btnCloseClick();
     QTRY_VERIFY(picture->isVisible());
 }
