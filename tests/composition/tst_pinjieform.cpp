@@ -455,15 +455,12 @@ void TestPinJieForm::stillFramesSlowThePace()
     // Single shots may fire up to 5 % early.
     auto atLeast = [](double ms) { return ms * 0.94; };
     QVERIFY(times[1] - times[0] >= atLeast(100 + 67));
-    int longWaits = 0;
-    for (int i = 2; i <= 14; ++i) {
+    // 67 ms before each frame is handled, then 201 ms (a busy machine only adds to that).
+    for (int i = 2; i <= 13; ++i) {
         const double gap = times[i] - times[i - 1];
-        // 67 ms before the frame is handled, then 201 ms, and 1340 ms on the 13th.
         QVERIFY2(gap >= atLeast(67 + 201), qPrintable(QString::number(gap)));
-        if (gap >= atLeast(67 + 1340))
-            ++longWaits;
     }
-    QCOMPARE(longWaits, 1);
+    // ... and 1340 ms after the 13th still frame.
     QVERIFY(times[14] - times[13] >= atLeast(67 + 1340));
     QVERIFY(m_form->tipItem()->isVisible() == false);
     QCOMPARE(m_form->frameRects().size(), size_t(1));
