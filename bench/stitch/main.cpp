@@ -6,11 +6,16 @@
 // a canvas at its largest size (20900 x 20900), and last the wall time of the
 // precise offset search per frame.
 
+#include "FlatField.h"
+#include "PinJieCanvas.h"
+#include "PinJieCanvasItem.h"
 #include "StageScene.h"
 #include "ThreadPinJie.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 
 #include <opencv2/imgproc.hpp>
 
@@ -61,51 +66,13 @@ std::vector<cv::Point> path()
     return positions;
 }
 
-// Weights 1 inside a centred ellipse, falling linearly to 0 towards the frame
-// border along each ray from the centre, as the page blends with.
-cv::Mat blendMask()
-{
-    cv::Mat mask(kH, kW, CV_32F);
-    const double a = kW * 0.35, b = kH * 0.35;
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            const double dx = x + 0.5 - kW / 2.0, dy = y + 0.5 - kH / 2.0;
-            const double r = std::hypot(dx / a, dy / b);
-            if (r <= 1.0) {
-                mask.at<float>(y, x) = 1.0f;
-                continue;
-            }
-            // On the ray through this pixel (at 1): the ellipse at 1 / r, the border at t.
-            const double t = std::min(kW / 2.0 / std::max(std::abs(dx), 1e-9), kH / 2.0 / std::max(std::abs(dy), 1e-9));
-            mask.at<float>(y, x) = float(std::clamp((t - 1.0) / (t - 1.0 / r), 0.0, 1.0));
-        }
-    }
-    return mask;
-}
-
-// The page's feathered blend of a frame into the canvas at pos.
-void blend(cv::Mat& canvas, const cv::Mat& frame, const cv::Mat& mask, cv::Point pos)
-{
-    for (int i = 0; i < frame.rows; ++i) {
-        const cv::Vec3b* f = frame.ptr<cv::Vec3b>(i);
-        const float* m = mask.ptr<float>(i);
-        cv::Vec3b* c = canvas.ptr<cv::Vec3b>(pos.y + i) + pos.x;
-        for (int j = 0; j < frame.cols; ++j) {
-            if (m[j] > 1.0f || (c[j][0] == 0 && c[j][1] == 0 && c[j][2] == 0)) {
-                c[j] = f[j];
-                continue;
-            }
-            for (int k = 0; k < 3; ++k)
-                c[j][k] = uchar(int(m[j] * f[j][k] + (1.0f - m[j]) * c[j][k]));
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::vector<cv::Point> positions = path();
     std::vector<cv::Mat> frames;
     for (std::size_t i = 0; i < positions.size(); ++i)
@@ -134,15 +101,35 @@ int main(int argc, char** argv)
     if (failed > 0)
         worst = std::max(worst, 9999.0);
 
-    // Placement: a frame blended in at spots spread over the largest canvas.
+    // Placement as the page does it: the frame blended in with the hub's mask
+    // at spots spread over the largest canvas, the tiles of the placed region
+    // made as the worker makes them, then swapped into the shown item and the
+    // fitted view repainted.
     cv::Mat canvas(kCanvasSide, kCanvasSide, CV_8UC3, cv::Scalar::all(0));
-    const cv::Mat mask = blendMask();
+    const cv::Mat mask = FlatField::blendMask(kW, kH, 800, 500);
+    QGraphicsScene scene(0, 0, kCanvasSide, kCanvasSide);
+    auto* item = new PinJieCanvasItem;
+    scene.addItem(item);
+    item->setCanvas(canvas);
+    QGraphicsView view(&scene);
+    view.resize(1600, 900);
+    view.show();
+    view.fitInView(scene.sceneRect(), Qt::KeepAspectRatio);
+    QCoreApplication::processEvents();
     double placeMs = 0.0;
     for (int i = 0; i < kPairs; ++i) {
-        const cv::Point pos((i * 4111) % (kCanvasSide - kW), (i * 2713) % (kCanvasSide - kH));
+        const cv::Point pos((i * 4111) % (kCanvasSide - kW - 1), (i * 2713) % (kCanvasSide - kH - 1));
         const Clock::time_point start = Clock::now();
-        blend(canvas, frames[std::size_t(i)], mask, pos);
+        item->setFrozen(true);
+        const pinjie::Placement placed = pinjie::placeFrame(canvas, frames[std::size_t(i)], mask, pos);
+        const PinJieCanvasItem::Update update =
+            PinJieCanvasItem::prepareRegion(canvas, cv::Rect(placed.pos, frames[std::size_t(i)].size()));
+        item->applyUpdate(update);
+        item->setFrozen(false);
+        view.viewport()->repaint();
         placeMs += msSince(start);
+        if (!placed.placed || placed.grew)
+            std::fprintf(stderr, "placement %d: placed %d grew %d\n", i, int(placed.placed), int(placed.grew));
     }
 
     std::printf("stitch offset error px max: %.2f\n", worst);
