@@ -17,7 +17,6 @@
 #include "CLP2P.h"
 #include "CLParallelLine.h"
 #include "CLParallelLineHV.h"
-#include "CLPlaceholder.h"
 #include "CLPolyLine.h"
 #include "CLPolygon.h"
 #include "CLPolygon2.h"
@@ -38,13 +37,6 @@ CCLBaseObject* copyAs(const CCLBaseObject& source)
         *shape = *same;
     else
         static_cast<CCLBaseObject&>(*shape) = source;
-    return shape;
-}
-
-CCLBaseObject* copyPlaceholder(const CCLBaseObject& source)
-{
-    auto* shape = new CLPlaceholder(source.objectType);
-    static_cast<CCLBaseObject&>(*shape) = source;
     return shape;
 }
 
@@ -116,8 +108,6 @@ CCLBaseObject* createShape(int type)
     default:
         break;
     }
-    if (type >= 1 && type <= kShapeTypeCount)
-        return new CLPlaceholder(type);
     return nullptr;
 }
 
@@ -187,8 +177,6 @@ CCLBaseObject* copyShape(const CCLBaseObject& source)
     default:
         break;
     }
-    if (source.objectType >= 1 && source.objectType <= kShapeTypeCount)
-        return copyPlaceholder(source);
     return nullptr;
 }
 

@@ -4,7 +4,8 @@
 #include "JingShenForm.h"
 #include "JingShenFormHigh.h"
 #include "Globals.h"
-#include "LinePanels.h"
+#include "CrossLineSetWidget.h"
+#include "LineForm.h"
 #include "LiveWindow.h"
 #include "ScaleSet.h"
 #include "CameraSet.h"
@@ -66,7 +67,7 @@ private:
     void openCamera() { QVERIFY(openVirtualCamera(*m_window)); }
     // Starts the mode of the tab and waits until its view fills the centre.
     QWidget* startMode(const char* tab);
-    // What a form's start and leave buttons do, stand-in or real.
+    // What a form's start and leave buttons do.
     static void startForm(QWidget* form);
     static void leaveForm(QWidget* form);
     static QGraphicsView* viewOf(QWidget* form);

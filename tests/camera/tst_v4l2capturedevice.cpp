@@ -355,7 +355,8 @@ void TestV4l2CaptureDevice::releaseDuringRead()
             ++reads;
         }
     });
-    QTRY_VERIFY(reads > 0);
+    // A loaded sanitizer build may take seconds for the first read.
+    QTRY_VERIFY_WITH_TIMEOUT(reads > 0, 60000);
     QElapsedTimer timer;
     timer.start();
     device.release();

@@ -1,4 +1,0 @@
-#pragma once
-
-#include "CrossLineSetWidget.h"
-#include "LineForm.h"
