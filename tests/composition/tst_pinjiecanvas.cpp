@@ -1,6 +1,7 @@
 #include "CanvasTexture.h"
 #include "FlatField.h"
 #include "PinJieCanvas.h"
+#include "StageScene.h"
 
 #include <QtTest>
 
@@ -30,6 +31,7 @@ private slots:
     void crops_data();
     void crops();
     void siftFindsFrameInCanvas();
+    void siftFindsStageFrameInCanvas();
     void siftFailsOnFeaturelessPictures();
     void pathOfPlacementsMatchesTruth();
 };
@@ -367,6 +369,27 @@ void TestPinJieCanvas::siftFindsFrameInCanvas()
         const cv::Point truth = c.inTexture + cv::Point(1000, 1200);
         QVERIFY2(std::abs(found.x - truth.x) <= 1 && std::abs(found.y - truth.y) <= 1,
                  qPrintable(QStringLiteral("found %1,%2 for %3,%4").arg(found.x).arg(found.y).arg(truth.x).arg(truth.y)));
+    }
+}
+
+void TestPinJieCanvas::siftFindsStageFrameInCanvas()
+{
+    // The virtual camera's stage: the specimen stitched into a canvas, and
+    // frames as the camera delivers them, with vignetting and noise.
+    const cv::Mat& specimen = stagescene::specimen();
+    const cv::Point at(300, 300);
+    cv::Mat canvas(specimen.rows + 600, specimen.cols + 600, CV_8UC3, cv::Scalar::all(0));
+    cv::cvtColor(specimen, canvas(cv::Rect(at, specimen.size())), cv::COLOR_BGR2RGB);
+    for (int index : {0, stagescene::stopCount() / 2, stagescene::stopCount() - 1}) {
+        const cv::Point topLeft = stagescene::stop(index);
+        cv::Mat frame;
+        cv::cvtColor(stagescene::frameAt(topLeft, 1920, 1080, 7u + uint(index)), frame, cv::COLOR_BGR2RGB);
+        cv::Point found(-1, -1);
+        QVERIFY(pinjie::findBySift(canvas, frame, &found));
+        const cv::Point truth = topLeft + at;
+        QVERIFY2(std::abs(found.x - truth.x) <= 1 && std::abs(found.y - truth.y) <= 1,
+                 qPrintable(QStringLiteral("stop %1: found %2,%3 for %4,%5").arg(index).arg(found.x).arg(found.y)
+                                .arg(truth.x).arg(truth.y)));
     }
 }
 
