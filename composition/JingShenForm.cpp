@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "BaseCamera.h"
 #include "CompositionCamera.h"
+#include "CompositionScale.h"
 #include "ErrorBox.h"
 #include "FrameForm.h"
 #include "FusionExport.h"
@@ -173,12 +174,7 @@ void JingShenForm::scaleUi()
         e->setStyleSheet(hub->lineEditStyle());
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setStyleSheet(hub->pushButtonStyle());
-    for (QLayout* l : findChildren<QLayout*>()) {
-        const QMargins m = l->contentsMargins();
-        l->setContentsMargins(scaledTrunc(m.left()), scaledTrunc(m.top()), scaledTrunc(m.right()),
-                              scaledTrunc(m.bottom()));
-        l->setSpacing(scaledTrunc(l->spacing()));
-    }
+    scaleLayouts(this);
 }
 
 void JingShenForm::initTexts()

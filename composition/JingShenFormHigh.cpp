@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "BaseCamera.h"
 #include "CompositionCamera.h"
+#include "CompositionScale.h"
 #include "ErrorBox.h"
 #include "FrameForm.h"
 #include "FusionExport.h"
@@ -267,12 +268,7 @@ void JingShenFormHigh::scaleUi()
         b->setStyleSheet(hub->pushButtonStyle());
     for (QSlider* s : findChildren<QSlider*>())
         s->setStyleSheet(hub->sliderStyle());
-    for (QLayout* l : findChildren<QLayout*>()) {
-        const QMargins m = l->contentsMargins();
-        l->setContentsMargins(scaledTrunc(m.left()), scaledTrunc(m.top()), scaledTrunc(m.right()),
-                              scaledTrunc(m.bottom()));
-        l->setSpacing(scaledTrunc(l->spacing()));
-    }
+    scaleLayouts(this);
 }
 
 void JingShenFormHigh::initTexts()

@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "BaseCamera.h"
 #include "CompositionCamera.h"
+#include "CompositionScale.h"
 #include "ErrorBox.h"
 #include "FlatField.h"
 #include "FrameForm.h"
@@ -339,12 +340,7 @@ void PinJieForm::scaleUi()
         b->setStyleSheet(hub->toolButtonStyle());
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setStyleSheet(hub->pushButtonStyle());
-    for (QLayout* l : findChildren<QLayout*>()) {
-        const QMargins m = l->contentsMargins();
-        l->setContentsMargins(scaledTrunc(m.left()), scaledTrunc(m.top()), scaledTrunc(m.right()),
-                              scaledTrunc(m.bottom()));
-        l->setSpacing(scaledTrunc(l->spacing()));
-    }
+    scaleLayouts(this);
 }
 
 void PinJieForm::initTexts()
