@@ -22,7 +22,10 @@ run_build() {
 }
 
 ctest_args=("$@")
-run_build "Sanitizer (Debug)" "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON
+# Line tables are all the checkers' reports need; full debug info in every
+# statically linked test program made this build ~14 GB.
+run_build "Sanitizer (Debug)" "$root/build/test" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 run_build "Release" "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
 
 exit "$status"
