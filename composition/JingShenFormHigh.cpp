@@ -45,11 +45,6 @@ int scaledRound(int value)
     return qRound(float(value * g_nResolutionType) * 0.1f);
 }
 
-int scaledTrunc(int value)
-{
-    return int(float(value * g_nResolutionType) * 0.1f);
-}
-
 // A size limit scaled, the "no limit" value left alone.
 int scaledLimit(int value)
 {
