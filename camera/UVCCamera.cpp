@@ -98,12 +98,7 @@ UVCCamera::~UVCCamera()
     // The loop and its decoders call back into this object: they end first,
     // while everything they touch is still whole.
     m_pDecoder.reset();
-    if (m_pRecorder) {
-        m_pRecorder->m_nState.store(0);
-        m_pRecorder->wait();
-        delete m_pRecorder;
-        m_pRecorder = nullptr;
-    }
+    m_recorder.end(m_mutexFrame);
     if (m_pCapture) {
         m_pCapture->release();
         m_pCapture.reset();
@@ -355,7 +350,7 @@ void UVCCamera::onFrame(const uchar* rgb888, int width, int height)
         }
         if (!m_listSnapRequests.isEmpty())
             serveSnapshot(m_listSnapRequests.takeFirst(), rgb888, width, height);
-        if (m_pRecorder)
+        if (m_recorder.get())
             feedRecorder(picture.get());
     }
     auto it = m_mapImage.find(width);
@@ -386,24 +381,8 @@ void UVCCamera::feedRecorder(QImage* picture)
     // The recorder resizes and converts into its own frame: no copy here.
     const cv::Mat frame(picture->height(), picture->width(), CV_8UC3, picture->bits(),
                         std::size_t(picture->bytesPerLine()));
-    m_pRecorder->setFrameMat(frame);
-    int state = m_pRecorder->m_nState.load();
-    if (state == -1 && m_pRecorder->m_nState.compare_exchange_strong(state, 1)) {
-        m_pRecorder->start(QThread::InheritPriority);
-    } else if (state == -2) {
-        finishRecorder();
-    }
-}
-
-void UVCCamera::finishRecorder()
-{
-    // Deleted on its own (GUI) thread, and only once its thread has ended; a
-    // recorder stopped before its first frame never ran and goes at once.
-    VideoRecorder* recorder = m_pRecorder;
-    m_pRecorder = nullptr;
-    QObject::connect(recorder, &QThread::finished, recorder, &QObject::deleteLater);
-    if (!recorder->isRunning())
-        recorder->deleteLater();
+    m_recorder.get()->setFrameMat(frame);
+    m_recorder.frameGiven();
 }
 
 void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign, const QColor& colour, int timePos,
@@ -447,52 +426,10 @@ void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign
 
 bool UVCCamera::startRecord(QString path)
 {
-    {
-        // A frame may be clearing a finished recorder right now. One that has
-        // ended is dropped here too, so a camera that delivers no frame
-        // (paused) does not refuse every later recording.
-        std::lock_guard<std::mutex> lock(m_mutexFrame);
-        if (m_pRecorder && m_pRecorder->m_nState.load() == -2)
-            finishRecorder();
-        if (m_pRecorder)
-            return false;
-    }
-    const RecorderFactory& factory = recorderFactory();
-    VideoRecorder* recorder = factory ? factory() : nullptr;
-    if (!recorder) {
-        qWarning() << "[Camera] no recorder available";
-        return false;
-    }
-    if (!recorder->startRecord(path)) {
-        delete recorder;
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(m_mutexFrame);
-    m_pRecorder = recorder;
-    return true;
+    return m_recorder.start(m_mutexFrame, recorderFactory(), path, "[Camera]");
 }
 
-void UVCCamera::stopRecord()
-{
-    std::lock_guard<std::mutex> lock(m_mutexFrame);
-    if (!m_pRecorder)
-        return;
-    // Armed (-1) only changes under this lock: a recorder whose first frame
-    // never came is ended and dropped at once instead of waiting forever.
-    // Recording (1) is asked to stop; its loop may be ending on its own (-2)
-    // meanwhile, which a plain store of 0 would undo.
-    std::atomic<int>& state = m_pRecorder->m_nState;
-    int current = state.load();
-    if (current == -1) {
-        state.store(-2);
-        finishRecorder();
-        return;
-    }
-    while (current == 1 && !state.compare_exchange_weak(current, 0)) {
-    }
-    if (current == -2)
-        finishRecorder();
-}
+void UVCCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }
 
 void UVCCamera::clearFusionSink()
 {

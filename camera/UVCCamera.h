@@ -2,6 +2,7 @@
 
 #include "BaseCamera.h"
 #include "CaptureDevice.h"
+#include "RecorderSlot.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ public:
     using CaptureFactory = std::function<std::unique_ptr<CaptureDevice>()>;
     // Starts a writer for one snapshot; the picture is valid during the call only.
     using SnapshotWriter = std::function<void(const SnapRequest& request, const uchar* rgb888, int width, int height)>;
-    using RecorderFactory = std::function<VideoRecorder*()>;
+    using RecorderFactory = RecorderSlot::Factory;
 
     // Injection points, set once at start-up (tests set their fakes). Without a
     // capture factory the cameras use the device listing's own; without a
@@ -155,7 +156,6 @@ private:
     FrameForm* frameForm() const { return m_pFrameForm; }
     void serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height);
     void feedRecorder(QImage* picture);
-    void finishRecorder();
 
 public:
     int m_nResolutionIndex = 0;
@@ -173,7 +173,7 @@ public:
     int m_nZoomIndex = 0;
     QList<float> m_listZoomScale;
     QMap<int, QList<int>> m_mapParams;
-    VideoRecorder* m_pRecorder = nullptr;
+    RecorderSlot m_recorder;
     std::atomic<int> m_nFrameCount{0};
     QElapsedTimer m_timeFps;
     // The frame lock: guards the frame cache, the pending snapshots, the

@@ -57,19 +57,7 @@ NetCamera::~NetCamera()
         WF_LiveStop(m_nCameraNo);
         numberOwners().remove(m_nCameraNo);
     }
-    VideoRecorder* recorder = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutexFrame);
-        recorder = m_pThreadVideo;
-        m_pThreadVideo = nullptr;
-    }
-    if (recorder) {
-        // A recording in progress is finished and its file closed.
-        int recording = 1;
-        recorder->m_nState.compare_exchange_strong(recording, 0);
-        recorder->wait();
-        delete recorder;
-    }
+    m_recorder.end(m_mutexFrame);
     std::lock_guard<std::mutex> lock(m_mutexFrame);
     m_pImage.reset();
 }
@@ -300,52 +288,10 @@ void NetCamera::stopReceiveFile() { WF_ReceiveFile(m_nCameraNo, 0, nullptr); }
 
 bool NetCamera::startRecord(QString path)
 {
-    {
-        // A recording that ended while no frame came is dropped here.
-        std::lock_guard<std::mutex> lock(m_mutexFrame);
-        if (m_pThreadVideo && m_pThreadVideo->m_nState.load() == -2)
-            finishRecorder();
-        if (m_pThreadVideo)
-            return false;
-    }
-    const RecorderFactory& factory = recorderFactory();
-    VideoRecorder* recorder = factory ? factory() : nullptr;
-    if (!recorder) {
-        qWarning() << "[NetCamera] no recorder available";
-        return false;
-    }
-    if (!recorder->startRecord(path)) {
-        // Not enough space: nothing stays attached.
-        delete recorder;
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(m_mutexFrame);
-    m_pThreadVideo = recorder;
-    return true;
+    return m_recorder.start(m_mutexFrame, recorderFactory(), path, "[NetCamera]");
 }
 
-void NetCamera::stopRecord()
-{
-    std::lock_guard<std::mutex> lock(m_mutexFrame);
-    if (!m_pThreadVideo)
-        return;
-    // Armed (-1) only turns into recording (1) under this lock. A recorder
-    // whose first frame never came never ran: it goes at once rather than
-    // waiting for a frame that may not come. A recording loop may end on its
-    // own (-2) meanwhile, which a plain store of 0 would undo.
-    std::atomic<int>& state = m_pThreadVideo->m_nState;
-    int current = state.load();
-    if (current == -1) {
-        state.store(-2);
-        delete m_pThreadVideo;
-        m_pThreadVideo = nullptr;
-        return;
-    }
-    while (current == 1 && !state.compare_exchange_weak(current, 0)) {
-    }
-    if (current == -2)
-        finishRecorder();
-}
+void NetCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }
 
 bool NetCamera::resetEffect() { return true; }
 
@@ -376,7 +322,7 @@ void NetCamera::onFrame(const unsigned char* frame, int length)
         for (int y = 0; y < h; ++y)
             std::memcpy(m_pImage->scanLine(y), frame + row * std::size_t(y), row);
     }
-    if (m_pThreadVideo)
+    if (m_recorder.get())
         feedRecorder();
     if (m_pFrameForm)
         m_pFrameForm->setCameraImage(*m_pImage, true);
@@ -386,23 +332,8 @@ void NetCamera::onFrame(const unsigned char* frame, int length)
 void NetCamera::feedRecorder()
 {
     // The recorder takes network frames as they come, blue first.
-    m_pThreadVideo->setFrameImage(*m_pImage);
-    int state = m_pThreadVideo->m_nState.load();
-    if (state == -1 && m_pThreadVideo->m_nState.compare_exchange_strong(state, 1))
-        m_pThreadVideo->start(QThread::InheritPriority);
-    else if (state == -2)
-        finishRecorder();
-}
-
-void NetCamera::finishRecorder()
-{
-    // Deleted on its own (GUI) thread, once its thread has ended; one that
-    // never ran goes at once.
-    VideoRecorder* recorder = m_pThreadVideo;
-    m_pThreadVideo = nullptr;
-    QObject::connect(recorder, &QThread::finished, recorder, &QObject::deleteLater);
-    if (!recorder->isRunning())
-        recorder->deleteLater();
+    m_recorder.get()->setFrameImage(*m_pImage);
+    m_recorder.frameGiven();
 }
 
 QImage NetCamera::frameImage()
@@ -414,7 +345,7 @@ QImage NetCamera::frameImage()
 bool NetCamera::hasRecorder()
 {
     std::lock_guard<std::mutex> lock(m_mutexFrame);
-    return m_pThreadVideo != nullptr;
+    return m_recorder.get() != nullptr;
 }
 
 void frameCallback(const unsigned char* frame, int length, void* context, int)

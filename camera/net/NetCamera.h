@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseCamera.h"
+#include "RecorderSlot.h"
 
 #include <QImage>
 #include <QList>
@@ -27,7 +28,7 @@ class NetCamera : public BaseCamera
     Q_OBJECT
 
 public:
-    using RecorderFactory = std::function<VideoRecorder*()>;
+    using RecorderFactory = RecorderSlot::Factory;
     // Set once at start-up; without it recordings are refused with a log line.
     static void setRecorderFactory(RecorderFactory factory);
 
@@ -95,8 +96,6 @@ private:
     FrameForm* frameForm() const { return m_pFrameForm; }
     void replaceFrameImage();
     void feedRecorder();
-    // Drops the attached recorder, which has ended or never started; frame lock held.
-    void finishRecorder();
 
 public:
     QString m_strIp;
@@ -118,7 +117,7 @@ private:
     std::mutex m_mutexFrame;
     // Frame as the SDK delivered it (blue first), m_nWidth x m_nHeight.
     std::unique_ptr<QImage> m_pImage;
-    VideoRecorder* m_pThreadVideo = nullptr;
+    RecorderSlot m_recorder;
     std::atomic<int> m_nFramesShown{0};
 };
 

@@ -555,7 +555,7 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
     QTRY_VERIFY_WITH_TIMEOUT(space->stamps().size() >= 2 + 5, 60000);
     camera->stopRecord();
     // Ended and dropped by the camera at a later frame.
-    QTRY_VERIFY_WITH_TIMEOUT(camera->m_pRecorder == nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera->m_recorder.get() == nullptr, 5000);
 
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);

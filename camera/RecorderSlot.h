@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+class VideoRecorder;
+
+// The recording a camera feeds, and the life of its recorder: created on a
+// start, started by the first frame after it, dropped once its loop has
+// ended. The USB and network cameras share it; the lock is the camera's
+// frame lock, which the frame paths hold while they feed.
+class RecorderSlot
+{
+public:
+    using Factory = std::function<VideoRecorder*()>;
+
+    RecorderSlot() = default;
+    RecorderSlot(const RecorderSlot&) = delete;
+    RecorderSlot& operator=(const RecorderSlot&) = delete;
+    // Deletes a recorder that is still there: call end() first for one that runs.
+    ~RecorderSlot();
+
+    // A new recorder for path, unless one is still recording; false when there
+    // is none to make or not enough room. `who` names the camera in the log.
+    bool start(std::mutex& lock, const Factory& factory, const QString& path, const char* who);
+    // Asks a recording to stop; one whose first frame never came goes at once.
+    void stop(std::mutex& lock);
+    // Finishes a recording in progress and waits for its file to close.
+    void end(std::mutex& lock);
+
+    // Under the lock: the recorder to hand a frame to, if any; then frameGiven().
+    VideoRecorder* get() const { return m_pRecorder; }
+    // Under the lock, after a frame was handed over: the first one starts the
+    // recording loop, and a loop that has ended is dropped.
+    void frameGiven();
+
+private:
+    void drop();
+
+    VideoRecorder* m_pRecorder = nullptr;
+};
