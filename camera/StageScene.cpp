@@ -27,10 +27,10 @@ constexpr int kCoarse = 8;
 
 // A lattice of random values: random (not a formula) keeps the specimen free
 // of any period. Value noise of cell c is this lattice enlarged c times by cubics.
-cv::Mat lattice(int width, int height, int cell, std::uint64_t seed)
+cv::Mat lattice(int width, int height, int cell, std::uint64_t key)
 {
     cv::Mat values(height / cell + 2 * kMargin + 1, width / cell + 2 * kMargin + 1, CV_32F);
-    cv::RNG rng(seed);
+    cv::RNG rng(key);
     rng.fill(values, cv::RNG::UNIFORM, -1.0, 1.0);
     return values;
 }
@@ -53,7 +53,7 @@ struct Octave
 {
     int cell; // lattice spacing, in pixels of the plane it is built on
     float amplitude;
-    std::uint64_t seed;
+    std::uint64_t key;
 };
 
 // Sum of octaves over a width x height plane, all at once.
@@ -61,7 +61,7 @@ cv::Mat octaves(std::initializer_list<Octave> list, int width, int height)
 {
     cv::Mat sum = cv::Mat::zeros(height, width, CV_32F), big;
     for (const Octave& o : list) {
-        const cv::Mat one = enlargeRows(lattice(width, height, o.cell, o.seed), o.cell, kMargin, 0, height, width,
+        const cv::Mat one = enlargeRows(lattice(width, height, o.cell, o.key), o.cell, kMargin, 0, height, width,
                                         cv::INTER_CUBIC, big);
         cv::scaleAdd(one, o.amplitude, sum, sum);
     }
@@ -79,7 +79,7 @@ cv::Mat texture()
     const Octave fine[] = {{9, 0.35f, 5}, {4, 0.35f, 6}};
     std::vector<cv::Mat> fineLattices;
     for (const Octave& o : fine)
-        fineLattices.push_back(lattice(kSpecimenWidth, kSpecimenHeight, o.cell, o.seed));
+        fineLattices.push_back(lattice(kSpecimenWidth, kSpecimenHeight, o.cell, o.key));
 
     // Band buffers, reused: fresh memory is slow to come by on a busy machine.
     cv::Mat big, l, a, b, sum;
@@ -213,18 +213,18 @@ std::uint64_t mix(std::uint64_t z)
 }
 
 // picture x gain + noise, in place.
-void applyLens(cv::Mat& picture, std::uint32_t seed)
+void applyLens(cv::Mat& picture, std::uint32_t key)
 {
     const std::shared_ptr<const cv::Mat> gains = gainMap(picture.cols, picture.rows);
-    const std::uint64_t base = mix(std::uint64_t(seed) << 32 | 0x5EEDu);
+    const std::uint64_t base = mix(std::uint64_t(key) << 32 | 0x5EEDu);
     constexpr int kSpread = 2 * kNoiseAmplitude + 1;
     for (int y = 0; y < picture.rows; ++y) {
         std::uint8_t* p = picture.ptr<std::uint8_t>(y);
         const std::uint16_t* g = gains->ptr<std::uint16_t>(y);
-        const std::uint64_t rowSeed = base + std::uint64_t(y) * std::uint64_t(picture.cols);
+        const std::uint64_t rowKey = base + std::uint64_t(y) * std::uint64_t(picture.cols);
         for (int x = 0; x < picture.cols; ++x) {
             // Six bytes of one hash: two per channel, summed for a triangular spread.
-            const std::uint64_t h = mix(rowSeed + std::uint64_t(x));
+            const std::uint64_t h = mix(rowKey + std::uint64_t(x));
             for (int c = 0; c < 3; ++c) {
                 const int pair = int((h >> (16 * c)) & 0xFF) + int((h >> (16 * c + 8)) & 0xFF);
                 const int noise = ((pair * kSpread) >> 9) - kNoiseAmplitude;
@@ -332,11 +332,11 @@ double vignetteGain(int x, int y, int width, int height)
     return 1.0 - (1.0 - kCornerGain) * r2;
 }
 
-cv::Mat frameAt(cv::Point topLeft, int width, int height, std::uint32_t seed)
+cv::Mat frameAt(cv::Point topLeft, int width, int height, std::uint32_t key)
 {
     cv::Mat picture = view(topLeft, width, height);
     if (!picture.empty())
-        applyLens(picture, seed);
+        applyLens(picture, key);
     return picture;
 }
 

@@ -60,8 +60,8 @@ cv::Mat view(cv::Point topLeft, int width, int height);
 // Lens gain at pixel (x, y) of a width x height frame.
 double vignetteGain(int x, int y, int width, int height);
 // The frame at topLeft as the camera delivers it: view x vignetting + noise,
-// the noise drawn from seed.
-cv::Mat frameAt(cv::Point topLeft, int width, int height, std::uint32_t seed);
+// the noise chosen by key.
+cv::Mat frameAt(cv::Point topLeft, int width, int height, std::uint32_t key);
 // The frame the camera shows at a step.
 cv::Mat render(int step, int width, int height);
 // The flat scene: an even grey field with the same vignetting and noise.

@@ -39,10 +39,10 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-cv::Mat rgbFrame(cv::Point pos, std::uint32_t seed)
+cv::Mat rgbFrame(cv::Point pos, std::uint32_t key)
 {
     cv::Mat rgb;
-    cv::cvtColor(stagescene::frameAt(pos, kW, kH, seed), rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(stagescene::frameAt(pos, kW, kH, key), rgb, cv::COLOR_BGR2RGB);
     return rgb;
 }
 

@@ -9,16 +9,16 @@
 
 // A non-repeating specimen for the stitching tests: noise at several scales in
 // three channels plus scattered discs, never a black pixel (black is empty
-// canvas). Made once per size and seed, in two full-size 8-bit buffers only:
+// canvas). Made once per size and key, in two full-size 8-bit buffers only:
 // fresh memory is slow to come by on a busy machine. Shared: clone before writing.
-inline const cv::Mat& canvasTexture(cv::Size size, int seed)
+inline const cv::Mat& canvasTexture(cv::Size size, int key)
 {
     static std::map<std::tuple<int, int, int>, cv::Mat> made;
-    cv::Mat& texture = made[std::make_tuple(size.width, size.height, seed)];
+    cv::Mat& texture = made[std::make_tuple(size.width, size.height, key)];
     if (!texture.empty())
         return texture;
 
-    cv::RNG rng(static_cast<std::uint64_t>(seed));
+    cv::RNG rng(static_cast<std::uint64_t>(key));
     texture.create(size, CV_8UC3);
     cv::Mat fine(size, CV_8UC3);
     bool first = true;

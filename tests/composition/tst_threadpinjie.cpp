@@ -38,10 +38,10 @@ const cv::Mat& lensGains()
 
 // A stage frame as the stitching page gets it: RGB, the top-left at pos of
 // the specimen; flattened when a flat-field correction is armed.
-cv::Mat stageFrame(cv::Point pos, std::uint32_t seed, double scale = 1.0, bool flattened = false)
+cv::Mat stageFrame(cv::Point pos, std::uint32_t key, double scale = 1.0, bool flattened = false)
 {
     cv::Mat rgb;
-    cv::cvtColor(stagescene::frameAt(pos, kW, kH, seed), rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(stagescene::frameAt(pos, kW, kH, key), rgb, cv::COLOR_BGR2RGB);
     if (flattened) {
         cv::Mat f;
         rgb.convertTo(f, CV_32FC3);
@@ -114,9 +114,9 @@ bool sameVotes(const QVector<ShiftVote>& a, const QVector<ShiftVote>& b)
 cv::Mat stageCanvas(cv::Size size, cv::Point origin, const std::vector<cv::Point>& positions, double scale)
 {
     cv::Mat canvas(size, CV_8UC3, cv::Scalar::all(0));
-    std::uint32_t seed = 100;
+    std::uint32_t key = 100;
     for (const cv::Point& p : positions) {
-        const cv::Mat frame = stageFrame(p, seed++, scale, true);
+        const cv::Mat frame = stageFrame(p, key++, scale, true);
         const cv::Point at(int(std::lround((p.x + origin.x) * scale)), int(std::lround((p.y + origin.y) * scale)));
         const cv::Rect target = cv::Rect(at, frame.size()) & cv::Rect(cv::Point(), size);
         frame(cv::Rect(target.tl() - at, target.size())).copyTo(canvas(target));
