@@ -16,8 +16,8 @@
 namespace {
 
 // The KD-trees of the matcher are randomised from OpenCV's per-thread
-// generator; the same seed before every match makes a sweep repeatable.
-constexpr unsigned kTreeSeed = 0xffffffffu;
+// generator; the same generator state before every match makes a sweep repeatable.
+constexpr unsigned kTreeState = 0xffffffffu;
 
 int levelOf(double scale)
 {
@@ -218,7 +218,7 @@ bool ThreadJingShen::registerHomography(FusionFrame* record, double& ratio, bool
         record->descriptors.convertTo(record->descriptors, CV_32F);
 
     m_vecKnn.clear();
-    cv::theRNG() = cv::RNG(kTreeSeed);
+    cv::theRNG() = cv::RNG(kTreeState);
     m_pMatcher->knnMatch(m_matCurrentDescriptors, record->descriptors, m_vecKnn, 2);
     m_vecGood.clear();
     for (const std::vector<cv::DMatch>& pair : m_vecKnn) {

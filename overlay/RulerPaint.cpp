@@ -101,7 +101,7 @@ private:
         QRgb color;
         bool operator==(const Key& other) const { return value == other.value && color == other.color; }
     };
-    friend uint qHash(const Key& key, uint seed) { return qHash(key.value, seed) ^ key.color; }
+    friend uint qHash(const Key& key, uint salt) { return qHash(key.value, salt) ^ key.color; }
 
     void checkFont(const QFont& font)
     {
