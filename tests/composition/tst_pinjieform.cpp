@@ -143,6 +143,8 @@ private:
     // Play, the camera's 1080p answer, the shell's move of the view and
     // beginStitching; waits for the first canvas.
     void enterStitching();
+    // Stops once the page can, and waits until no request is left in flight.
+    void stopStitching();
     // Scripts the positions of the next frames (each repeated `hold` times).
     void setPath(const QList<QPoint>& positions, int hold);
     int snaps() const { return m_camera->count(QStringLiteral("snap")); }
@@ -279,6 +281,13 @@ void TestPinJieForm::enterStitching()
     QVERIFY(tool("btnStop")->isVisible());
     QVERIFY(!tool("btnPlay")->isVisible());
     QVERIFY(!child<QPushButton>("btnXiaoZheng")->isEnabled());
+}
+
+void TestPinJieForm::stopStitching()
+{
+    QTRY_VERIFY(tool("btnStop")->isEnabled());
+    tool("btnStop")->click();
+    QTRY_VERIFY(!m_form->isChainInFlight());
 }
 
 void TestPinJieForm::formAndTexts()
@@ -594,9 +603,7 @@ void TestPinJieForm::exportOfBlackCanvasShowsError()
         });
     });
     enterStitching();
-    QTRY_VERIFY(tool("btnStop")->isEnabled());
-    tool("btnStop")->click();
-    QTRY_VERIFY(!m_form->isChainInFlight());
+    stopStitching();
     QSignalSpy added(hub, &MessagePassing::addImageHistorySIGNAL);
     QString shown;
     catchBox(&shown);
@@ -616,9 +623,7 @@ void TestPinJieForm::exportThatCannotBeWrittenShowsError()
 {
     setPath({{1400, 1200}}, 1);
     enterStitching();
-    QTRY_VERIFY(tool("btnStop")->isEnabled());
-    tool("btnStop")->click();
-    QTRY_VERIFY(!m_form->isChainInFlight());
+    stopStitching();
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
     QSignalSpy added(hub, &MessagePassing::addImageHistorySIGNAL);
@@ -656,9 +661,7 @@ void TestPinJieForm::algorithmCancelLeavesEverything()
 {
     setPath({{1400, 1200}}, 1);
     enterStitching();
-    QTRY_VERIFY(tool("btnStop")->isEnabled());
-    tool("btnStop")->click();
-    QTRY_VERIFY(!m_form->isChainInFlight());
+    stopStitching();
     const cv::Mat canvas = m_form->canvas();
     QString shown;
     catchBox(&shown, QMessageBox::Cancel);
