@@ -25,7 +25,7 @@ QSize unpackSize(quint64 packed) { return QSize(int(packed >> 32), int(packed & 
 } // namespace
 
 FrameForm::FrameForm(QWidget* parent)
-    : QWidget(parent)
+    : LiveView(parent)
     , ui(new Ui::FrameForm)
 {
     ui->setupUi(this);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "LiveView.h"
 #include "PictureScaler.h"
 
 #include <QImage>
 #include <QList>
 #include <QSize>
-#include <QWidget>
 
 #include <atomic>
 #include <mutex>
@@ -20,7 +20,7 @@ class FrameForm;
 // The picture area: shows the live camera picture in camera mode, the still
 // picture being edited otherwise. Frames arrive on any thread and are scaled
 // there; a 35 ms tick repaints the newest one. Cameras are its QObject children.
-class FrameForm : public QWidget
+class FrameForm : public LiveView
 {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ public:
 
     // Any thread: keeps a copy of the frame scaled to the widget's size. The
     // caller keeps the frame unchanged until this returns.
-    void setCameraImage(const QImage& frame, bool rgbSwapped);
+    void setCameraImage(const QImage& frame, bool rgbSwapped) override;
     // Shows the edit image at the factor at index of the zoom list; (-10000,
     // -10000) centres it. Returns the factor.
     float zoomEditImage(int index, QPoint anchor);
@@ -40,7 +40,7 @@ public:
     QSize editImageSize() const { return m_imgEdit.size(); }
     QList<float> zoomList() const { return m_listZoom; }
     // A one-shot size for the next camera-mode paint; a newer request replaces it.
-    void setPendingSize(int width, int height);
+    void setPendingSize(int width, int height) override;
     // A copy of the picture the next camera-mode paint shows.
     QImage frameCopy() const;
 

@@ -820,7 +820,9 @@ void MainWidget::moveGraphicsViewSLOT(QGraphicsView* view)
     auto* form = panel<PinJieForm>();
     if (!view || !form)
         return;
-    MessagePassing::instance()->initPinJieData();
+    MessagePassing* hub = MessagePassing::instance();
+    if (BaseCamera* cam = hub->camera())
+        hub->initPinJieData(cam->getFrameSize(), cam->getBlendSize());
     enterMode(ui->btnPinJie, form->getFrame(), view);
     QTimer::singleShot(kModeDelayMs, this, &MainWidget::moveGraphicsViewDelay);
 }

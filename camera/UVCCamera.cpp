@@ -4,7 +4,7 @@
 #include "ThreaSaveImg.h"
 
 #include "CaptureDevices.h"
-#include "FrameForm.h"
+#include "LiveView.h"
 #include "FusionSink.h"
 #include "MessagePassing.h"
 #include "ThreaFFmpeg.h"
@@ -88,7 +88,7 @@ void UVCCamera::setRecorderFactory(RecorderFactory factory) { recorderFactory() 
 
 UVCCamera::UVCCamera(QObject* parent)
     : BaseCamera(parent)
-    , m_pFrameForm(qobject_cast<FrameForm*>(parent))
+    , m_pFrameForm(qobject_cast<LiveView*>(parent))
 {
 }
 
@@ -448,5 +448,5 @@ void UVCCamera::findEdgePoint(int& x, int& y)
 {
     // The picture as displayed; the overlay lies above it, not in it.
     if (m_pFrameForm)
-        snapToEdge(m_pFrameForm->grab().toImage(), x, y);
+        snapToEdge(m_pFrameForm->grabShown(), x, y);
 }

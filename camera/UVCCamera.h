@@ -17,7 +17,7 @@
 #include <memory>
 #include <mutex>
 
-class FrameForm;
+class LiveView;
 class FusionSink;
 class ThreaFFmpeg;
 class VideoRecorder;
@@ -38,7 +38,7 @@ struct SnapRequest
 // The camera of every USB (UVC) microscope camera; each model class derives
 // from it. Owns its capture device and its decode loop, keeps the frame cache
 // that the decoders fill through onFrame, and zooms the picture area (its
-// parent FrameForm).
+// parent, the picture area).
 class UVCCamera : public BaseCamera
 {
     Q_OBJECT
@@ -153,7 +153,7 @@ protected:
     bool openDevice(int index, int width, int height, bool forceMjpg, int resolutionIndex);
 
 private:
-    FrameForm* frameForm() const { return m_pFrameForm; }
+    LiveView* frameForm() const { return m_pFrameForm; }
     void serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height);
     void feedRecorder(QImage* picture);
 
@@ -188,5 +188,5 @@ public:
     std::atomic<FusionSink*> m_pJingShenHigh{nullptr};
 
 private:
-    FrameForm* m_pFrameForm = nullptr;
+    LiveView* m_pFrameForm = nullptr;
 };

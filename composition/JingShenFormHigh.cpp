@@ -6,7 +6,7 @@
 #include "CompositionCamera.h"
 #include "CompositionScale.h"
 #include "ErrorBox.h"
-#include "FrameForm.h"
+#include "LiveView.h"
 #include "FusionExport.h"
 #include "Globals.h"
 #include "MessagePassing.h"
@@ -209,7 +209,7 @@ void JingShenFormHigh::resizeEvent(QResizeEvent* event)
     const int h = int(w * 9 * 0.0625);
     ui->frame->setMinimumSize(w, h);
     ui->frame->setMaximumSize(w, h);
-    if (auto* picture = ui->frame->findChild<FrameForm*>())
+    if (auto* picture = ui->frame->findChild<LiveView*>())
         picture->setPendingSize(w, h);
 }
 

@@ -7,7 +7,7 @@
 #include "CompositionScale.h"
 #include "ErrorBox.h"
 #include "FlatField.h"
-#include "FrameForm.h"
+#include "LiveView.h"
 #include "Globals.h"
 #include "ImageFiles.h"
 #include "MessagePassing.h"
@@ -289,7 +289,7 @@ void PinJieForm::fitPreview()
         return;
     ui->frame->setMinimumSize(w, h);
     ui->frame->setMaximumSize(w, h);
-    if (auto* picture = ui->frame->findChild<FrameForm*>())
+    if (auto* picture = ui->frame->findChild<LiveView*>())
         picture->setPendingSize(w, h);
 }
 

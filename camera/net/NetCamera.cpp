@@ -1,7 +1,7 @@
 #include "NetCamera.h"
 
 #include "EdgeSnap.h"
-#include "FrameForm.h"
+#include "LiveView.h"
 #include "MessagePassing.h"
 #include "NetSdk.h"
 #include "ThreaSaveImgNet.h"
@@ -46,7 +46,7 @@ void NetCamera::setRecorderFactory(RecorderFactory factory) { recorderFactory() 
 
 NetCamera::NetCamera(QObject* parent)
     : BaseCamera(parent)
-    , m_pFrameForm(qobject_cast<FrameForm*>(parent))
+    , m_pFrameForm(qobject_cast<LiveView*>(parent))
 {
 }
 
@@ -299,7 +299,7 @@ void NetCamera::findEdgePoint(int& x, int& y)
 {
     // The picture as displayed; the overlay lies above it, not in it.
     if (m_pFrameForm)
-        snapToEdge(m_pFrameForm->grab().toImage(), x, y);
+        snapToEdge(m_pFrameForm->grabShown(), x, y);
 }
 
 void NetCamera::onFrame(const unsigned char* frame, int length)

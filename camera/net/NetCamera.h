@@ -13,13 +13,13 @@
 #include <memory>
 #include <mutex>
 
-class FrameForm;
+class LiveView;
 class VideoRecorder;
 
 // The camera behind every network camera: the camera interface on top of the
 // network SDK (NetSdk.h). Frames arrive on the SDK's thread through
 // frameCallback, are copied into the frame image, fed to a running recorder
-// and handed to the picture area (its parent FrameForm) with red and blue
+// and handed to the picture area (its parent) with red and blue
 // swapped. Each model class adds only its type name, parameter table,
 // exposure scale and black-and-white switch. Every operation but the frame
 // path runs on the GUI thread.
@@ -93,7 +93,7 @@ protected:
     void setCurrentValue(int key, int value);
 
 private:
-    FrameForm* frameForm() const { return m_pFrameForm; }
+    LiveView* frameForm() const { return m_pFrameForm; }
     void replaceFrameImage();
     void feedRecorder();
 
@@ -110,7 +110,7 @@ public:
     QMap<int, QList<int>> m_mapParams;
 
 private:
-    FrameForm* m_pFrameForm = nullptr;
+    LiveView* m_pFrameForm = nullptr;
     // The frame lock: guards the frame image (pointer and pixels) and the
     // recorder pointer between the SDK's thread and the GUI thread. The frame
     // path only tries it: a frame that finds it taken is dropped.

@@ -182,7 +182,7 @@ void TestPinJieForm::init()
     hub->setLanguage(1);
     m_camera = std::make_unique<CallLogCamera>(QStringLiteral("UVCCamera_Q73"));
     hub->setCamera(m_camera.get());
-    hub->initPinJieData();
+    hub->initPinJieData(m_camera->getFrameSize(), m_camera->getBlendSize());
     m_listPath.clear();
     m_listDelivered.clear();
     m_bAutoDeliver = true;

@@ -2,7 +2,6 @@
 #include "SettingsFile.h"
 
 #include "AppFolder.h"
-#include "BaseCamera.h"
 #include "ErrorBox.h"
 #include "FlatField.h"
 #include "Globals.h"
@@ -277,13 +276,8 @@ void MessagePassing::deliverGunCode()
     m_bGunInputOpen = true;
 }
 
-void MessagePassing::initPinJieData()
+void MessagePassing::initPinJieData(QSize frame, QSize blend)
 {
-    BaseCamera* cam = camera();
-    if (!cam)
-        return;
-    const QSize frame = cam->getFrameSize();
-    const QSize blend = cam->getBlendSize();
     qDebug() << "initPinJieData___" << frame << blend;
     m_matPinJieMask = FlatField::blendMask(frame.width(), frame.height(), blend.width(), blend.height());
     m_matPinJieMask2 = FlatField::halfMask(m_matPinJieMask);

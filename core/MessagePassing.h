@@ -74,8 +74,9 @@ public:
     int imageHistoryCount() const;
     QString imageHistoryPath(int index) const;
 
-    // Builds the stitching blend masks for the current camera's frame and blend sizes.
-    void initPinJieData();
+    // Builds the stitching blend masks for the current camera's frame and
+    // blend sizes (BaseCamera::getFrameSize and getBlendSize).
+    void initPinJieData(QSize frame, QSize blend);
     // Publishes a flat-field gain map (CV_32FC1, as gainFromGrey makes it) and
     // arms it; the hub keeps its own reference and never changes it in place.
     void armYinYing(const cv::Mat& gain);
