@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -229,15 +230,19 @@ void NetCamera::readAllParams()
     else
         qDebug() << "[NetCamera] WF_GetParam:" << result << green;
 
-    WF_AllParam record{};
-    WF_GetAllParam(m_nCameraNo, &record);
-    // {record field, key}
-    static const int kMap[][2] = {{0, 0}, {8, 1}, {1, 2}, {2, 3}, {3, 5}, {7, 6}, {4, 7},
-                                  {6, 8}, {5, 9}, {9, 10}, {10, 11}, {12, 12}, {11, 14}};
-    for (const auto& m : kMap)
-        setCurrentValue(m[1], record.nValue[m[0]]);
+    static const RecordField kLayout[] = {{0, 0}, {8, 1}, {1, 2}, {2, 3}, {3, 5}, {7, 6}, {4, 7},
+                                          {6, 8}, {5, 9}, {9, 10}, {10, 11}, {12, 12}, {11, 14}};
+    readRecord(std::begin(kLayout), std::end(kLayout));
     setCurrentValue(13, 0);
     MessagePassing::instance()->emitInitImgEffect();
+}
+
+void NetCamera::readRecord(const RecordField* begin, const RecordField* end)
+{
+    WF_AllParam record{};
+    WF_GetAllParam(m_nCameraNo, &record);
+    for (const RecordField* f = begin; f != end; ++f)
+        setCurrentValue(f->key, record.nValue[f->field]);
 }
 
 void NetCamera::setParam(int key, int value)

@@ -20,8 +20,8 @@ class VideoRecorder;
 // network SDK (NetSdk.h). Frames arrive on the SDK's thread through
 // frameCallback, are copied into the frame image, fed to a running recorder
 // and handed to the picture area (its parent) with red and blue
-// swapped. Each model class adds only its type name, parameter table,
-// exposure scale and black-and-white switch. Every operation but the frame
+// swapped. The models (NetModels.h) add only their tables: type name,
+// parameter table, exposure scale and switches. Every operation but the frame
 // path runs on the GUI thread.
 class NetCamera : public BaseCamera
 {
@@ -91,6 +91,14 @@ protected:
     // Writes the current value (keys 0..9) or state (keys 10..14) of a key the
     // model has; a missing key stays missing.
     void setCurrentValue(int key, int value);
+    // Where a key's value stands in the SDK's parameter record.
+    struct RecordField
+    {
+        int field;
+        int key;
+    };
+    // Asks the SDK for its parameter record and copies those fields into their keys.
+    void readRecord(const RecordField* begin, const RecordField* end);
 
 private:
     LiveView* frameForm() const { return m_pFrameForm; }

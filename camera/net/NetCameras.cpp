@@ -2,15 +2,7 @@
 
 #include "MessagePassing.h"
 #include "NetCamera.h"
-#include "NetCamera_N21.h"
-#include "NetCamera_N25.h"
-#include "NetCamera_N27.h"
-#include "NetCamera_N41.h"
-#include "NetCamera_N61.h"
-#include "NetCamera_N63.h"
-#include "NetCamera_N67.h"
-#include "NetCamera_Q71.h"
-#include "NetCamera_Q73.h"
+#include "NetModels.h"
 #include "NetSdk.h"
 
 #include <QDebug>
@@ -27,37 +19,6 @@ namespace {
 // The discovery index of each list position: a camera left out shifts the
 // positions after it.
 QList<int> g_listDiscoveryIndex;
-
-constexpr int kTypeCount = 9;
-
-const char* const kNames[kTypeCount] = {"N41(Net)", "N21(Net)", "N67(Net)", "N61(Net)", "N63(Net)",
-                                        "N27(Net)", "N25(Net)", "Q73(Net)", "Q71(Net)"};
-
-NetCamera* createModel(int type, QObject* parent)
-{
-    switch (type) {
-    case 0:
-        return new NetCamera_N41(parent);
-    case 1:
-        return new NetCamera_N21(parent);
-    case 2:
-        return new NetCamera_N67(parent);
-    case 3:
-        return new NetCamera_N61(parent);
-    case 4:
-        return new NetCamera_N63(parent);
-    case 5:
-        return new NetCamera_N27(parent);
-    case 6:
-        return new NetCamera_N25(parent);
-    case 7:
-        return new NetCamera_Q73(parent);
-    case 8:
-        return new NetCamera_Q71(parent);
-    default:
-        return nullptr;
-    }
-}
 
 void showBox(const char* zh, const char* en, const char* tw)
 {
@@ -99,12 +60,13 @@ bool discoverNetCameras()
         const QString ip = reverseIpOctets(QHostAddress(addresses[i]).toString());
         int type = 8;
         WF_BroadcastResultType(i, &type);
-        if (type < 0 || type >= kTypeCount) {
+        const NetModel* model = netModelOfType(type);
+        if (!model) {
             qWarning() << "[NetCamera] camera" << ip << "reports the unknown type" << type << "and is not listed";
             continue;
         }
         g_listNetCameraIp << ip;
-        g_listNetCameraName << QString::fromLatin1(kNames[type]);
+        g_listNetCameraName << QString::fromLatin1(model->listName);
         g_listDiscoveryIndex << i;
     }
 
@@ -140,10 +102,11 @@ NetCamera* createNetCamera(int index, QObject* parent)
     int type = 8;
     WF_BroadcastResultType(discoveryIndex, &type);
     qDebug() << "_____相机类型：" << type;
-    NetCamera* camera = createModel(type, parent);
-    if (!camera)
+    const NetModel* model = netModelOfType(type);
+    if (!model)
         return nullptr;
-    const bool uhd = type == 8;
+    NetCamera* camera = model->create(parent);
+    const bool uhd = model->has(NetModel::Uhd);
     camera->m_nWidth = uhd ? 3840 : 1920;
     camera->m_nHeight = uhd ? 2160 : 1080;
     camera->m_nResolution = 0;

@@ -1,14 +1,6 @@
-#include "NetCamera_N21.h"
-#include "NetCamera_N25.h"
-#include "NetCamera_N27.h"
-#include "NetCamera_N41.h"
-#include "NetCamera_N61.h"
-#include "NetCamera_N63.h"
-#include "NetCamera_N67.h"
-#include "NetCamera_Q71.h"
-#include "NetCamera_Q73.h"
-#include "NetRig.h"
 #include "NetExposure.h"
+#include "NetModels.h"
+#include "NetRig.h"
 #include "TestDataFolder.h"
 
 #include <QSignalSpy>
