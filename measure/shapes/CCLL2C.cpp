@@ -5,76 +5,102 @@
 
 #include <QPainter>
 
-CCLL2C::CCLL2C()
-    : CircleRelationShape(TypeL2C, Relation::Line, false)
+LineToCircleShape::LineToCircleShape(int type, CircleSide side)
+    : CircleRelationShape(type, Relation::Line, side)
 {
 }
 
-bool CCLL2C::HasGeometry() const
+bool LineToCircleShape::HasGeometry() const
 {
-    return IsFinished() && m_vecCalcPoints.size() == 2;
+    return IsFinished() && m_vecCalcPoints.size() == CalcPointCount();
 }
 
-void CCLL2C::GetCreatingRects(QList<QRect>& rects)
+QPointF LineToCircleShape::MeasuredPoint(QPointF centre, QPointF foot) const
 {
-    if (!AddCircleInputRects(rects))
+    if (!ToEdge())
+        return centre;
+    QPointF nearPoint, farPoint;
+    EdgePoints(foot, centre, pointDistanceF(centre, m_vecPoints.at(0)), LineNormal(), nearPoint, farPoint);
+    return Side() == CircleSide::Far ? farPoint : nearPoint;
+}
+
+bool LineToCircleShape::LiveGeometry(QPointF& foot, QPointF& measured) const
+{
+    if (m_vecPoints.size() == 4 && isNearPoint(WidgetCursor(), WidgetPoint(3)))
+        return false;
+    const QPointF c = CircleCentre(0);
+    foot = LineFoot(c);
+    if (ToEdge() && pointDistanceF(foot, c) < 1e-4f)
+        return false;
+    measured = MeasuredPoint(c, foot);
+    return true;
+}
+
+void LineToCircleShape::GetCreatingRects(QList<QRect>& rects)
+{
+    QPointF f, m;
+    if (!AddCircleInputRects(rects) || !LiveGeometry(f, m))
         return;
-    const int n = m_vecPoints.size();
+    const bool pending = m_vecPoints.size() == 4;
     const QPoint w3 = WidgetPoint(3);
     const QPoint cw = WidgetCursor();
-    if (n == 4 && isNearPoint(cw, w3))
-        return;
-    const QPointF c = CircleCentre(0);
-    const QPointF f = LineFoot(c);
     const QPoint wf = worldToWidget(f);
     AddHandleRect(rects, wf);
-    if (n == 4) {
+    if (pending) {
         addSegmentRects(cw, w3, rects);
     } else {
         addSegmentRects(WidgetPoint(4), w3, rects);
         AddHandleRect(rects, WidgetPoint(4));
     }
     addSegmentRects(wf, w3, rects);
-    addSegmentRects(wf, worldToWidget(c), rects);
-    rects.append(LiveLabelBox(cw, pointDistanceF(c, f)));
+    addSegmentRects(wf, worldToWidget(m), rects);
+    rects.append(LiveLabelBox(cw, pointDistanceF(m, f)));
 }
 
-void CCLL2C::GetObjectRects(QList<QRect>& rects)
+void LineToCircleShape::GetObjectRects(QList<QRect>& rects)
 {
     if (!HasGeometry())
         return;
     const QPointF c = m_vecCalcPoints.at(0);
-    const QPoint wc = worldToWidget(c);
     const QPoint wf = worldToWidget(m_vecCalcPoints.at(1));
+    const QPoint wm = worldToWidget(m_vecCalcPoints.at(ToEdge() ? 2 : 0));
     const QPoint w3 = WidgetPoint(3);
     const QPoint w4 = WidgetPoint(4);
     AddRingRects(rects, c, 0);
     addSegmentRects(w3, w4, rects);
-    addSegmentRects(wf, wc, rects);
+    addSegmentRects(wf, wm, rects);
     addSegmentRects(wf, w4, rects);
     for (int i = 0; i < 5; ++i)
         AddHandleRect(rects, WidgetPoint(i));
-    AddHandleRect(rects, wc);
+    AddHandleRect(rects, worldToWidget(c));
     AddHandleRect(rects, wf);
-    rects.append(AnchorLabelBox());
+    if (ToEdge()) {
+        AddHandleRect(rects, wm);
+        rects.append(ExpandedAnchorLabelBox());
+    } else {
+        rects.append(AnchorLabelBox());
+    }
 }
 
-bool CCLL2C::CanMovePoint(const QPointF& to, int index)
+bool LineToCircleShape::CanMovePoint(const QPointF& to, int index)
 {
-    return CircleRelationShape::CanMovePoint(to, index) && m_vecCalcPoints.size() == 2;
+    return CircleRelationShape::CanMovePoint(to, index) && m_vecCalcPoints.size() == CalcPointCount();
 }
 
-bool CCLL2C::CanAddPoint(const QPointF& point)
+bool LineToCircleShape::CanAddPoint(const QPointF& point)
 {
     if (!CircleRelationShape::CanAddPoint(point))
         return false;
     if (m_vecPoints.size() != 4)
         return true;
     const QPointF c = circleFrom3PointsF(m_vecPoints.at(0), m_vecPoints.at(1), m_vecPoints.at(2));
-    return shapegeo::isFootInPicture(perpendicularFootF(m_vecPoints.at(3), point, c));
+    const QPointF f = perpendicularFootF(m_vecPoints.at(3), point, c);
+    if (ToEdge() && pointDistanceF(c, f) < 1e-4f)
+        return false;
+    return shapegeo::isFootInPicture(f);
 }
 
-void CCLL2C::CalcValues()
+void LineToCircleShape::CalcValues()
 {
     if (!CheckComplete())
         return;
@@ -82,58 +108,62 @@ void CCLL2C::CalcValues()
     m_listValues.clear();
     const QPointF c = CircleCentre(0);
     const QPointF f = LineFoot(c);
+    const QPointF m = MeasuredPoint(c, f);
     m_vecCalcPoints << c << f;
-    m_listValues.append(pointDistanceF(f, c));
+    if (ToEdge())
+        m_vecCalcPoints << m;
+    m_listValues.append(pointDistanceF(f, m));
 }
 
-int CCLL2C::HitTestBody(const QPoint& widget)
+int LineToCircleShape::HitTestBody(const QPoint& widget)
 {
     if (!HasGeometry())
         return 0;
-    const QPointF c = m_vecCalcPoints.at(0);
-    const QPoint wc = worldToWidget(c);
     const QPoint wf = worldToWidget(m_vecCalcPoints.at(1));
+    const QPoint wm = worldToWidget(m_vecCalcPoints.at(ToEdge() ? 2 : 0));
     const QPoint w3 = WidgetPoint(3);
     const QPoint w4 = WidgetPoint(4);
-    if (IsNearCircleOutline(widget, c, 0) || isNearSegment(widget, w3, w4) || isNearSegment(widget, wf, w4)
-        || isNearSegment(widget, wf, wc))
+    if (IsNearCircleOutline(widget, m_vecCalcPoints.at(0), 0) || isNearSegment(widget, w3, w4)
+        || isNearSegment(widget, wf, w4) || isNearSegment(widget, wf, wm))
         return 3;
     return 0;
 }
 
-void CCLL2C::DrawAllObject(QPainter* painter, bool drawLabel)
+void LineToCircleShape::DrawAllObject(QPainter* painter, bool drawLabel)
 {
-    if (!CheckComplete() || m_vecCalcPoints.size() != 2 || m_listValues.size() != GetValuesPerItem())
+    if (!CheckComplete() || m_vecCalcPoints.size() != CalcPointCount() || m_listValues.size() != GetValuesPerItem())
         return;
     const QPointF c = m_vecCalcPoints.at(0);
-    const QPoint wc = worldToWidget(c);
     const QPoint wf = worldToWidget(m_vecCalcPoints.at(1));
+    const QPoint wm = worldToWidget(m_vecCalcPoints.at(ToEdge() ? 2 : 0));
     const QPoint w3 = WidgetPoint(3);
     const QPoint w4 = WidgetPoint(4);
     drawLine(painter, w3, w4);
-    drawLine(painter, wc, wf);
+    drawLine(painter, wm, wf);
     drawLine(painter, wf, w4);
     DrawCircleOutline(painter, c, 0);
     if (drawLabel)
         DrawAnchorLabel(painter);
     DrawThickClicks(painter, 5);
-    drawThickPoint(painter, wc);
+    drawThickPoint(painter, worldToWidget(c));
     drawThickPoint(painter, wf);
+    if (ToEdge())
+        drawThickPoint(painter, wm);
 }
 
-void CCLL2C::DrawCreating(QPainter* painter)
+void LineToCircleShape::DrawCreating(QPainter* painter)
 {
-    if (!DrawCircleInput(painter))
+    QPointF f, m;
+    if (!DrawCircleInput(painter) || !LiveGeometry(f, m))
         return;
+    const bool pending = m_vecPoints.size() == 4;
     const QPoint w3 = WidgetPoint(3);
     const QPoint cw = WidgetCursor();
-    const bool pending = m_vecPoints.size() == 4;
-    if (pending && isNearPoint(w3, cw))
-        return;
-    const QPointF c = CircleCentre(0);
-    const QPointF f = LineFoot(c);
     const QPoint wf = worldToWidget(f);
-    drawLine(painter, wf, worldToWidget(c));
+    const QPoint wm = worldToWidget(m);
+    if (ToEdge())
+        drawThickPoint(painter, wm);
+    drawLine(painter, wf, wm);
     if (pending) {
         drawLine(painter, w3, cw);
         drawLine(painter, wf, cw);
@@ -143,7 +173,12 @@ void CCLL2C::DrawCreating(QPainter* painter)
         drawLine(painter, w3, w4);
         drawLine(painter, wf, w4);
     }
-    DrawLiveLabel(painter, cw, pointDistanceF(c, f));
+    DrawLiveLabel(painter, cw, pointDistanceF(m, f));
+}
+
+CCLL2C::CCLL2C()
+    : LineToCircleShape(TypeL2C, CircleSide::Centre)
+{
 }
 
 bool CCLL2C::ChangeObjValAtIndex(int index, float pixels)

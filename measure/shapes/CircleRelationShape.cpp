@@ -30,10 +30,10 @@ int clickCount(CircleRelationShape::Relation relation)
 
 } // namespace
 
-CircleRelationShape::CircleRelationShape(int type, Relation relation, bool fullLabel)
+CircleRelationShape::CircleRelationShape(int type, Relation relation, CircleSide side)
     : CLFixedClickShape(type, clickCount(relation), QStringLiteral("L"))
     , m_relation(relation)
-    , m_bFullLabel(fullLabel)
+    , m_side(side)
 {
 }
 
@@ -67,7 +67,7 @@ bool CircleRelationShape::CanMovePoint(const QPointF& to, int index)
 
 QString CircleRelationShape::GetValueText(float value, bool /*force*/)
 {
-    return layoutLabel(m_bFullLabel ? 0 : labelMode, m_strName, sequenceNumber, QStringLiteral("L"),
+    return layoutLabel(ToEdge() ? 0 : labelMode, m_strName, sequenceNumber, QStringLiteral("L"),
                        NumberText(value), m_strSysUnit, OtherLabelModes::SuffixOnly);
 }
 

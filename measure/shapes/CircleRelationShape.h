@@ -2,9 +2,9 @@
 
 #include "CLFixedClickShape.h"
 
-// Which circle point a far or near variant measures to: the one on the far
-// side of the centre from the other element, or the one facing it.
-enum class CircleSide { Far, Near };
+// Which circle point a shape measures to: the centre, or the outline point on
+// the far side of the centre from the other element, or the one facing it.
+enum class CircleSide { Centre, Far, Near };
 
 // Middle class of the shapes that relate a circle, given by three clicks on its
 // edge, to a line, a point or a second circle (the distance to the centre and
@@ -12,8 +12,8 @@ enum class CircleSide { Far, Near };
 // points (3, 4), the point (3) or circle 2 (3..5); a copy of the last click is
 // appended as the label anchor. Holds what the nine shapes share beyond the
 // fixed click count: the wait for a usable circle point, the label text, the
-// one length value and the drawing of the circle clicks; each shape computes
-// and draws its own parts.
+// one length value and the drawing of the circle clicks. The middle class of
+// each relation (line, point, circle) computes and draws its three shapes.
 // A radius is never stored: it is measured again from a centre to the first
 // click of its circle.
 class CircleRelationShape : public CLFixedClickShape
@@ -36,6 +36,7 @@ public:
     void SetLanguage(int language) override;
 
     Relation relation() const { return m_relation; }
+    CircleSide Side() const { return m_side; }
 
     // The circle points on the line through the centre and a reference point:
     // nearPoint on the reference's side, farPoint opposite. When the reference
@@ -48,7 +49,11 @@ public:
     static QPointF AlongRay(QPointF from, QPointF through, float k);
 
 protected:
-    CircleRelationShape(int type, Relation relation, bool fullLabel);
+    CircleRelationShape(int type, Relation relation, CircleSide side);
+
+    // A far or near variant: it measures to outline points, marks them, and
+    // waits for an element whose direction from the centre is defined.
+    bool ToEdge() const { return m_side != CircleSide::Centre; }
 
     // A typed value the shape may take: complete, index 0, a value held, a
     // finite value of at least 0.0001 px.
@@ -91,5 +96,5 @@ protected:
 
 private:
     Relation m_relation;
-    bool m_bFullLabel;
+    CircleSide m_side;
 };
