@@ -3,9 +3,7 @@
 class CCLBaseObject;
 
 // Builds shapes by type id for the shape store. Defined beside the shapes
-// (measure/shapes/ShapeFactory.cpp), so a type id whose shape is not built yet
-// gets a placeholder there and is swapped for the real class without touching
-// the store.
+// (measure/shapes/ShapeFactory.cpp), so that the store includes none of them.
 
 // A new empty shape of that type id (1 to 30); null for any other id.
 CCLBaseObject* createShape(int type);
