@@ -109,25 +109,46 @@ void CPlottingScale::SetFontPixelSize(int pixels)
     UpdateTextSize();
 }
 
+void CPlottingScale::SetTextScale(float factor)
+{
+    m_fTextScale = factor;
+    MeasureBox();
+}
+
+QFont CPlottingScale::PaintFont() const
+{
+    QFont font = m_font;
+    font.setPixelSize(qMax(1, RulerPaint::truncToInt(double(m_font.pixelSize()) * double(m_fTextScale))));
+    return font;
+}
+
 QSize CPlottingScale::MeasureText(const QString& text) const
 {
-    const QFontMetrics metrics(m_font);
+    // Measured with the font as painted: a box laid out with the unscaled
+    // font is taller than the texts on a fitted view, and puts the value
+    // above the picture's top edge.
+    const QFontMetrics metrics(PaintFont());
     return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void CPlottingScale::MeasureBox()
+{
+    const QSize name = MeasureText(m_strName);
+    const QSize value = MeasureText(m_strValueText);
+    m_nBoxHeight = name.height() + value.height() + 10;
+    m_nBoxWidth = qMax(qMax(name.width() + 10, value.width() + 10), m_nBarLength);
 }
 
 int CPlottingScale::UpdateTextSize()
 {
     m_bSnapshot = false;
-    const QSize name = MeasureText(m_strName);
-    const QSize value = MeasureText(m_strValueText);
-    m_nBoxHeight = name.height() + value.height() + 10;
-    m_nBoxWidth = qMax(qMax(name.width() + 10, value.width() + 10), m_nBarLength);
+    MeasureBox();
     return m_nBarLength;
 }
 
 int CPlottingScale::UpdateTextSizeForImage(const QSize& imageSize)
 {
-    UpdateTextSize();
+    MeasureBox();
     m_bSnapshot = true;
     m_nRefWidth = imageSize.width();
     return m_nBarLength;
@@ -172,9 +193,7 @@ void CPlottingScale::Paint(QPainter* painter) const
     const QRect box = TextBox();
     const int g = (m_nBoxHeight - 10) / 2;
     const QFont previousFont = painter->font();
-    QFont font = m_font;
-    font.setPixelSize(qMax(1, RulerPaint::truncToInt(double(m_font.pixelSize()) * double(m_fTextScale))));
-    painter->setFont(font);
+    painter->setFont(PaintFont());
     painter->drawText(QRect(box.left(), box.top(), m_nBoxWidth, g), Qt::AlignCenter, m_strValueText);
     painter->drawText(QRect(box.left(), box.top() + g + 10, m_nBoxWidth, g), Qt::AlignCenter, m_strName);
     painter->setFont(previousFont);

@@ -31,9 +31,14 @@ public:
     bool IsVisible() const { return m_bVisible; }
     void SetLineWidth(int width) { m_nLineWidth = width; }
     int GetLineWidth() const { return m_nLineWidth; }
-    void SetTextScale(float factor) { m_fTextScale = factor; }
+    // The factor of the painted font (view width / picture width); the text
+    // box is measured anew with it.
+    void SetTextScale(float factor);
     void SetFontPixelSize(int pixels);
     QFont GetFont() const { return m_font; }
+    // The font the texts are painted and measured with: GetFont() scaled by
+    // the text scale.
+    QFont PaintFont() const;
     // Leaves snapshot mode and measures the text box; returns the bar length.
     int UpdateTextSize();
     // Enters snapshot mode with the picture's width as reference and measures
@@ -59,6 +64,7 @@ public:
 private:
     void ChooseBar(const QString& unit, double unitsPerPixel);
     QSize MeasureText(const QString& text) const;
+    void MeasureBox();
     int HalfLength() const;
     QRect TextBox() const;
 

@@ -48,6 +48,8 @@ private slots:
     void unusableRatioKeepsTheBar();
     void textBoxFitsTheWiderText_data();
     void textBoxFitsTheWiderText();
+    void valueShowsAboveTheBarAtEveryZoom_data();
+    void valueShowsAboveTheBarAtEveryZoom();
     void dragByTheWidthRatioAndRestart();
     void badPositionReadsAsDefault_data();
     void badPositionReadsAsDefault();
@@ -134,6 +136,85 @@ void TestPlottingScale::textBoxFitsTheWiderText()
     const QSize box = bar.GetBoxSize();
     QCOMPARE(box.width(), qMax(qMax(nameSize.width() + 10, valueSize.width() + 10), 200));
     QCOMPARE(box.height(), nameSize.height() + valueSize.height() + 10);
+}
+
+void TestPlottingScale::valueShowsAboveTheBarAtEveryZoom_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("fontSize");
+    // The label font at its default size, the bar at its default place; the
+    // fitted zooms are those of the live window at 1920 x 1080 and 1366 x 768.
+    QTest::newRow("4K fitted at 1920 x 1080") << QSize(3840, 2160) << 1508.0 / 3840 << 22;
+    QTest::newRow("4K fitted at 1366 x 768") << QSize(3840, 2160) << 954.0 / 3840 << 22;
+    QTest::newRow("4K at 20 %") << QSize(3840, 2160) << 0.2 << 22;
+    QTest::newRow("4K at 50 %") << QSize(3840, 2160) << 0.5 << 22;
+    QTest::newRow("4000 x 3000 fitted at 1920 x 1080") << QSize(4000, 3000) << 848.0 / 3000 << 22;
+    QTest::newRow("1080p at 70 %") << QSize(1920, 1080) << 0.7 << 22;
+    QTest::newRow("1080p at 100 %") << QSize(1920, 1080) << 1.0 << 22;
+    QTest::newRow("1080p at 200 %") << QSize(1920, 1080) << 2.0 << 22;
+    QTest::newRow("smallest label font, 4K fitted") << QSize(3840, 2160) << 1508.0 / 3840 << 11;
+}
+
+// Painted as the overlay paints it; the texts are found by their ink, in a
+// picture that reaches beyond the view's top-left corner so that ink the
+// view would cut off is seen too.
+void TestPlottingScale::valueShowsAboveTheBarAtEveryZoom()
+{
+    QFETCH(QSize, picture);
+    QFETCH(double, zoom);
+    QFETCH(int, fontSize);
+    const QSize view(int(picture.width() * zoom), int(picture.height() * zoom));
+    setMeasureImageSize(picture.width(), picture.height());
+    setMeasureViewSize(view.width(), view.height());
+    CPlottingScale bar;
+    bar.SetFontPixelSize(fontSize);
+    bar.SetCurScale(QStringLiteral("default"), QStringLiteral("mm"), 1.0);
+    bar.SetTextScale(float(view.width()) / float(picture.width()));
+    bar.UpdateTextSize();
+
+    const QPoint margin(100, 200);
+    QImage image(1400, 700, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        painter.translate(margin);
+        painter.setPen(Qt::red);
+        bar.Paint(&painter);
+    }
+    // The bar and its ticks take the rows within 5 of its centre.
+    const QPoint at = bar.MapPos();
+    const auto ink = [&](int top, int bottom) {
+        QRect found;
+        for (int y = qMax(0, top + margin.y()); y <= qMin(image.height() - 1, bottom + margin.y()); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qRed(row[x]) > 60)
+                    found |= QRect(x - margin.x(), y - margin.y(), 1, 1);
+            }
+        }
+        return found;
+    };
+    const QRect value = ink(-margin.y(), at.y() - 6);
+    const QRect name = ink(at.y() + 6, image.height());
+    const QString why = QStringLiteral("bar at (%1, %2), value ink %3,%4 %5 x %6")
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(value.x())
+                            .arg(value.y())
+                            .arg(value.width())
+                            .arg(value.height());
+    QVERIFY2(!value.isEmpty(), qPrintable(why));
+    QVERIFY2(QRect(QPoint(0, 0), view).contains(value), qPrintable(why));
+    // The whole value, not a part of it: as wide as its text in the painted
+    // font, centred over the bar.
+    const QFontMetrics metrics(bar.PaintFont());
+    const QRect glyphs = metrics.tightBoundingRect(bar.GetValueText());
+    QVERIFY2(qAbs(value.width() - glyphs.width()) <= 3, qPrintable(why + QStringLiteral(" vs %1").arg(glyphs.width())));
+    QVERIFY2(qAbs(value.center().x() - at.x()) <= 3, qPrintable(why));
+    // The name below the bar.
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name.top() > at.y() + 5);
 }
 
 void TestPlottingScale::dragByTheWidthRatioAndRestart()
