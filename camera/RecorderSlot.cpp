@@ -6,7 +6,8 @@
 
 RecorderSlot::~RecorderSlot() { delete m_pRecorder; }
 
-bool RecorderSlot::start(std::mutex& lock, const Factory& factory, const QString& path, const char* who)
+bool RecorderSlot::start(std::mutex& lock, const Factory& factory, const QString& path, const QSize& frameSize,
+                         const char* who)
 {
     {
         // A recording that ended while no frame came (paused) is dropped here,
@@ -27,6 +28,8 @@ bool RecorderSlot::start(std::mutex& lock, const Factory& factory, const QString
         delete recorder;
         return false;
     }
+    // Outside the lock as well: the frames go on meanwhile.
+    recorder->reserveFrames(frameSize);
     std::lock_guard<std::mutex> guard(lock);
     m_pRecorder = recorder;
     return true;

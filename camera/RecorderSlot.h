@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -23,8 +24,10 @@ public:
     ~RecorderSlot();
 
     // A new recorder for path, unless one is still recording; false when there
-    // is none to make or not enough room. `who` names the camera in the log.
-    bool start(std::mutex& lock, const Factory& factory, const QString& path, const char* who);
+    // is none to make or not enough room. It makes its buffers for frames of
+    // frameSize before it is fed. `who` names the camera in the log.
+    bool start(std::mutex& lock, const Factory& factory, const QString& path, const QSize& frameSize,
+               const char* who);
     // Asks a recording to stop; one whose first frame never came goes at once.
     void stop(std::mutex& lock);
     // Finishes a recording in progress and waits for its file to close.

@@ -426,7 +426,7 @@ void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign
 
 bool UVCCamera::startRecord(QString path)
 {
-    return m_recorder.start(m_mutexFrame, recorderFactory(), path, "[Camera]");
+    return m_recorder.start(m_mutexFrame, recorderFactory(), path, QSize(m_nWidth, m_nHeight), "[Camera]");
 }
 
 void UVCCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -26,6 +27,10 @@ public:
     // Stores the target path (without extension), sets the state to -1 and
     // answers whether more than 100 MiB are free there. Does not start the thread.
     virtual bool startRecord(const QString& path) = 0;
+    // After a successful start and before the first frame, on the thread that
+    // started it: frames of this size are coming; a recorder may make its
+    // buffers for them now.
+    virtual void reserveFrames(const QSize& frameSize) { Q_UNUSED(frameSize) }
     // Keeps a copy of the frame for the recording loop. Called on a decoder
     // thread with the camera's frame lock held, so it must not wait long.
     virtual void setFrameMat(const cv::Mat& rgbFrame) = 0;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMutexLocker>
+#include <QSize>
 #include <QStorageInfo>
 #include <QStringList>
 
@@ -81,14 +82,31 @@ bool ThreadVideo::startRecord(const QString& path)
     return false;
 }
 
+void ThreadVideo::reserveFrames(const QSize& frameSize)
+{
+    if (frameSize.width() <= 0 || frameSize.height() <= 0)
+        return;
+    // Written once here, so their pages are in before the first frame.
+    const auto make = [&](cv::Mat& m) {
+        m.create(frameSize.height(), frameSize.width(), CV_8UC3);
+        m.setTo(cv::Scalar::all(0));
+    };
+    make(m_matIncoming);
+    make(m_matTaken);
+    {
+        QMutexLocker lock(&m_mutexFrame);
+        if (!m_bFrameNew)
+            make(m_matFrame);
+    }
+    m_matScaled.create(kHeight, kWidth, CV_8UC3);
+    m_matWrite.create(kHeight, kWidth, CV_8UC3);
+}
+
 void ThreadVideo::setFrameMat(const cv::Mat& rgbFrame)
 {
     if (rgbFrame.empty() || rgbFrame.type() != CV_8UC3)
         return;
-    cv::resize(rgbFrame, m_matScaled, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
-    cv::cvtColor(m_matScaled, m_matReady, cv::COLOR_RGB2BGR);
-    QMutexLocker lock(&m_mutexFrame);
-    cv::swap(m_matReady, m_matFrame);
+    handOver(rgbFrame, false);
 }
 
 void ThreadVideo::setFrameImage(const QImage& bgrFrame)
@@ -98,9 +116,38 @@ void ThreadVideo::setFrameImage(const QImage& bgrFrame)
     // A view of the picture's own bytes, rows as long as the picture has them.
     const cv::Mat view(bgrFrame.height(), bgrFrame.width(), CV_8UC3, const_cast<uchar*>(bgrFrame.constBits()),
                        std::size_t(bgrFrame.bytesPerLine()));
-    cv::resize(view, m_matReady, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+    handOver(view, true);
+}
+
+void ThreadVideo::handOver(const cv::Mat& frame, bool bgr)
+{
+    // The copy is outside the lock; a frame the loop has not taken yet is
+    // replaced: the newest one wins.
+    frame.copyTo(m_matIncoming);
+    m_bIncomingBgr = bgr;
     QMutexLocker lock(&m_mutexFrame);
-    cv::swap(m_matReady, m_matFrame);
+    cv::swap(m_matIncoming, m_matFrame);
+    std::swap(m_bIncomingBgr, m_bFrameBgr);
+    m_bFrameNew = true;
+}
+
+bool ThreadVideo::takeNewestFrame()
+{
+    {
+        QMutexLocker lock(&m_mutexFrame);
+        if (!m_bFrameNew)
+            return false;
+        cv::swap(m_matFrame, m_matTaken);
+        std::swap(m_bFrameBgr, m_bTakenBgr);
+        m_bFrameNew = false;
+    }
+    if (m_bTakenBgr) {
+        cv::resize(m_matTaken, m_matWrite, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+    } else {
+        cv::resize(m_matTaken, m_matScaled, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+        cv::cvtColor(m_matScaled, m_matWrite, cv::COLOR_RGB2BGR);
+    }
+    return true;
 }
 
 void ThreadVideo::run()
@@ -165,9 +212,11 @@ bool ThreadVideo::recordSegment(int segment)
 
 void ThreadVideo::writeFrame(cv::VideoWriter& writer)
 {
-    {
-        QMutexLocker lock(&m_mutexFrame);
-        m_matFrame.copyTo(m_matWrite);
+    // The newest frame, or the last one again when none came since.
+    try {
+        takeNewestFrame();
+    } catch (const cv::Exception& e) {
+        qWarning() << "[Video] cannot scale the frame" << e.what();
     }
     // The thread starts at a frame, so this is empty only when started by hand.
     if (m_matWrite.empty())

@@ -23,7 +23,8 @@ int freeDiskSpaceMB(const QString& path);
 // once per 33 ms into MP4 segments "path.mp4", "path_1.mp4", ... A camera
 // creates it, arms it with startRecord, feeds it every frame and starts its
 // thread at the first one (state -1 to 1); stopRecord's state 0 ends the loop,
-// which sets -2 as its very last step. Long recordings are split after 432000
+// which sets -2 as its very last step. The camera's frame thread only copies
+// each frame into a buffer of the recorder's; the loop scales the newest one. Long recordings are split after 432000
 // frames or after the volume lost more than 1839 MiB; at 100 MiB or less free
 // the hub is asked to stop the recording once per disk check.
 class ThreadVideo : public VideoRecorder
@@ -38,11 +39,23 @@ public:
     // Arms the recorder (state -1) when more than 100 MiB are free at path,
     // else ends it (-2) and answers false. path has no extension.
     bool startRecord(const QString& path) override;
-    // The frame setters run on the camera's frame thread, one frame at a time.
+    // Makes the hand-over buffers for frames of this size, and touches them,
+    // so that the frame thread neither allocates nor faults pages in. Before
+    // the first frame; a frame of another size resizes them once.
+    void reserveFrames(const QSize& frameSize) override;
+    // The frame setters run on the camera's frame thread, one frame at a time,
+    // and only copy the frame and hand it over.
     // An RGB picture of any size.
     void setFrameMat(const cv::Mat& rgbFrame) override;
     // A 24-bit picture already in B, G, R byte order.
     void setFrameImage(const QImage& bgrFrame) override;
+
+    // Loop side, once per period: takes the frame handed over since the last
+    // call, if any, and scales it into frameToWrite(). False when none came,
+    // so the last one is written again.
+    bool takeNewestFrame();
+    // B, G, R at 1920 x 1080; empty until a frame was taken.
+    const cv::Mat& frameToWrite() const { return m_matWrite; }
 
     // Seams for tests; set before startRecord.
     void setFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
@@ -62,23 +75,32 @@ private:
     // Records one segment until a stop, its length or a drop of free space.
     // False when its file could not be opened (reported to the hub).
     bool recordSegment(int segment);
+    void handOver(const cv::Mat& frame, bool bgr);
     void writeFrame(cv::VideoWriter& writer);
     void reportOpenFailure(const QString& file);
 
 public:
-    // The newest frame, B, G, R at 1920 x 1080; guarded by m_mutexFrame.
+    // The newest frame handed over, as it came (m_bFrameBgr: already B, G, R),
+    // and whether the loop has yet to take it; guarded by m_mutexFrame.
     cv::Mat m_matFrame;
+    bool m_bFrameBgr = false;
+    bool m_bFrameNew = false;
     int m_nFourcc = 0;
     QString m_strPath;
     double m_dFps = 30.0;
     QMutex m_mutexFrame;
 
 private:
-    // Setter side: scaled and converted here, then swapped into m_matFrame,
-    // so the lock is held only for the swap. Reused frame after frame.
+    // Three full-size buffers take turns, so neither side waits for the
+    // other's copy or scaling: the setter copies into m_matIncoming and swaps
+    // it with m_matFrame under the lock; the loop swaps a new m_matFrame with
+    // m_matTaken and scales that outside the lock.
+    cv::Mat m_matIncoming;
+    bool m_bIncomingBgr = false;
+    cv::Mat m_matTaken;
+    bool m_bTakenBgr = false;
+    // Loop side: the scaled frame, and the one being encoded.
     cv::Mat m_matScaled;
-    cv::Mat m_matReady;
-    // Loop side: the copy being encoded, outside the lock.
     cv::Mat m_matWrite;
     FreeSpaceSource m_freeSpace;
     int m_nCheckFrames = 1800;

@@ -1,6 +1,7 @@
 // bench_recording [FOLDER]: one thread feeds 3840 x 2160 RGB frames through
 // ThreadVideo::setFrameMat at 25 frames per second, the 4K pace of the Q71
-// family, while the recorder writes for 20 s; the file is read back. Prints
+// family, while the recorder scales and writes for 20 s; the file is read back.
+// The recorder's buffers are made first, as a camera's start makes them. Prints
 // p50/p99 of the setter (4K and 1080p) and of one write, then last
 // "recording fps 4K: N.NN", the frames in the file per second of recording.
 // The file is kept in FOLDER when given, else removed with its temporary folder.
@@ -65,6 +66,7 @@ double msSince(const std::chrono::steady_clock::time_point& start)
 Spread setterAlone(const std::vector<cv::Mat>& frames, int calls)
 {
     ThreadVideo recorder;
+    recorder.reserveFrames(QSize(frames.front().cols, frames.front().rows));
     std::vector<double> ms;
     for (int i = 0; i < calls; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_recording: not enough space in %s\n", qPrintable(folder));
         return 1;
     }
+    recorder.reserveFrames(QSize(3840, 2160));
 
     // The camera's frame path: store, then start the loop at the first frame.
     std::vector<double> set4k;

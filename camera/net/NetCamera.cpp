@@ -293,7 +293,7 @@ void NetCamera::stopReceiveFile() { WF_ReceiveFile(m_nCameraNo, 0, nullptr); }
 
 bool NetCamera::startRecord(QString path)
 {
-    return m_recorder.start(m_mutexFrame, recorderFactory(), path, "[NetCamera]");
+    return m_recorder.start(m_mutexFrame, recorderFactory(), path, QSize(m_nWidth, m_nHeight), "[NetCamera]");
 }
 
 void NetCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }

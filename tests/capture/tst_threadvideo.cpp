@@ -20,7 +20,9 @@
 #include <opencv2/videoio.hpp>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -144,8 +146,10 @@ private slots:
     void segmentFileName();
     void startNeedsMoreThan100MiB_data();
     void startNeedsMoreThan100MiB();
-    void settersScaleIntoReusedBuffers_data();
-    void settersScaleIntoReusedBuffers();
+    void settersHandOverIntoReusedBuffers_data();
+    void settersHandOverIntoReusedBuffers();
+    void recordingOfHandedOverFramesIsTheWholePictureScaled_data();
+    void recordingOfHandedOverFramesIsTheWholePictureScaled();
     void recordsAPlayableFile();
     void segmentsByLengthWithAPause();
     void diskChecks_data();
@@ -259,7 +263,7 @@ void TestThreadVideo::startNeedsMoreThan100MiB()
     QVERIFY(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}).isEmpty());
 }
 
-void TestThreadVideo::settersScaleIntoReusedBuffers_data()
+void TestThreadVideo::settersHandOverIntoReusedBuffers_data()
 {
     QTest::addColumn<bool>("image");
     QTest::addColumn<QSize>("size");
@@ -272,44 +276,215 @@ void TestThreadVideo::settersScaleIntoReusedBuffers_data()
     }
 }
 
-void TestThreadVideo::settersScaleIntoReusedBuffers()
+// The camera's side hands frames over, the loop's side takes and scales
+// them, in turn and in the same buffers all along.
+void TestThreadVideo::settersHandOverIntoReusedBuffers()
 {
     QFETCH(bool, image);
     QFETCH(QSize, size);
     ThreadVideo recorder;
+    recorder.reserveFrames(size);
     // A USB frame comes as R, G, B; a network picture already as B, G, R.
-    const cv::Mat rgb = halves(size.width(), size.height(), kRgbRed, kRgbBlue);
-    QImage picture(size.width(), size.height(), QImage::Format_RGB888);
-    for (int y = 0; y < picture.height(); ++y) {
-        uchar* row = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            const cv::Vec3b bgr = x < size.width() / 2 ? kBgrRed : kBgrBlue;
-            row[3 * x] = bgr[0];
-            row[3 * x + 1] = bgr[1];
-            row[3 * x + 2] = bgr[2];
+    // The second frame has its halves the other way round.
+    const auto give = [&](bool swapped) {
+        const cv::Vec3b left = swapped ? kRgbBlue : kRgbRed;
+        const cv::Vec3b right = swapped ? kRgbRed : kRgbBlue;
+        if (!image) {
+            const cv::Mat rgb = halves(size.width(), size.height(), left, right);
+            QVERIFY(rgb.isContinuous());
+            recorder.setFrameMat(rgb);
+            return;
+        }
+        QImage picture(size.width(), size.height(), QImage::Format_RGB888);
+        for (int y = 0; y < picture.height(); ++y) {
+            uchar* row = picture.scanLine(y);
+            for (int x = 0; x < picture.width(); ++x) {
+                const cv::Vec3b rgb = x < size.width() / 2 ? left : right;
+                row[3 * x] = rgb[2];
+                row[3 * x + 1] = rgb[1];
+                row[3 * x + 2] = rgb[0];
+            }
+        }
+        recorder.setFrameImage(picture);
+    };
+    const auto sideIs = [&](const cv::Vec3b& left, const cv::Vec3b& right) {
+        const cv::Mat& frame = recorder.frameToWrite();
+        QCOMPARE(frame.cols, 1920);
+        QCOMPARE(frame.rows, 1080);
+        QCOMPARE(frame.type(), CV_8UC3);
+        const cv::Vec3b l = frame.at<cv::Vec3b>(540, 940);
+        const cv::Vec3b r = frame.at<cv::Vec3b>(540, 980);
+        QVERIFY2(near(l, left, 2), text(l));
+        QVERIFY2(near(r, right, 2), text(r));
+    };
+
+    QVERIFY(!recorder.takeNewestFrame());
+    std::set<const uchar*> handed;
+    std::set<const uchar*> written;
+    for (int i = 0; i < 6; ++i) {
+        give(i % 2 == 1);
+        {
+            QMutexLocker lock(&recorder.m_mutexFrame);
+            QVERIFY(recorder.m_bFrameNew);
+            QCOMPARE(recorder.m_bFrameBgr, image);
+            QCOMPARE(recorder.m_matFrame.cols, size.width());
+            handed.insert(recorder.m_matFrame.data);
+        }
+        QVERIFY(recorder.takeNewestFrame());
+        written.insert(recorder.frameToWrite().data);
+        if (i % 2 == 1)
+            sideIs(kBgrBlue, kBgrRed);
+        else
+            sideIs(kBgrRed, kBgrBlue);
+        // Nothing new: the same frame is written again.
+        QVERIFY(!recorder.takeNewestFrame());
+    }
+    // Three full-size buffers take turns and one scaled frame is reused:
+    // nothing is allocated frame after frame.
+    QVERIFY2(handed.size() <= 3, qPrintable(QString::number(handed.size())));
+    QCOMPARE(written.size(), std::size_t(1));
+
+    // Two frames before the loop comes by: the newer one wins.
+    give(false);
+    give(true);
+    QVERIFY(recorder.takeNewestFrame());
+    sideIs(kBgrBlue, kBgrRed);
+    QVERIFY(!recorder.takeNewestFrame());
+}
+
+namespace {
+
+// Picture n of a set that differ everywhere: red across, green down, and
+// blue squares of 240 px moved 80 px to the right per picture; R, G, B.
+cv::Mat gradientPicture(int width, int height, int n)
+{
+    cv::Mat m(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y) {
+        auto* row = m.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < width; ++x) {
+            const int square = ((x + 80 * n) / 240 + y / 240) % 2;
+            row[x] = cv::Vec3b(uchar(x * 255 / (width - 1)), uchar(y * 255 / (height - 1)), uchar(square ? 230 : 30));
         }
     }
-    QVERIFY(image || rgb.isContinuous());
-    std::set<const uchar*> buffers;
-    for (int i = 0; i < 6; ++i) {
-        if (image)
-            recorder.setFrameImage(picture);
-        else
-            recorder.setFrameMat(rgb);
-        QMutexLocker lock(&recorder.m_mutexFrame);
-        if (i > 0)
-            buffers.insert(recorder.m_matFrame.data);
+    return m;
+}
+
+// The mean absolute difference of each of 3 x 3 tiles.
+QVector<double> tileDifferences(const cv::Mat& a, const cv::Mat& b)
+{
+    QVector<double> out;
+    for (int ty = 0; ty < 3; ++ty) {
+        for (int tx = 0; tx < 3; ++tx) {
+            const cv::Rect tile(tx * a.cols / 3, ty * a.rows / 3, a.cols / 3, a.rows / 3);
+            cv::Mat diff;
+            cv::absdiff(a(tile), b(tile), diff);
+            const cv::Scalar mean = cv::mean(diff);
+            out << (mean[0] + mean[1] + mean[2]) / 3.0;
+        }
     }
-    // Two buffers take turns: nothing is allocated frame after frame.
-    QVERIFY2(buffers.size() <= 2, qPrintable(QString::number(buffers.size())));
-    const cv::Mat& frame = recorder.m_matFrame;
-    QCOMPARE(frame.cols, 1920);
-    QCOMPARE(frame.rows, 1080);
-    QCOMPARE(frame.type(), CV_8UC3);
-    const cv::Vec3b left = frame.at<cv::Vec3b>(540, 940);
-    const cv::Vec3b right = frame.at<cv::Vec3b>(540, 980);
-    QVERIFY2(near(left, kBgrRed, 2), text(left));
-    QVERIFY2(near(right, kBgrBlue, 2), text(right));
+    return out;
+}
+
+} // namespace
+
+void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("USB 3840 x 2160") << false << QSize(3840, 2160);
+    QTest::newRow("USB 4000 x 3000, stretched") << false << QSize(4000, 3000);
+    QTest::newRow("network 3838 x 2158, padded rows") << true << QSize(3838, 2158);
+}
+
+// Frames handed over at a camera's pace while the loop scales and encodes:
+// every frame in the file is one whole picture, scaled as a reference
+// scaling of that picture is, in every part of it.
+void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
+{
+    QFETCH(bool, image);
+    QFETCH(QSize, size);
+    std::vector<cv::Mat> rgb;
+    std::vector<QImage> pictures;
+    std::vector<cv::Mat> references;
+    for (int n = 0; n < 3; ++n) {
+        rgb.push_back(gradientPicture(size.width(), size.height(), n));
+        cv::Mat bgr;
+        cv::cvtColor(rgb.back(), bgr, cv::COLOR_RGB2BGR);
+        cv::Mat reference;
+        cv::resize(bgr, reference, cv::Size(1920, 1080), 0, 0, cv::INTER_LINEAR);
+        references.push_back(reference);
+        // A network picture's bytes are B, G, R, its rows padded to 4 bytes.
+        QImage picture(size.width(), size.height(), QImage::Format_RGB888);
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(picture.scanLine(y), bgr.ptr(y), std::size_t(size.width()) * 3);
+        pictures.push_back(picture);
+    }
+    QVERIFY(!image || pictures[0].bytesPerLine() != size.width() * 3);
+
+    ThreadVideo recorder;
+    FreeSpaceScript space({5000});
+    recorder.setFreeSpaceSource(space.source());
+    recorder.setCheckInterval(1);
+    const QString path = m_data->file(QStringLiteral("handed"));
+    QVERIFY(recorder.startRecord(path));
+    recorder.reserveFrames(size);
+    std::atomic<bool> feeding{true};
+    std::atomic<int> given{0};
+    std::thread feeder([&] {
+        for (std::size_t i = 0; feeding.load(); ++i) {
+            if (image)
+                recorder.setFrameImage(pictures[i % 3]);
+            else
+                recorder.setFrameMat(rgb[i % 3]);
+            int armed = -1;
+            if (recorder.m_nState.compare_exchange_strong(armed, 1))
+                recorder.start(QThread::InheritPriority);
+            ++given;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    });
+    // Ten frames written, however slow the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10, 60000);
+    recorder.m_nState.store(0);
+    QVERIFY(recorder.wait(10000));
+    feeding.store(false);
+    feeder.join();
+    QVERIFY(given.load() > 3);
+
+    cv::VideoCapture capture((path + QStringLiteral(".mp4")).toUtf8().toStdString(), cv::CAP_FFMPEG);
+    QVERIFY(capture.isOpened());
+    cv::Mat frame;
+    int frames = 0;
+    QSet<int> seen;
+    while (capture.read(frame)) {
+        QCOMPARE(frame.size(), cv::Size(1920, 1080));
+        // The picture it is closest to, then every tile against that one.
+        int best = 0;
+        double bestMean = 1e9;
+        for (int n = 0; n < 3; ++n) {
+            const QVector<double> tiles = tileDifferences(frame, references[std::size_t(n)]);
+            const double mean = std::accumulate(tiles.begin(), tiles.end(), 0.0) / tiles.size();
+            if (mean < bestMean) {
+                bestMean = mean;
+                best = n;
+            }
+        }
+        // The encoder's own loss stays near 3.5 on these pictures; the
+        // other pictures differ by more than 20.
+        const QVector<double> tiles = tileDifferences(frame, references[std::size_t(best)]);
+        for (int t = 0; t < tiles.size(); ++t) {
+            QVERIFY2(tiles[t] < 6.0, qPrintable(QStringLiteral("frame %1, picture %2, tile %3: %4")
+                                                    .arg(frames)
+                                                    .arg(best)
+                                                    .arg(t)
+                                                    .arg(tiles[t])));
+        }
+        seen << best;
+        ++frames;
+    }
+    QVERIFY(frames >= 10);
+    // The pictures took turns in the file as they were handed over.
+    QVERIFY2(seen.size() >= 2, qPrintable(QString::number(seen.size())));
 }
 
 void TestThreadVideo::recordsAPlayableFile()
