@@ -6,7 +6,8 @@ bash "$root/tools/install-deps.sh"
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELTORA_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# The program alone: the benchmarks are built with the other builds.
+cmake --build "$build" --parallel "$(nproc)" --target zeltora
 
 # A first start always has a camera to open: without a video device, the
 # virtual Q71 is offered.
