@@ -144,16 +144,17 @@ void TestPlottingScale::valueShowsAboveTheBarAtEveryZoom_data()
     QTest::addColumn<double>("zoom");
     QTest::addColumn<int>("fontSize");
     // The label font at its default size, the bar at its default place; the
-    // fitted zooms are those of the live window at 1920 x 1080 and 1366 x 768.
-    QTest::newRow("4K fitted at 1920 x 1080") << QSize(3840, 2160) << 1508.0 / 3840 << 22;
-    QTest::newRow("4K fitted at 1366 x 768") << QSize(3840, 2160) << 954.0 / 3840 << 22;
+    // fitted zooms are those of the maximised live window at 1920 x 1080
+    // (picture area 1166 x 655) and 1366 x 768 (738 x 470).
+    QTest::newRow("4K fitted at 1920 x 1080") << QSize(3840, 2160) << 1166.0 / 3840 << 22;
+    QTest::newRow("4K fitted at 1366 x 768") << QSize(3840, 2160) << 738.0 / 3840 << 22;
     QTest::newRow("4K at 20 %") << QSize(3840, 2160) << 0.2 << 22;
     QTest::newRow("4K at 50 %") << QSize(3840, 2160) << 0.5 << 22;
-    QTest::newRow("4000 x 3000 fitted at 1920 x 1080") << QSize(4000, 3000) << 848.0 / 3000 << 22;
+    QTest::newRow("4000 x 3000 fitted at 1920 x 1080") << QSize(4000, 3000) << 655.0 / 3000 << 22;
     QTest::newRow("1080p at 70 %") << QSize(1920, 1080) << 0.7 << 22;
     QTest::newRow("1080p at 100 %") << QSize(1920, 1080) << 1.0 << 22;
     QTest::newRow("1080p at 200 %") << QSize(1920, 1080) << 2.0 << 22;
-    QTest::newRow("smallest label font, 4K fitted") << QSize(3840, 2160) << 1508.0 / 3840 << 11;
+    QTest::newRow("smallest label font, 4K fitted") << QSize(3840, 2160) << 1166.0 / 3840 << 11;
 }
 
 // Painted as the overlay paints it; the texts are found by their ink, in a
