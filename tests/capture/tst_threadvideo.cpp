@@ -20,6 +20,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -93,6 +94,39 @@ void startLikeACamera(ThreadVideo& recorder, const cv::Mat& rgb)
     QVERIFY(recorder.m_nState.compare_exchange_strong(armed, 1));
     recorder.start(QThread::InheritPriority);
 }
+
+// A camera at 25 frames per second on a thread of its own: give(n) hands
+// frame n over, the first one starts the loop; until stop().
+class FeedingCamera
+{
+public:
+    FeedingCamera(ThreadVideo& recorder, std::function<void(std::size_t)> give)
+        : m_thread([this, &recorder, give = std::move(give)] {
+            for (std::size_t n = 0; m_bFeeding.load(); ++n) {
+                give(n);
+                int armed = -1;
+                if (recorder.m_nState.compare_exchange_strong(armed, 1))
+                    recorder.start(QThread::InheritPriority);
+                ++m_nGiven;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        })
+    {
+    }
+    ~FeedingCamera() { stop(); }
+    void stop()
+    {
+        m_bFeeding.store(false);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int given() const { return m_nGiven.load(); }
+
+private:
+    std::atomic<bool> m_bFeeding{true};
+    std::atomic<int> m_nGiven{0};
+    std::thread m_thread;
+};
 
 // Scripted free space: the values in turn, the last one repeated; stamps each
 // question on its own clock. Asked on the recording thread.
@@ -428,28 +462,18 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     const QString path = m_data->file(QStringLiteral("handed"));
     QVERIFY(recorder.startRecord(path));
     recorder.reserveFrames(size);
-    std::atomic<bool> feeding{true};
-    std::atomic<int> given{0};
-    std::thread feeder([&] {
-        for (std::size_t i = 0; feeding.load(); ++i) {
-            if (image)
-                recorder.setFrameImage(pictures[i % 3]);
-            else
-                recorder.setFrameMat(rgb[i % 3]);
-            int armed = -1;
-            if (recorder.m_nState.compare_exchange_strong(armed, 1))
-                recorder.start(QThread::InheritPriority);
-            ++given;
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
+    FeedingCamera camera(recorder, [&](std::size_t n) {
+        if (image)
+            recorder.setFrameImage(pictures[n % 3]);
+        else
+            recorder.setFrameMat(rgb[n % 3]);
     });
     // Ten frames written, however slow the machine.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10, 60000);
     recorder.m_nState.store(0);
     QVERIFY(recorder.wait(10000));
-    feeding.store(false);
-    feeder.join();
-    QVERIFY(given.load() > 3);
+    camera.stop();
+    QVERIFY(camera.given() > 3);
 
     cv::VideoCapture capture((path + QStringLiteral(".mp4")).toUtf8().toStdString(), cv::CAP_FFMPEG);
     QVERIFY(capture.isOpened());
@@ -500,13 +524,7 @@ void TestThreadVideo::recordsAPlayableFile()
     startLikeACamera(recorder, rgb);
 
     // A camera at 25 frames per second feeds it meanwhile.
-    std::atomic<bool> feeding{true};
-    std::thread feeder([&] {
-        while (feeding.load()) {
-            recorder.setFrameMat(rgb);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-    });
+    FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
     // Once for the start, once for the segment, then one per frame.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 20, 60000);
     recorder.m_nState.store(0);
@@ -514,8 +532,7 @@ void TestThreadVideo::recordsAPlayableFile()
     ending.start();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 10000);
     const qint64 endedAfter = ending.elapsed();
-    feeding.store(false);
-    feeder.join();
+    camera.stop();
     QVERIFY(recorder.wait(3000));
     // The file is finished first, then the recorder pauses 300 ms and ends.
     QVERIFY2(endedAfter >= 300, qPrintable(QString::number(endedAfter)));
