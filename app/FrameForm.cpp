@@ -123,10 +123,17 @@ void FrameForm::paintEvent(QPaintEvent*)
 
 void FrameForm::setEditImageSLOT(QString path)
 {
-    m_bEditLoaded = m_imgEdit.load(path);
+    QString why;
+    m_imgEdit = path.isEmpty() ? QImage() : readPictureFile(path, QSize(), &why);
+    m_bEditLoaded = !m_imgEdit.isNull();
     m_imgEditScaled = QImage();
-    if (!m_bEditLoaded)
+    if (!m_bEditLoaded) {
+        // Opened by the operator (a history tile, the open strip, a save that
+        // reloads): they learn why nothing shows.
+        if (!path.isEmpty())
+            showReadFailedBox(this, path, why);
         return;
+    }
 
     m_listZoom.clear();
     for (int i = 1; i <= 10; ++i)

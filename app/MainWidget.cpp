@@ -576,7 +576,7 @@ void MainWidget::saveDataSLOT()
     m_pSettings->setValue(QStringLiteral("splitterCenter"), ui->splitterCenter->saveState());
     m_pSettings->sync();
     if (m_pSettings->status() != QSettings::NoError)
-        qWarning() << "[Layout] cannot write" << m_pSettings->fileName();
+        qWarning() << "[Layout] cannot write" << kLayoutFile << m_pSettings->writeError();
 }
 
 void MainWidget::btnWidgetBtnColorChange(QWidget* chosen)

@@ -13,7 +13,7 @@ class ItemLayer;
 class QGraphicsView;
 class QImage;
 class QLabel;
-class QSettings;
+class SettingsFile;
 class QTimer;
 class SnapHistory;
 class Ui_MianWidget;
@@ -151,6 +151,6 @@ private:
     bool m_bSizeLeftPane = false;
     QWidget* m_pCurTab = nullptr;
     bool m_bZoomConnected = false;
-    QSettings* m_pSettings = nullptr;
+    SettingsFile* m_pSettings = nullptr;
     QTimer* m_pSecondTimer = nullptr;
 };

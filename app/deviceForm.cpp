@@ -3,6 +3,7 @@
 
 #include "AppFolder.h"
 #include "Globals.h"
+#include "ImageFiles.h"
 #include "LensForm.h"
 #include "MessagePassing.h"
 #include "NetCamera.h"
@@ -47,7 +48,7 @@ deviceForm::deviceForm(QWidget* parent)
     changeLanguageSLOT(MessagePassing::instance()->language());
 
     ui->labImg->setText(QString());
-    m_pixInfo.load(appFolder() + QStringLiteral("/help/companyInfo.png"));
+    m_pixInfo = QPixmap::fromImage(readPictureFile(appFolder() + QStringLiteral("/help/companyInfo.png")));
 }
 
 deviceForm::~deviceForm()
@@ -127,7 +128,7 @@ void deviceForm::btnOpenClick()
     settings.setValue(QLatin1String(kLastCameraKey), text);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        qWarning() << "[Camera] cannot write" << settings.fileName();
+        qWarning() << "[Camera] cannot write" << kSettingsFile << settings.writeError();
 
     const QVariant entry = ui->comboBox->currentData();
     if (!entry.isValid())

@@ -1,5 +1,6 @@
 #include "ThreaSaveImgNet.h"
 
+#include "ImageFiles.h"
 #include "MessagePassing.h"
 
 #include <QCoreApplication>
@@ -35,15 +36,15 @@ void ThreaSaveImgNet::run()
 {
     // The SDK wrote the file at the path itself or with a format's suffix.
     QString file;
-    for (const char* format : {"jpg", "bmp", "png", "tiff"}) {
-        for (const QString& candidate : {m_strPath, m_strPath + QLatin1Char('.') + QLatin1String(format)}) {
-            if (QFileInfo(candidate).isFile() && m_image.load(candidate, format)) {
-                file = candidate;
-                break;
-            }
-        }
-        if (!file.isEmpty())
+    for (const QString& candidate : {m_strPath, m_strPath + QStringLiteral(".jpg"), m_strPath + QStringLiteral(".bmp"),
+                                     m_strPath + QStringLiteral(".png"), m_strPath + QStringLiteral(".tiff")}) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        m_image = readPictureFile(candidate);
+        if (!m_image.isNull()) {
+            file = candidate;
             break;
+        }
     }
     if (file.isEmpty())
         return;

@@ -135,8 +135,7 @@ void ArgsDialog::saveNames()
     settings.setValue(QStringLiteral("List"), names);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        showSaveFailedBox(nullptr, QFileInfo(QString::fromLatin1(kListFile)).absoluteFilePath(),
-                          QStringLiteral("write failed"));
+        showSaveFailedBox(nullptr, QFileInfo(QString::fromLatin1(kListFile)).absoluteFilePath(), settings.writeError());
 }
 
 void ArgsDialog::updateButtons()

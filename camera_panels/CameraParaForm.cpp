@@ -581,12 +581,8 @@ void CameraParaForm::argsNewSLOT(QString name)
     settings.setValue(setKey(16), ui->rbtnRmPurpleOpen->isChecked());
     settings.setValue(setKey(15), mode);
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        // The settings store gives no reason; the file system's own, when it has one.
-        QFile probe(path);
-        const QString reason = probe.open(QIODevice::Append) ? QStringLiteral("write failed") : probe.errorString();
-        showSaveFailedBox(nullptr, QFileInfo(path).absoluteFilePath(), reason);
-    }
+    if (settings.status() != QSettings::NoError)
+        showSaveFailedBox(nullptr, QFileInfo(path).absoluteFilePath(), settings.writeError());
 }
 
 void CameraParaForm::argsDelSLOT(QString name)

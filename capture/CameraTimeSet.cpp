@@ -139,7 +139,7 @@ void CameraTimeSet::spinBoxValueChanged(int)
     settings.setValue(QStringLiteral("Delay"), ui->spinBoxDelay->value());
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        qWarning() << "[Settings] cannot write the counts to" << fileName();
+        qWarning() << "[Settings] cannot write the counts to" << fileName() << settings.writeError();
 }
 
 void CameraTimeSet::comboBoxIntervalIndexChanged(int index)

@@ -1,6 +1,7 @@
 #include "HistoryPictureLoader.h"
 
-#include <QImageReader>
+#include "ImageFiles.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -49,13 +50,7 @@ void HistoryPictureLoader::markRemoved(QLabel* label)
 
 QImage HistoryPictureLoader::loadScaled(const QString& picturePath, int width)
 {
-    QImageReader reader(picturePath);
-    const QSize size = reader.size();
-    if (width > 0 && size.width() > 0 && size.height() > 0) {
-        const int height = qMax(1, qRound(double(size.height()) * width / size.width()));
-        reader.setScaledSize(QSize(width, height));
-    }
-    return reader.read();
+    return readPictureFile(picturePath, QSize(qMax(width, 0), 0));
 }
 
 void HistoryPictureLoader::loop()

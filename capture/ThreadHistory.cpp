@@ -1,5 +1,7 @@
 #include "ThreadHistory.h"
 
+#include "ImageFiles.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -61,10 +63,7 @@ void ThreadHistory::stop()
 
 QImage ThreadHistory::loadScaled(const QString& thumbPath, int width)
 {
-    QImage image(thumbPath);
-    if (image.isNull() || width <= 0)
-        return image;
-    return image.scaledToWidth(width, Qt::FastTransformation);
+    return readPictureFile(thumbPath, QSize(qMax(width, 0), 0));
 }
 
 bool ThreadHistory::isRemoved(int job) const

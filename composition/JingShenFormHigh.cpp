@@ -560,7 +560,7 @@ void JingShenFormHigh::sliderValueChanged(int value)
     settings.setValue(gain, value);
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        qWarning() << "[Fusion] cannot write" << settings.fileName();
+        qWarning() << "[Fusion] cannot write" << settingsFile() << settings.writeError();
     const float factor = float(value) / float(kGainMax) + 1.0f;
     if (gain == QLatin1String("Saturation"))
         m_thread.setSaturation(factor);

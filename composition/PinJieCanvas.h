@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageFiles.h"
 #include "ThreadPinJie.h"
 
 #include <QVector>
@@ -12,7 +13,8 @@
 // whose three channels are 0 is empty.
 namespace pinjie {
 
-constexpr int kMaxCanvasSide = 21000;
+// The largest picture the program makes; pictures read from disk are held to it.
+constexpr int kMaxCanvasSide = kMaxPictureSide;
 constexpr int kGrowthStep = 300;
 
 // 5000 for the precise algorithm, 2500 for the fast one.

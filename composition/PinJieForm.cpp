@@ -957,10 +957,7 @@ void PinJieForm::btnResetFunc()
             built->update = PinJieCanvasItem::prepareAll(built->canvas);
             if (needTips) {
                 for (int key = 0; key < 3; ++key) {
-                    const QImage tip(folder + QLatin1String(kTipFiles[key]));
-                    built->tips[key] = tip.isNull() ? QImage()
-                                                    : tip.scaled(frame.size(), Qt::IgnoreAspectRatio,
-                                                                 Qt::SmoothTransformation);
+                    built->tips[key] = readPictureFile(folder + QLatin1String(kTipFiles[key]), frame.size());
                 }
             }
         },

@@ -30,3 +30,10 @@ void showSaveFailedBox(QWidget* parent, const QString& path, const QString& reas
                                       QStringLiteral("保存失敗：%1\n%2"))
                              .arg(QDir::toNativeSeparators(path), reason));
 }
+
+void showReadFailedBox(QWidget* parent, const QString& path, const QString& reason)
+{
+    showErrorBox(parent, languageText(QStringLiteral("无法读取图片：%1\n%2"), QStringLiteral("Cannot read the picture %1\n%2"),
+                                      QStringLiteral("無法讀取圖片：%1\n%2"))
+                             .arg(QDir::toNativeSeparators(path), reason));
+}

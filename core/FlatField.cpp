@@ -1,5 +1,7 @@
 #include "FlatField.h"
 
+#include "ImageFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -149,6 +151,18 @@ bool writeGainPicture(const cv::Mat& bytes, const QString& path, QString* reason
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+cv::Mat readGainPicture(const QString& path)
+{
+    // Not cv::imread: its own limit (2^30 pixels) is far beyond ours, and it
+    // would wait on a FIFO. An 8-bit BMP comes as a grey palette: exact bytes.
+    const QImage picture = readPictureFile(path).convertToFormat(QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return cv::Mat();
+    return cv::Mat(picture.height(), picture.width(), CV_8UC1, const_cast<uchar*>(picture.constBits()),
+                   size_t(picture.bytesPerLine()))
+        .clone();
 }
 
 bool applyGain(QImage& image, const cv::Mat& gain)

@@ -29,6 +29,11 @@ cv::Mat gainBytes(const cv::Mat& rgb);
 // False with the system's or the encoder's reason when nothing usable was written.
 bool writeGainPicture(const cv::Mat& bytes, const QString& path, QString* reason);
 
+// The grey bytes (CV_8UC1) of a gain picture as writeGainPicture writes it,
+// read through the checked picture reader; empty (and logged by the reader)
+// when the file is refused or unreadable.
+cv::Mat readGainPicture(const QString& path);
+
 // Each channel value v of a pixel with gain g becomes min(255, v + v * g),
 // truncated. Leaves pictures of another size (or without a map) unchanged.
 // Returns whether it applied the map.

@@ -1,13 +1,83 @@
 #include "ImageFiles.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
+
+bool failWith(QString* reason, const QString& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+// The size to decode a picture of size at, for readPictureFile's shownSize.
+QSize decodeSize(QSize size, QSize shown)
+{
+    if (shown.width() > 0 && shown.height() > 0)
+        return shown;
+    if (shown.width() > 0)
+        return QSize(shown.width(), qMax(1, qRound(double(size.height()) * shown.width() / size.width())));
+    if (shown.height() > 0)
+        return QSize(qMax(1, qRound(double(size.width()) * shown.height() / size.height())), shown.height());
+    return QSize();
+}
+
+QImage readChecked(const QString& path, QSize shownSize, QString* reason)
+{
+    QFile file(path);
+    if (!openRegularFile(file, reason))
+        return QImage();
+    if (file.size() == 0) {
+        failWith(reason, QStringLiteral("empty file"));
+        return QImage();
+    }
+    QImageReader reader(&file);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        failWith(reason, reader.error() != QImageReader::UnknownError
+                             ? reader.errorString()
+                             : QStringLiteral("no picture size in the file's header"));
+        return QImage();
+    }
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+        failWith(reason, QStringLiteral("the picture claims %1 x %2 pixels, more than %3 on a side")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(kMaxPictureSide));
+        return QImage();
+    }
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        failWith(reason, QStringLiteral("the picture claims %1 x %2 pixels, more than the %3 pixels a picture may have")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(kMaxPicturePixels));
+        return QImage();
+    }
+    const QSize scaled = decodeSize(size, shownSize);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    QImage image = reader.read();
+    if (image.isNull())
+        failWith(reason, reader.errorString());
+    return image;
+}
 
 // Names handed out and not yet written, as absolute file names with suffix.
 QMutex g_reservedMutex;
@@ -28,6 +98,73 @@ bool isTaken(const QString& candidate, const QString& suffix)
 
 } // namespace
 
+bool openRegularFile(QFile& file, QString* reason)
+{
+#ifdef Q_OS_UNIX
+    // Without O_NONBLOCK, opening a FIFO for reading waits for a writer. The
+    // type is taken from the opened file itself, so nothing can be swapped in
+    // between the check and the read.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(reason, qt_error_string(errno));
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failWith(reason, qt_error_string(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failWith(reason, S_ISDIR(info.st_mode) ? QStringLiteral("a folder, not a file")
+                                                      : QStringLiteral("not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failWith(reason, file.errorString());
+    }
+    return true;
+#else
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        return failWith(reason, info.isDir() ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file"));
+    if (!file.open(QIODevice::ReadOnly))
+        return failWith(reason, file.errorString());
+    return true;
+#endif
+}
+
+QImage readPictureFile(const QString& path, QSize shownSize, QString* reason)
+{
+    QString why;
+    QImage image = readChecked(path, shownSize, &why);
+    if (image.isNull()) {
+        // A missing file is the caller's to report: many are optional.
+        if (QFileInfo::exists(path))
+            qWarning().noquote() << "[Picture]" << path << "not read:" << why;
+        if (reason)
+            *reason = why;
+    }
+    return image;
+}
+
+QString writeFailureReason(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!info.exists() && folder.exists() && !folder.isDir())
+        return qt_error_string(ENOTDIR);
+#ifdef Q_OS_UNIX
+    const QString target = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+    if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        return qt_error_string(errno);
+#endif
+    const QStorageInfo storage(info.absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() == 0)
+        return qt_error_string(ENOSPC);
+    return QString();
+}
+
 bool saveImageFile(const QImage& image, const QString& path, const QByteArray& format, int quality, QString* errorText)
 {
     auto fail = [&](const QString& why) {
@@ -38,13 +175,19 @@ bool saveImageFile(const QImage& image, const QString& path, const QByteArray& f
     if (image.isNull())
         return fail(QStringLiteral("empty picture"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) {
+        // "Existing file ... is not writable" says what, not why.
+        const QString why = writeFailureReason(path);
+        return fail(why.isEmpty() ? file.errorString() : why);
+    }
     QImageWriter writer(&file, format.toLower());
     writer.setQuality(quality);
     if (!writer.write(image)) {
+        // The writer says "Unknown error" when the device refused; the file
+        // knows why (a full disk, a quota).
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
         file.cancelWriting();
-        return fail(writer.errorString());
+        return fail(why);
     }
     if (!file.commit())
         return fail(file.errorString());

@@ -2,7 +2,40 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+class QFile;
+
+// No picture the program makes is larger on a side than the stitching canvas
+// may grow; a file that claims more is not one of ours, nor a camera's.
+constexpr int kMaxPictureSide = 21000;
+// The most pixels a picture file may have to be decoded: four of the largest
+// snapshot (7680 x 4320, 33 Mpx), rounded to 2^27 (134 Mpx, about 11585 x
+// 11585). Decoded at 32 bits that is 512 MB, which an ordinary PC holds beside
+// the program, and the view keeps a scaled copy too. A full 21000 x 21000
+// canvas (441 Mpx, 1.7 GB decoded) is beyond it: stitched results larger than
+// that are saved, but not opened again.
+constexpr qint64 kMaxPicturePixels = qint64(1) << 27;
+
+// Opens file (named, not open) for reading only when its name leads to a
+// regular file: a FIFO, device or folder is refused at once, never waited on.
+// On failure returns false with the system's reason in reason.
+bool openRegularFile(QFile& file, QString* reason = nullptr);
+
+// Every picture the program reads from disk goes through here. The file must
+// be a regular file whose header names a size within kMaxPictureSide on each
+// side and kMaxPicturePixels in all; only then is it decoded. shownSize
+// decodes straight to the size it is shown at: (w, h) exactly, (w, 0) or
+// (0, h) keeping the aspect; an invalid size decodes the whole picture.
+// A null image when refused or unreadable, with the reason; every refusal but
+// that of a missing file is logged with the file and the reason.
+QImage readPictureFile(const QString& path, QSize shownSize = QSize(), QString* reason = nullptr);
+
+// Why path can't be written now, in the system's words: a read-only file or
+// disk, a folder without write permission, a missing folder, a full disk.
+// Empty when the system sees nothing in the way.
+QString writeFailureReason(const QString& path);
 
 // Writes a picture so that an existing file at path is replaced only once the
 // new one is completely written. format is the file suffix ("jpg", "png",

@@ -2,6 +2,7 @@
 #include "SettingsFile.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,17 @@ bool entryNumber(const QString& key, int* number)
         return false;
     *number = key.toInt();
     return true;
+}
+
+// Whether an entry still names a picture. While its folder can't be reached
+// (a drive unplugged, a share away, the folder replaced by a file) nobody can
+// tell: the entry stays. Only a folder that is there without the file drops it.
+bool entryHolds(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return true;
+    return file.isFile();
 }
 
 } // namespace
@@ -71,7 +83,7 @@ void ImageHistory::compact()
         if (v.type() != QVariant::String)
             continue;
         const QString p = v.toString();
-        if (p.isEmpty() || !QFileInfo(p).isFile())
+        if (p.isEmpty() || !entryHolds(p))
             continue;
         kept.append({n, p});
         if (kept.size() >= kMaxEntries)
@@ -94,7 +106,19 @@ void ImageHistory::compact()
         m_listHistory.append(it->second);
     }
     s.setValue(QLatin1String(kTotalKey), m_nHistoryCount);
-    s.sync();
+    syncLocked();
+}
+
+void ImageHistory::syncLocked()
+{
+    m_pHistorySettings->sync();
+    const QString why = m_pHistorySettings->writeError();
+    // Said once: every later entry of the session fails the same way.
+    if (why.isEmpty() || m_bWriteFailureLogged)
+        return;
+    m_bWriteFailureLogged = true;
+    qWarning().noquote() << "[History]" << m_strFolder + QStringLiteral("/ImageHistory.ini")
+                         << "cannot be written:" << why << "- this session's pictures are listed only until the program ends";
 }
 
 int ImageHistory::addLocked(const QString& path)
@@ -105,7 +129,7 @@ int ImageHistory::addLocked(const QString& path)
     m_pHistorySettings->setValue(QString::number(n), path);
     ++m_nHistoryCount;
     m_pHistorySettings->setValue(QLatin1String(kTotalKey), m_nHistoryCount);
-    m_pHistorySettings->sync();
+    syncLocked();
     m_listHistory.append(path);
     return n;
 }
@@ -145,7 +169,7 @@ bool ImageHistory::remove(int index, const QString& path)
     const QString key = QString::number(index);
     const bool had = m_pHistorySettings->contains(key);
     m_pHistorySettings->remove(key);
-    m_pHistorySettings->sync();
+    syncLocked();
     m_listHistory.removeOne(path);
     return had;
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QSettings;
+class SettingsFile;
 
 // The list of saved pictures in "ImageHistory.ini" (newest last) with one
 // thumbnail per entry in ".scaleImage/<number>.jpg". Every operation runs whole
@@ -21,8 +21,9 @@ public:
     explicit ImageHistory(const QString& folder = QStringLiteral("."));
     ~ImageHistory();
 
-    // Keeps the newest entries whose files still exist, renumbers them from 0
-    // and moves their thumbnails along. Run once before anything else.
+    // Keeps the newest entries whose files still exist or whose folders can't
+    // be reached now, renumbers them from 0 and moves their thumbnails along.
+    // Run once before anything else.
     void compact();
 
     // Appends path unless it is already listed; returns the new entry's number or -1.
@@ -42,9 +43,12 @@ public:
 
 private:
     int addLocked(const QString& path);
+    // Writes the file; the first failure of the run is logged with its reason.
+    void syncLocked();
 
     QString m_strFolder;
-    std::unique_ptr<QSettings> m_pHistorySettings;
+    bool m_bWriteFailureLogged = false;
+    std::unique_ptr<SettingsFile> m_pHistorySettings;
     int m_nHistoryCount = 0;
     QStringList m_listHistory;
     mutable QMutex m_mutex;

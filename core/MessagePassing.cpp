@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QSet>
 #include <QTimer>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <mutex>
 
 namespace {
 constexpr int kGunQuietMs = 500;
@@ -49,13 +51,7 @@ void MessagePassing::loadYinYing()
     const QString file = appFolder() + QStringLiteral("/pinjie/YinYingData.bmp");
     if (!QFileInfo::exists(file))
         return;
-    cv::Mat grey;
-    try {
-        grey = cv::imread(file.toUtf8().toStdString(), cv::IMREAD_GRAYSCALE);
-    } catch (const cv::Exception& e) {
-        qWarning() << "[Hub] cannot read" << file << e.what();
-        return;
-    }
+    const cv::Mat grey = FlatField::readGainPicture(file);
     const cv::Mat gain = FlatField::gainFromGrey(grey);
     QMutexLocker lock(&m_mutexYinYing);
     m_matYinYing = gain;
@@ -161,8 +157,23 @@ QString MessagePassing::exportFolder(QSettings* settings, const QString& key, co
     // With its parents: an Export folder deleted while the program runs must
     // not make every later save fail.
     QDir().mkpath(defaultFolder);
-    settings->setValue(key, defaultFolder);
-    settings->sync();
+    if (stored.isEmpty()) {
+        settings->setValue(key, defaultFolder);
+        settings->sync();
+    } else {
+        // A folder on a drive that is away now comes back with the drive: the
+        // session uses the default, the file keeps the operator's choice until
+        // another is made.
+        static std::mutex loggedMutex;
+        static QSet<QString> logged;
+        std::lock_guard<std::mutex> lock(loggedMutex);
+        const QString id = settings->fileName() + QLatin1Char('\n') + key + QLatin1Char('\n') + stored;
+        if (!logged.contains(id)) {
+            logged.insert(id);
+            qWarning().noquote() << "[Hub] folder" << stored << "of" << key << "in" << settings->fileName()
+                                 << "is not there; using" << defaultFolder << "for now";
+        }
+    }
     return defaultFolder;
 }
 
@@ -289,8 +300,8 @@ bool MessagePassing::postProcessSnapshot(QString& path, int type, const QString&
         return false;
 
     // Exactly the file the producer wrote, never an older one of the same name.
-    QImage image;
-    if (!QFileInfo(writtenFile).isFile() || !image.load(writtenFile) || image.isNull())
+    QImage image = readPictureFile(writtenFile);
+    if (image.isNull())
         return false;
     if (type != 5)
         QFile::remove(writtenFile);

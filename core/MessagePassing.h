@@ -57,8 +57,10 @@ public:
     QString spinBoxStyle() const;
     QString sliderStyle() const;
 
-    // Export folders kept in the calling panel's own settings; a missing or
-    // empty setting is repaired with the default folder and written back.
+    // Export folders kept in the calling panel's own settings. An empty or
+    // missing key gets the default folder, written back; a stored folder that
+    // is not there gives the default for now but stays in the file (logged
+    // once), so a drive plugged in again finds it.
     QString imgPath(QSettings* settings) const;
     QString videoPath(QSettings* settings) const;
     QString xlsPath(QSettings* settings) const;

@@ -1,9 +1,12 @@
 #include "SettingsFile.h"
 
+#include "ImageFiles.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
 #include <QMutex>
@@ -15,6 +18,7 @@
 #include <QVector>
 
 #include <algorithm>
+
 
 // The INI text read and written here is the one QSettings::IniFormat uses
 // (sections, %-escaped keys, quoted and backslash-escaped values, comma lists,
@@ -35,15 +39,20 @@ QMutex g_keptMutex;
 QHash<QString, QVector<KeptLine>> g_keptLines; // by file name
 QSet<QString> g_logged;                         // "file\nkey" already logged
 
+// True the first time id is reported in this run.
+bool firstReport(const QString& id)
+{
+    QMutexLocker lock(&g_keptMutex);
+    if (g_logged.contains(id))
+        return false;
+    g_logged.insert(id);
+    return true;
+}
+
 void logOnce(const QString& file, const QString& key, const char* why)
 {
-    {
-        QMutexLocker lock(&g_keptMutex);
-        const QString id = file + QLatin1Char('\n') + key;
-        if (g_logged.contains(id))
-            return;
-        g_logged.insert(id);
-    }
+    if (!firstReport(file + QLatin1Char('\n') + key))
+        return;
     qWarning().noquote() << "[Settings]" << file << "key" << (key.isEmpty() ? QStringLiteral("(none)") : key) << why
                          << "- treated as missing and kept as it is";
 }
@@ -845,9 +854,45 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
 
 } // namespace settingsfile
 
-SettingsFile::SettingsFile(const QString& fileName, QObject* parent)
-    : QSettings(fileName, registeredFormat(), parent)
+namespace {
+
+// The name QSettings may open: none for anything but a regular file (or a file
+// yet to be made).
+QString usableFileName(const QString& fileName)
 {
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isFile())
+        return fileName;
+    if (firstReport(info.absoluteFilePath()))
+        qWarning().noquote() << "[Settings]" << fileName << (info.isDir() ? "is a folder" : "is not a regular file")
+                             << "- neither read nor written";
+    return QString();
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const QString& fileName, QObject* parent)
+    : QSettings(usableFileName(fileName), registeredFormat(), parent)
+    , m_strFileName(fileName)
+{
+}
+
+QString SettingsFile::writeError() const
+{
+    switch (status()) {
+    case NoError:
+        return QString();
+    case FormatError:
+        return QStringLiteral("The file is not in the settings format.");
+    case AccessError:
+        break;
+    }
+    const QFileInfo info(m_strFileName);
+    if (info.exists() && !info.isFile())
+        return info.isDir() ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file");
+    // QSettings keeps only "access error"; ask the system the same question it did.
+    const QString why = writeFailureReason(m_strFileName);
+    return why.isEmpty() ? QStringLiteral("The file cannot be written.") : why;
 }
 
 QSettings::Format SettingsFile::format()

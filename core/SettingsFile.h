@@ -19,6 +19,10 @@ class QSplitter;
 // value() gives the default, the file and key are logged once, and the line is
 // written back unchanged whenever the file is saved. Every good key still loads.
 // Values stay outside input: range-check what you read.
+//
+// A name that leads to something other than a regular file (a FIFO, a device,
+// a folder) is neither read nor written: reading a FIFO would wait for a writer
+// for ever. The settings then live in memory only; it is logged once per file.
 class SettingsFile : public QSettings
 {
 public:
@@ -26,6 +30,14 @@ public:
 
     // The format behind SettingsFile, for code that must build a QSettings itself.
     static QSettings::Format format();
+
+    // Why the last sync() left the file unwritten, in the system's words where
+    // it can tell (a read-only file or disk, a missing folder, a full disk);
+    // empty when status() is NoError.
+    QString writeError() const;
+
+private:
+    QString m_strFileName;
 };
 
 // Restores a splitter state read from a settings file only when it is well

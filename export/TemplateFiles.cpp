@@ -23,24 +23,12 @@ namespace {
 
 const QString kListStem = QStringLiteral("List");
 
-QString settingsError(const QSettings& settings)
-{
-    switch (settings.status()) {
-    case QSettings::NoError:
-        return QString();
-    case QSettings::AccessError:
-        return QStringLiteral("The file cannot be written.");
-    default:
-        return QStringLiteral("The file is not in the settings format.");
-    }
-}
-
 bool writeKey(const QString& listFile, const QString& key, const QVariant& value, QString* reason)
 {
     SettingsFile settings(listFile);
     settings.setValue(key, value);
     settings.sync();
-    const QString why = settingsError(settings);
+    const QString why = settings.writeError();
     if (why.isEmpty())
         return true;
     qWarning() << "[Export] cannot write" << key << "to" << listFile << why;

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPixmap>
 #include <QTimer>
 
@@ -24,23 +23,16 @@ const QStringList kEnglishTexts{QStringLiteral("Tilte:"),    QStringLiteral("Sub
                                 QStringLiteral("Product:"),  QStringLiteral("Operator:"), QStringLiteral("Date:"),
                                 QStringLiteral("Summarize:")};
 constexpr int kLogoHeight = 50;
-// Larger pictures are not taken as a 50-pixel logo.
-constexpr int kMaxLogoSide = 10000;
 
 QString textKey(int k)
 {
     return QString(QChar(k));
 }
 
-// The picture file at height 50, aspect kept; null when it can't be read as a logo.
-QPixmap logoPicture(const QString& file)
+// The picture file at height 50, aspect kept; null with the reason when it can't be read.
+QPixmap logoPicture(const QString& file, QString* reason = nullptr)
 {
-    QImageReader reader(file);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxLogoSide || size.height() > kMaxLogoSide || size.height() <= 0)
-        return QPixmap();
-    reader.setScaledSize(QSize(qMax(1, size.width() * kLogoHeight / size.height()), kLogoHeight));
-    return QPixmap::fromImage(reader.read());
+    return QPixmap::fromImage(readPictureFile(file, QSize(0, kLogoHeight), reason));
 }
 
 } // namespace
@@ -150,10 +142,9 @@ void WordEditDialog::btnLogoClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString chosen = dialog.selectedFiles().first();
-    if (logoPicture(chosen).isNull()) {
-        showErrorBox(this, textFor({QStringLiteral("无法读取图片：%1"), QStringLiteral("Cannot read the picture %1"),
-                                    QStringLiteral("無法讀取圖片：%1")})
-                               .arg(QDir::toNativeSeparators(chosen)));
+    QString why;
+    if (logoPicture(chosen, &why).isNull()) {
+        showReadFailedBox(this, chosen, why);
         return;
     }
     const QString suffix = QFileInfo(chosen).suffix();
@@ -196,7 +187,7 @@ void WordEditDialog::btnSaveDelay()
     file.sync();
     if (file.status() != QSettings::NoError) {
         qWarning() << "[Export] report template not saved:" << path;
-        showSaveFailedBox(this, path, QStringLiteral("The file cannot be written."));
+        showSaveFailedBox(this, path, file.writeError());
         return;
     }
     showMessage(QStringLiteral("Success"), textFor({QStringLiteral("保存成功！"), QStringLiteral("Successfully saved！"),

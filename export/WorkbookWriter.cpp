@@ -1,5 +1,7 @@
 #include "WorkbookWriter.h"
 
+#include "ImageFiles.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
@@ -146,7 +148,7 @@ bool readPictureHeader(const uchar* data, qint64 size, PictureHeader& out)
 bool readPictureHeader(const QString& file, PictureHeader& out)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!openRegularFile(f))
         return false;
     const qint64 size = f.size();
     if (uchar* mapped = f.map(0, size)) {

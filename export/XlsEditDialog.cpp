@@ -298,9 +298,7 @@ void XlsEditDialog::btnSaveDelay()
     file.sync();
     if (file.status() != QSettings::NoError) {
         qWarning() << "[Export] workbook template not saved:" << path;
-        showSaveFailedBox(this, path,
-                          file.status() == QSettings::AccessError ? QStringLiteral("The file cannot be written.")
-                                                                  : QStringLiteral("The file is not in the settings format."));
+        showSaveFailedBox(this, path, file.writeError());
         return;
     }
     showMessage(QStringLiteral("Success"), textFor({QStringLiteral("保存成功！"), QStringLiteral("Successfully saved！"),

@@ -33,13 +33,13 @@ bool readNumber(const QSettings& ini, const QString& key, float& out)
     return true;
 }
 
-bool syncOk(QSettings& ini)
+bool syncOk(SettingsFile& ini)
 {
     // QSettings replaces the file through a QSaveFile (atomic sync is on by
     // default), so a failed write leaves the previous file as it was.
     ini.sync();
     if (ini.status() != QSettings::NoError) {
-        qWarning() << "[Scale] cannot write" << ini.fileName();
+        qWarning() << "[Scale] cannot write" << g_strScaleIniName << ini.writeError();
         return false;
     }
     return true;

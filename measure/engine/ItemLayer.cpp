@@ -193,7 +193,7 @@ void ItemLayer::InitMeasureSys()
         create.endGroup();
         create.sync();
         if (create.status() != QSettings::NoError)
-            qWarning() << "[Overlay] cannot write" << path;
+            qWarning() << "[Overlay] cannot write" << path << create.writeError();
     }
     // Out-of-range values are refused by the setters themselves.
     const SettingsFile settings(path);
@@ -697,7 +697,7 @@ void ItemLayer::saveECLP2PData()
     // QSettings writes through a temporary file: a failed write leaves the old lines.
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        qWarning() << "[Overlay] cannot write" << path;
+        qWarning() << "[Overlay] cannot write" << path << settings.writeError();
 }
 
 CCLBaseObject* ItemLayer::lineFromRecord(const QStringList& record) const

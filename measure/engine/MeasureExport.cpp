@@ -1,5 +1,6 @@
 #include "MeasureExport.h"
 
+#include "ImageFiles.h"
 #include "WorkbookWriter.h"
 
 #include <QBuffer>
@@ -208,10 +209,10 @@ QString measureReport(const QString& picture, int language, const ReportTemplate
     for (QString& field : f)
         field = field.toHtmlEscaped();
 
-    const QString logo = report.logoFile.isEmpty() ? QString() : base64Picture(QImage(report.logoFile), "PNG");
+    const QString logo = report.logoFile.isEmpty() ? QString() : base64Picture(readPictureFile(report.logoFile), "PNG");
     if (!report.logoFile.isEmpty() && logo.isEmpty())
         qWarning() << "[Export] report logo not readable:" << report.logoFile;
-    const QString photo = base64Picture(QImage(picture), "JPG");
+    const QString photo = base64Picture(readPictureFile(picture), "JPG");
     if (photo.isEmpty())
         qWarning() << "[Export] report picture not readable:" << picture;
     const QString captionLine = QStringLiteral("<h4 >%1") + QString(14, QChar(0x3000)) + QStringLiteral("%2</h4>");

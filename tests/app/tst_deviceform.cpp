@@ -1,5 +1,6 @@
 #include "CaptureDevice.h"
 #include "Globals.h"
+#include "HostilePictures.h"
 #include "LensForm.h"
 #include "MessagePassing.h"
 #include "NetCameras.h"
@@ -79,6 +80,8 @@ private slots:
     void languageTexts();
     void scalesToSizeIndex();
     void infoPictureLimitedToWidth();
+    void hostileInfoPictureIsLeftOut_data();
+    void hostileInfoPictureIsLeftOut();
 
 private:
     deviceForm* make(const QStringList& names, const QList<int>& indexes);
@@ -357,6 +360,28 @@ void TestDeviceForm::infoPictureLimitedToWidth()
     QTRY_VERIFY(label->pixmap() && !label->pixmap()->isNull());
     QCOMPARE(label->pixmap()->width(), 500);
     QCOMPARE(m_form->findChild<QWidget*>(QStringLiteral("widgetImg"))->maximumHeight(), 125);
+}
+
+void TestDeviceForm::hostileInfoPictureIsLeftOut_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void TestDeviceForm::hostileInfoPictureIsLeftOut()
+{
+    QFETCH(QString, kind);
+    // Read at every start: the chooser still comes up, without the picture.
+    QVERIFY(hostile::make(kind, m_folder->file(QStringLiteral("help/companyInfo.png"))));
+    const hostile::PeakGrowth peak;
+    make({"Q43"}, {0});
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+    m_form->resize(800, m_form->height());
+    QCoreApplication::processEvents();
+    auto* label = m_form->findChild<QLabel*>(QStringLiteral("labImg"));
+    QVERIFY(!label->pixmap() || label->pixmap()->isNull());
+    QTRY_COMPARE(m_form->findChild<QWidget*>(QStringLiteral("widgetImg"))->maximumHeight(), 0);
+    QCOMPARE(combo()->count(), 1);
 }
 
 QTEST_MAIN(TestDeviceForm)

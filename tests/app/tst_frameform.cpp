@@ -1,5 +1,7 @@
 #include "FrameForm.h"
+#include "HostilePictures.h"
 #include "MessagePassing.h"
+#include "ModalScript.h"
 #include "TestDataFolder.h"
 
 #include <QApplication>
@@ -57,6 +59,8 @@ private slots:
     void editImageZoomList_data();
     void editImageZoomList();
     void failedEditLoadKeepsTheZoomListAndPaintsNothing();
+    void hostilePictureOpenedForViewShowsTheErrorBox_data();
+    void hostilePictureOpenedForViewShowsTheErrorBox();
     void zoomEditImageCentresOrKeepsTheAnchor();
     void snapshotOfTheEditImage_data();
     void snapshotOfTheEditImage();
@@ -215,7 +219,14 @@ void tst_FrameForm::failedEditLoadKeepsTheZoomListAndPaintsNothing()
     QVERIFY(m_data->write(QStringLiteral("broken.png"), QByteArray("\x89PNG not really")));
     QSignalSpy ok(MessagePassing::instance(), &MessagePassing::setEditImageOKSIGNAL);
     for (const QString& bad : {m_data->file(QStringLiteral("broken.png")), m_data->file(QStringLiteral("missing.jpg"))}) {
+        // The operator opened it: an "Error" box names the file.
+        ModalScript script;
+        script.expectBox();
+        script.arm();
         m_pForm->setEditImageSLOT(bad);
+        QVERIFY(script.done());
+        QCOMPARE(script.seen.first().title, QStringLiteral("Error"));
+        QVERIFY(script.seen.first().text.contains(QDir::toNativeSeparators(bad)));
         QCOMPARE(ok.count(), 0);
         QVERIFY(!m_pForm->isEditImageLoaded());
         QCOMPARE(m_pForm->zoomList(), list);
@@ -225,6 +236,40 @@ void tst_FrameForm::failedEditLoadKeepsTheZoomListAndPaintsNothing()
     MessagePassing::instance()->setIsCameraMode(false);
     m_pView->setStyleSheet(QStringLiteral("background: rgb(0, 0, 0);"));
     QCOMPARE(m_pForm->grab().toImage().pixelColor(5, 5), QColor(0, 0, 0));
+}
+
+void tst_FrameForm::hostilePictureOpenedForViewShowsTheErrorBox_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void tst_FrameForm::hostilePictureOpenedForViewShowsTheErrorBox()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString path = m_data->file(QStringLiteral("Export/Image/opened.jpg"));
+    QVERIFY(hostile::make(kind, path));
+    QSignalSpy ok(MessagePassing::instance(), &MessagePassing::setEditImageOKSIGNAL);
+    ModalScript script;
+    // The first box of the run loads its fonts: not what is measured.
+    script.expectBox();
+    script.arm();
+    m_pForm->setEditImageSLOT(m_data->file(QStringLiteral("missing.jpg")));
+    QVERIFY(script.done());
+    script.seen.clear();
+    script.expectBox();
+    script.arm();
+    const hostile::PeakGrowth peak;
+    m_pForm->setEditImageSLOT(path);
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+    QVERIFY(script.done());
+    QCOMPARE(script.seen.first().title, QStringLiteral("Error"));
+    QCOMPARE(script.seen.first().icon, int(QMessageBox::Critical));
+    QVERIFY(script.seen.first().text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY2(script.seen.first().text.contains(why), qPrintable(script.seen.first().text));
+    QCOMPARE(ok.count(), 0);
+    QVERIFY(!m_pForm->isEditImageLoaded());
 }
 
 void tst_FrameForm::zoomEditImageCentresOrKeepsTheAnchor()

@@ -1,12 +1,18 @@
+#include "HostilePictures.h"
 #include "ImageHistory.h"
 #include "ItemLayer.h"
 #include "LiveWindow.h"
 #include "MeasureModule.h"
 #include "SettingsFile.h"
+#include "WarningLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
 
 // Every settings file the program reads on the way to a live picture and the
 // measurement page, all of them hostile at once: the program starts, keeps the
@@ -21,6 +27,8 @@ private slots:
 
     void programStartsWithHostileFiles_data();
     void programStartsWithHostileFiles();
+    void programStartsWithSpecialFiles_data();
+    void programStartsWithSpecialFiles();
 
 private:
     LiveWindowFixture m_fixture;
@@ -65,6 +73,26 @@ void countMarkers(QtMsgType type, const QMessageLogContext&, const QString& mess
     if (type == QtWarningMsg && message.startsWith(QLatin1String("[Settings]"))
         && message.contains(QLatin1String("zz_marker")))
         g_listMarkedFiles << message.section(QLatin1Char(' '), 1, 1);
+}
+
+// Starts as the program does on the way to a live picture and the measurement
+// page; whileUp runs with the window up. Returns whether a camera opened.
+bool startToMeasuring(int* historyCount, const std::function<void(MainWindow&)>& whileUp)
+{
+    g_nResolutionType = 10;
+    MessagePassing::instance()->setIsCameraMode(true);
+    // The hub reads the history once per process, as at start; here, read as it does.
+    ImageHistory history(QStringLiteral("."));
+    history.compact();
+    *historyCount = history.count();
+    MainWindow window;
+    if (!openVirtualCamera(window))
+        return false;
+    window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnMeasure"))->click();
+    window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnLine"))->click();
+    reloadMeasureLabelSettings(); // read when the first shape is labelled
+    whileUp(window);
+    return true;
 }
 
 } // namespace
@@ -122,30 +150,18 @@ void TestHostileSettings::programStartsWithHostileFiles()
         ~Handler() { qInstallMessageHandler(previous); }
     };
     auto handler = std::make_unique<Handler>();
-    bool opened = false;
-    {
-        g_nResolutionType = 10;
-        MessagePassing::instance()->setIsCameraMode(true);
-        // The hub reads the history once per process, as at start; here, read as it does.
-        ImageHistory history(QStringLiteral("."));
-        history.compact();
-        QCOMPARE(history.count(), 1);
-        MainWindow window;
-        opened = openVirtualCamera(window);
-        if (opened) {
-            window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnMeasure"))->click();
-            window.mainWidget()->findChild<QToolButton*>(QStringLiteral("btnLine"))->click();
-            reloadMeasureLabelSettings(); // read when the first shape is labelled
-            QTRY_VERIFY2_WITH_TIMEOUT(g_listMarkedFiles.size() >= int(std::size(kFiles)),
-                                      qPrintable(g_listMarkedFiles.join(QLatin1Char(' '))), 15000);
-            QVERIFY(window.mainWidget()->isVisible());
-            // The good cross line is there beside the bad count.
-            auto* layer = window.mainWidget()->findChild<ItemLayer*>(QStringLiteral("itemLayer"));
-            QCOMPARE(layer->m_pMeasureSys->GetLineCount(true), 1);
-        }
-    }
+    int history = 0;
+    const bool opened = startToMeasuring(&history, [](MainWindow& window) {
+        QTRY_VERIFY2_WITH_TIMEOUT(g_listMarkedFiles.size() >= int(std::size(kFiles)),
+                                  qPrintable(g_listMarkedFiles.join(QLatin1Char(' '))), 15000);
+        QVERIFY(window.mainWidget()->isVisible());
+        // The good cross line is there beside the bad count.
+        auto* layer = window.mainWidget()->findChild<ItemLayer*>(QStringLiteral("itemLayer"));
+        QCOMPARE(layer->m_pMeasureSys->GetLineCount(true), 1);
+    });
     handler.reset();
     QVERIFY(opened);
+    QCOMPARE(history, 1);
     for (const FileCase& f : kFiles)
         QVERIFY2(g_listMarkedFiles.contains(data.file(QString::fromLatin1(f.name))), f.name);
 
@@ -160,6 +176,48 @@ void TestHostileSettings::programStartsWithHostileFiles()
             QVERIFY2(saved.contains(badLines.value(QString::fromLatin1(f.name))), f.name);
         if (f.written)
             QVERIFY2(SettingsFile(data.file(QString::fromLatin1(f.name))).contains(QString::fromLatin1(f.key)), f.name);
+    }
+    m_fixture.m_folder.reset();
+}
+
+void TestHostileSettings::programStartsWithSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind"); // as the hostile pictures make it
+    QTest::newRow("FIFOs") << "fifo";
+    QTest::newRow("folders") << "folder";
+}
+
+void TestHostileSettings::programStartsWithSpecialFiles()
+{
+    QFETCH(QString, kind);
+    m_fixture.m_folder.reset();
+    m_fixture.m_folder = std::make_unique<TestDataFolder>();
+    TestDataFolder& data = *m_fixture.m_folder;
+    // Reading a FIFO would wait for a writer that never comes.
+    for (const FileCase& f : kFiles)
+        QVERIFY(hostile::make(kind, data.file(QString::fromLatin1(f.name))));
+    QVERIFY(hostile::make(kind, data.file(QStringLiteral("help/companyInfo.png"))));
+
+    WarningLog log(QStringLiteral("[Settings]"));
+    int history = -1;
+    const bool opened = startToMeasuring(&history, [](MainWindow& window) {
+        QVERIFY(window.mainWidget()->isVisible());
+    });
+    QVERIFY(opened);
+    QCOMPARE(history, 0);
+    const QStringList logged = log.lines();
+    for (const FileCase& f : kFiles) {
+        const QString path = data.file(QString::fromLatin1(f.name));
+        // Left as it was.
+        QVERIFY2(!QFileInfo(path).isFile() && QFileInfo::exists(path), f.name);
+        // Read only when "MeasureSet.ini" turns line saving on.
+        if (QByteArray(f.name) == "INI/ECLP2P.ini")
+            continue;
+        // Logged with its name.
+        const int times = int(std::count_if(logged.begin(), logged.end(), [&](const QString& line) {
+            return line.contains(QFileInfo(path).fileName()) && line.contains(QLatin1String("neither read nor written"));
+        }));
+        QVERIFY2(times >= 1, f.name);
     }
     m_fixture.m_folder.reset();
 }

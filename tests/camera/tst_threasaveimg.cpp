@@ -1,3 +1,5 @@
+#include "FailingFolder.h"
+#include "HostilePictures.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "ThreaSaveImg.h"
@@ -6,11 +8,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -36,9 +41,12 @@ private slots:
     void stampIsDrawnInTheChosenCorner();
     void overlayTypesUsePrivateHandOverFile();
     void compositionTypesEmitTheirSignals();
+    void failedSaveRecordsNothing_data();
     void failedSaveRecordsNothing();
     void networkReSaver_data();
     void networkReSaver();
+    void networkReSaverLeavesHostilePicturesAlone_data();
+    void networkReSaverLeavesHostilePicturesAlone();
     // Arms the hub's gain map: last.
     void stitchFramesTakeTheArmedMap();
 
@@ -253,21 +261,47 @@ void TestThreaSaveImg::compositionTypesEmitTheirSignals()
     QVERIFY(QDir(m_hubFolder->path()).entryList({QStringLiteral("none*")}).isEmpty());
 }
 
+void TestThreaSaveImg::failedSaveRecordsNothing_data()
+{
+    QTest::addColumn<int>("disk"); // -1: the folder is missing
+    QTest::newRow("folder missing") << -1;
+    QTest::newRow("full disk") << int(FailingFolder::Full);
+    QTest::newRow("read-only disk") << int(FailingFolder::ReadOnly);
+}
+
 void TestThreaSaveImg::failedSaveRecordsNothing()
 {
+    QFETCH(int, disk);
+    QTemporaryDir place;
+    QString path = m_hubFolder->file("no/such/folder/x");
+    QString reason = qt_error_string(ENOENT);
+    std::unique_ptr<FailingFolder> failing;
+    if (disk >= 0) {
+        path = place.filePath(QStringLiteral("x"));
+        failing = std::make_unique<FailingFolder>(FailingFolder::Kind(disk), place.path());
+        if (!failing->arm())
+            QSKIP(qPrintable(failing->why()));
+        reason = failing->reason();
+    }
     const int before = m_hub->imageHistoryCount();
     QSignalSpy added(m_hub, &MessagePassing::addImageHistorySIGNAL);
     QString title;
+    QString text;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         if (QWidget* w = QApplication::activeModalWidget()) {
             title = w->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                text = box->text();
             w->close();
         }
     });
     poll.start(20);
-    runWriter(m_hubFolder->file("no/such/folder/x"), 0, true);
+    runWriter(path, 0, true);
     QTRY_COMPARE(title, QStringLiteral("Error"));
+    // The system's reason, never "Unknown error".
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    failing.reset();
     QCOMPARE(added.count(), 0);
     QCOMPARE(m_hub->imageHistoryCount(), before);
     QVERIFY(!QFile::exists(QStringLiteral("./.scaleImage/%1.jpg").arg(before)));
@@ -310,6 +344,32 @@ void TestThreaSaveImg::networkReSaver()
         QCOMPARE(dialog.at(0).at(2).toBool(), flag);
         QCOMPARE(dialog.at(0).at(0).value<QImage>().dotsPerMeterX(), 12401);
     }
+}
+
+void TestThreaSaveImg::networkReSaverLeavesHostilePicturesAlone_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void TestThreaSaveImg::networkReSaverLeavesHostilePicturesAlone()
+{
+    QFETCH(QString, kind);
+    // What the camera's SDK says it wrote is only read when it is a picture we can hold.
+    const QString base = m_hubFolder->file(QStringLiteral("net_hostile"));
+    QVERIFY(hostile::make(kind, base + QStringLiteral(".jpg")));
+    QSignalSpy dialog(m_hub, &MessagePassing::saveImageByFileDialogSIGNAL);
+    const hostile::PeakGrowth peak;
+    QPointer<ThreaSaveImgNet> saver = new ThreaSaveImgNet;
+    saver->startSave(base, 0, true);
+    QTRY_VERIFY_WITH_TIMEOUT(saver.isNull(), 10000);
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.count(), 0);
+    // Left where it is: not ours to delete.
+    QVERIFY(QFileInfo::exists(base + QStringLiteral(".jpg")));
+    QFile::remove(base + QStringLiteral(".jpg"));
+    QDir(base + QStringLiteral(".jpg")).removeRecursively();
 }
 
 void TestThreaSaveImg::stitchFramesTakeTheArmedMap()

@@ -176,18 +176,21 @@ void TestImageReceiveForm::folderFromTheFile_data()
 {
     QTest::addColumn<QByteArray>("file"); // "" for no file; %1 is the data folder
     QTest::addColumn<QString>("expected"); // "" for the default
-    QTest::newRow("no file") << QByteArray() << "";
-    QTest::newRow("empty key") << QByteArray("[General]\nimgPath=\n") << "";
-    QTest::newRow("missing folder") << QByteArray("[General]\nimgPath=%1/gone/away\n") << "";
-    QTest::newRow("names a file") << QByteArray("[General]\nimgPath=%1/plain.txt\n") << "";
-    QTest::newRow("junk") << QByteArray("\x01\x02[[[imgPath\n===\n") << "";
-    QTest::newRow("a folder") << QByteArray("[General]\nimgPath=%1/photos\n") << "%1/photos";
+    QTest::addColumn<QString>("stored");   // what the file holds afterwards; "" for the default
+    QTest::newRow("no file") << QByteArray() << "" << "";
+    QTest::newRow("empty key") << QByteArray("[General]\nimgPath=\n") << "" << "";
+    // A folder not there now (a drive away) is used again once it is back.
+    QTest::newRow("missing folder") << QByteArray("[General]\nimgPath=%1/gone/away\n") << "" << "%1/gone/away";
+    QTest::newRow("names a file") << QByteArray("[General]\nimgPath=%1/plain.txt\n") << "" << "%1/plain.txt";
+    QTest::newRow("junk") << QByteArray("\x01\x02[[[imgPath\n===\n") << "" << "";
+    QTest::newRow("a folder") << QByteArray("[General]\nimgPath=%1/photos\n") << "%1/photos" << "%1/photos";
 }
 
 void TestImageReceiveForm::folderFromTheFile()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
+    QFETCH(QString, stored);
     const QString root = QDir::currentPath();
     QVERIFY(m_data->write(QStringLiteral("plain.txt"), "text"));
     QVERIFY(QDir().mkpath(QStringLiteral("photos")));
@@ -198,7 +201,8 @@ void TestImageReceiveForm::folderFromTheFile()
     newPage();
     QCOMPARE(child<QLineEdit>("lineEditPath")->text(), want);
     QVERIFY(QFileInfo(want).isDir());
-    QCOMPARE(QSettings(ini(), QSettings::IniFormat).value(QStringLiteral("imgPath")).toString(), want);
+    QCOMPARE(QSettings(ini(), QSettings::IniFormat).value(QStringLiteral("imgPath")).toString(),
+             stored.isEmpty() ? fallback : QString(stored).replace(QLatin1String("%1"), root));
     QVERIFY(QFileInfo(QStringLiteral("plain.txt")).isFile());
 }
 

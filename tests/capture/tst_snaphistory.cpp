@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "HistoryPictureLoader.h"
+#include "HostilePictures.h"
 #include "MessagePassing.h"
 #include "SnapHistoryGrid.h"
 #include "TestDataFolder.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -113,6 +115,9 @@ private slots:
     void loaderSetsOnlyLiveJobsOfItsRun();
     void rebuildsAndRemovalsWhileLoading();
     void destroyedWhileLoading();
+    void hostilePicturesAreRefusedByBothLoaders_data();
+    void hostilePicturesAreRefusedByBothLoaders();
+    void fifoThumbnailNeverHoldsTheWindow();
 
 private:
     // A picture file in the case's folder, entered into the hub's history with
@@ -734,6 +739,57 @@ void TestSnapHistory::destroyedWhileLoading()
         panel.reset(); // stops and waits for both loaders
         QCoreApplication::processEvents();
     }
+}
+
+void TestSnapHistory::hostilePicturesAreRefusedByBothLoaders_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void TestSnapHistory::hostilePicturesAreRefusedByBothLoaders()
+{
+    QFETCH(QString, kind);
+    const QString thumb = m_folder->file(QStringLiteral(".scaleImage/0.jpg"));
+    const QString picture = m_folder->file(QStringLiteral("pics/added.jpg"));
+    QVERIFY(hostile::make(kind, thumb));
+    QVERIFY(hostile::make(kind, picture));
+    const hostile::PeakGrowth peak;
+    QVERIFY(ThreadHistory::loadScaled(thumb, 264).isNull());
+    QVERIFY(HistoryPictureLoader::loadScaled(picture, 264).isNull());
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+}
+
+void TestSnapHistory::fifoThumbnailNeverHoldsTheWindow()
+{
+    // A FIFO named like a thumbnail, and a history entry that is one.
+    const int before = addEntry(QStringLiteral("before.jpg"), QSize(528, 297));
+    const int blocked = addEntry(QStringLiteral("blocked.jpg"), QSize(528, 297));
+    const int after = addEntry(QStringLiteral("after.jpg"), QSize(528, 297));
+    const QString thumb = QStringLiteral("./.scaleImage/%1.jpg").arg(blocked);
+    QVERIFY(QFile::remove(thumb));
+    QVERIFY(hostile::make(QStringLiteral("fifo"), thumb));
+
+    SnapHistory* panel = newPanel();
+    QVERIFY(panel);
+    panel->initHistory();
+    const QString pipe = m_folder->file(QStringLiteral("pics/pipe.jpg"));
+    QVERIFY(hostile::make(QStringLiteral("fifo"), pipe));
+    m_hub->addImageHistory(pipe);
+    QTRY_VERIFY(panel->loader()->isFinished());
+    QTRY_COMPARE(panel->pictureLoader()->pendingCount(), 0);
+    const QList<SnapHistoryGrid*> tiles = panel->tiles();
+    for (SnapHistoryGrid* t : tiles) {
+        if (t->index() == before || t->index() == after)
+            QTRY_VERIFY_WITH_TIMEOUT(showsEntry(t, t->index(), 264), 20000);
+        else
+            QVERIFY(!pixmapOf(t) || pixmapOf(t)->isNull());
+    }
+    // Closing the window waits for both loaders, which are done.
+    QElapsedTimer clock;
+    clock.start();
+    m_window.reset();
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 QTEST_MAIN(TestSnapHistory)

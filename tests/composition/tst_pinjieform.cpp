@@ -2,6 +2,7 @@
 #include "CallLogCamera.h"
 #include "FlatField.h"
 #include "Globals.h"
+#include "HostilePictures.h"
 #include "MessagePassing.h"
 #include "NoWheelGraphicsView.h"
 #include "PinJieCanvas.h"
@@ -124,6 +125,7 @@ private slots:
     void growthMovesItemsAndRects_data();
     void growthMovesItemsAndRects();
     void markerHiddenWhenCovered();
+    void missingTipPicturesLeaveStitchingGoing_data();
     void missingTipPicturesLeaveStitchingGoing();
     void flatFieldReference();
     void flatFieldRefusedWithoutCamera();
@@ -870,15 +872,32 @@ void TestPinJieForm::markerHiddenWhenCovered()
     QVERIFY(!m_form->markerItem()->isVisible());
 }
 
+void TestPinJieForm::missingTipPicturesLeaveStitchingGoing_data()
+{
+    QTest::addColumn<QString>("kind"); // empty: removed; else as the hostile pictures make it
+    QTest::newRow("removed") << QString();
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("PNG claiming 60000 x 60000") << "huge png";
+    QTest::newRow("JPEG over the pixel budget") << "budget jpg";
+    QTest::newRow("folder") << "folder";
+}
+
 void TestPinJieForm::missingTipPicturesLeaveStitchingGoing()
 {
-    for (const char* tip : {"green", "yellow", "red"})
-        QVERIFY(QFile::remove(appFolder() + QStringLiteral("/pinjie/%1.png").arg(QLatin1String(tip))));
+    QFETCH(QString, kind);
+    for (const char* tip : {"green", "yellow", "red"}) {
+        const QString path = appFolder() + QStringLiteral("/pinjie/%1.png").arg(QLatin1String(tip));
+        QVERIFY(QFile::remove(path));
+        if (!kind.isEmpty())
+            QVERIFY(hostile::make(kind, path));
+    }
     setPath({{1400, 1200}, {1650, 1300}}, 3);
     enterStitching();
     QVERIFY(m_form->tipItem()->pixmap().isNull());
     QTRY_VERIFY_WITH_TIMEOUT(m_form->frameRects().size() == 2, kWaitMs);
     QVERIFY(m_listViolations.isEmpty());
+    if (!kind.isEmpty())
+        return; // files of the operator's: left as they are
     // At a new start they are copied again and shown at the frame's size.
     QVERIFY(PinJieForm::installTipPictures());
     QCOMPARE(QImage(appFolder() + QStringLiteral("/pinjie/red.png")).size(), QSize(1920, 1080));

@@ -1,4 +1,5 @@
 #include "FlatField.h"
+#include "HostilePictures.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 
@@ -31,6 +32,8 @@ private slots:
     void gainBytes();
     void gainBytesOfNothing();
     void storedGainsReArmAfterRestart();
+    void hostileGainPictureIsRefusedUnread_data();
+    void hostileGainPictureIsRefusedUnread();
     void failedWriteKeepsEarlierPicture_data();
     void failedWriteKeepsEarlierPicture();
     void mapForFramesOfTheSameAspect();
@@ -221,6 +224,30 @@ void TestFlatField::storedGainsReArmAfterRestart()
     QVERIFY(FlatField::applyGain(frame, hub->yinYingFor(frame.size())));
     QCOMPARE(frame.pixelColor(150, 100), QColor(200, 200, 200)); // grey 100 against 200: byte 100
     QCOMPARE(frame.pixelColor(96, 54), QColor(100, 100, 100));
+}
+
+void TestFlatField::hostileGainPictureIsRefusedUnread_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void TestFlatField::hostileGainPictureIsRefusedUnread()
+{
+    QFETCH(QString, kind);
+    TestDataFolder folder;
+    const QString path = folder.file("pinjie/YinYingData.bmp");
+    QVERIFY(hostile::make(kind, path));
+    const hostile::PeakGrowth peak;
+    QVERIFY(FlatField::readGainPicture(path).empty());
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+    // What the program wrote itself reads back byte for byte.
+    QVERIFY(QFile::remove(path) || QDir(path).removeRecursively());
+    QString reason;
+    QVERIFY(FlatField::writeGainPicture(m_storedBytes, path, &reason));
+    const cv::Mat back = FlatField::readGainPicture(path);
+    QCOMPARE(back.size(), m_storedBytes.size());
+    QCOMPARE(cv::countNonZero(back != m_storedBytes), 0);
 }
 
 void TestFlatField::failedWriteKeepsEarlierPicture_data()

@@ -1,5 +1,7 @@
+#include "FailingFolder.h"
 #include "ImageHistory.h"
 #include "TestDataFolder.h"
+#include "WarningLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,9 @@ private slots:
 
     void compactionSqueezesHolesAndMovesThumbnails();
     void compactionKeepsNewestHundred();
+    void compactionDropsOnlyWhatIsSurelyGone_data();
+    void compactionDropsOnlyWhatIsSurelyGone();
+    void unwritableStoreIsLoggedOnceAndKeepsTheSession();
     void emptyOrMissingFileWritesZero();
     void corruptFilesKeepEveryValidEntry_data();
     void corruptFilesKeepEveryValidEntry();
@@ -100,6 +105,93 @@ void TestImageHistory::compactionKeepsNewestHundred()
     QCOMPARE(thumbnailTag(0), QByteArray("oldest kept"));
     QCOMPARE(thumbnailTag(99), QByteArray("newest"));
     QVERIFY(ini().value("100").isNull());
+}
+
+void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone_data()
+{
+    QTest::addColumn<QString>("folder"); // the entry's folder: "there", "gone" or "a file"
+    QTest::addColumn<QString>("entry");  // what the entry names: "file", "nothing" or "folder"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("folder and file there") << "there" << "file" << true;
+    QTest::newRow("folder there, file deleted") << "there" << "nothing" << false;
+    QTest::newRow("folder there, a folder in the file's place") << "there" << "folder" << false;
+    QTest::newRow("folder away (drive unplugged)") << "gone" << "nothing" << true;
+    QTest::newRow("folder replaced by a file") << "a file" << "nothing" << true;
+}
+
+void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, entry);
+    QFETCH(bool, kept);
+    const QString drive = m_data->file(QStringLiteral("drive/photos"));
+    const QString shot = drive + QStringLiteral("/shot.jpg");
+    if (folder == QLatin1String("there"))
+        QVERIFY(QDir().mkpath(drive));
+    else if (folder == QLatin1String("a file"))
+        QVERIFY(m_data->write(QStringLiteral("drive/photos"), "export"));
+    if (entry == QLatin1String("file"))
+        QVERIFY(m_data->write(QStringLiteral("drive/photos/shot.jpg"), "jpg"));
+    else if (entry == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(shot));
+    {
+        QSettings s = ini();
+        s.setValue("0", picture("a.jpg"));
+        s.setValue("1", shot);
+        s.setValue("2", picture("c.jpg"));
+        s.setValue("TotalCnt", 3);
+    }
+    for (int n = 0; n < 3; ++n)
+        thumbnail(n, "thumb" + QByteArray::number(n));
+
+    {
+        ImageHistory h(m_data->path());
+        h.compact();
+        const QStringList expected = kept ? QStringList{m_data->file("pics/a.jpg"), shot, m_data->file("pics/c.jpg")}
+                                          : QStringList{m_data->file("pics/a.jpg"), m_data->file("pics/c.jpg")};
+        QCOMPARE(h.paths(), expected);
+        QCOMPARE(ini().value("TotalCnt").toInt(), expected.size());
+        QCOMPARE(thumbnailTag(1), kept ? QByteArray("thumb1") : QByteArray("thumb2"));
+    }
+    if (folder == QLatin1String("gone")) {
+        // The drive is back: its picture with it, at its place, with its thumbnail.
+        QVERIFY(m_data->write(QStringLiteral("drive/photos/shot.jpg"), "jpg"));
+        ImageHistory h(m_data->path());
+        h.compact();
+        QCOMPARE(h.path(1), shot);
+        QCOMPARE(thumbnailTag(1), QByteArray("thumb1"));
+    }
+}
+
+void TestImageHistory::unwritableStoreIsLoggedOnceAndKeepsTheSession()
+{
+    const QString store = m_data->file(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(store));
+    FailingFolder disk(FailingFolder::ReadOnly, store);
+    const QString a = picture("a.jpg");
+    const QByteArray text = "[General]\n0=" + a.toUtf8() + "\nTotalCnt=1\n";
+    QVERIFY(m_data->write(QStringLiteral("store/ImageHistory.ini"), text));
+    if (!disk.arm())
+        QSKIP(qPrintable(disk.why()));
+
+    WarningLog log(QStringLiteral("[History]"));
+    ImageHistory h(store);
+    h.compact();
+    const QString b = picture("b.jpg");
+    const QString c = picture("c.jpg");
+    QCOMPARE(h.add(b), 1);
+    QCOMPARE(h.addWithThumbnail(c, QImage()), 2);
+    QVERIFY(h.remove(1, b));
+    // The session still lists what it took.
+    QCOMPARE(h.paths(), QStringList({a, c}));
+    const QStringList logged = log.lines();
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(store + QStringLiteral("/ImageHistory.ini")), qPrintable(logged.first()));
+    QVERIFY2(logged.first().contains(disk.reason()), qPrintable(logged.first()));
+    // What was saved before is as it was.
+    QFile file(store + QStringLiteral("/ImageHistory.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
 }
 
 void TestImageHistory::emptyOrMissingFileWritesZero()

@@ -2,6 +2,7 @@
 #include "BaseCamera.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
+#include "WarningLog.h"
 
 #include <QDir>
 #include <QSettings>
@@ -155,30 +156,36 @@ void TestMessagePassing::historyServicesSignal()
 
 void TestMessagePassing::exportFolderServices_data()
 {
-    QTest::addColumn<QString>("stored"); // relative to the data folder; "-" = key absent
-    QTest::addColumn<bool>("storedExists");
+    QTest::addColumn<QString>("stored");   // relative to the data folder; "-" = key absent
+    QTest::addColumn<QString>("storedIs"); // "folder", "file" or "nothing"
     QTest::addColumn<bool>("expectStored");
-    QTest::newRow("existing folder kept") << "mine" << true << true;
-    QTest::newRow("existing folder with trailing slash kept") << "mine/" << true << true;
-    QTest::newRow("deleted folder replaced") << "gone" << false << false;
-    QTest::newRow("empty value replaced") << "" << false << false;
-    QTest::newRow("key absent") << "-" << false << false;
-    QTest::newRow("Export folder itself deleted") << "--" << false << false;
+    QTest::addColumn<bool>("fileKept"); // the settings file is left as it was
+    QTest::newRow("existing folder kept") << "mine" << "folder" << true << true;
+    QTest::newRow("existing folder with trailing slash kept") << "mine/" << "folder" << true << true;
+    // A drive unplugged: the default for now, the operator's folder for when it is back.
+    QTest::newRow("deleted folder: default, stored one kept") << "gone" << "nothing" << false << true;
+    QTest::newRow("a file where the folder was: default, stored one kept") << "taken" << "file" << false << true;
+    QTest::newRow("empty value replaced") << "" << "nothing" << false << false;
+    QTest::newRow("key absent") << "-" << "nothing" << false << false;
+    QTest::newRow("Export folder itself deleted") << "--" << "nothing" << false << false;
 }
 
 void TestMessagePassing::exportFolderServices()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, storedExists);
+    QFETCH(QString, storedIs);
     QFETCH(bool, expectStored);
+    QFETCH(bool, fileKept);
     TestDataFolder panelFolder;
     const QString iniPath = panelFolder.file("VideoSet.ini");
     const bool exportGone = stored == QLatin1String("--");
     if (exportGone)
         stored = QStringLiteral("-");
     const QString storedPath = stored == QLatin1String("-") || stored.isEmpty() ? stored : panelFolder.file(stored);
-    if (storedExists)
+    if (storedIs == QLatin1String("folder"))
         QDir().mkpath(storedPath);
+    else if (storedIs == QLatin1String("file"))
+        QVERIFY(panelFolder.write(stored, "not a folder"));
     if (stored != QLatin1String("-")) {
         QSettings s(iniPath, QSettings::IniFormat);
         s.setValue("videoPath", storedPath);
@@ -193,19 +200,27 @@ void TestMessagePassing::exportFolderServices()
     else
         QDir(panelFolder.path()).mkpath("Export");
 
+    WarningLog log(QStringLiteral("[Hub]"));
     QSettings settings(iniPath, QSettings::IniFormat);
-    const QString got = m_hub->videoPath(&settings);
     const QString def = appFolder() + QStringLiteral("/Export/Video");
-    if (expectStored) {
-        QCOMPARE(got, storedPath);
+    // Every panel that opens asks again.
+    for (int round = 0; round < 2; ++round) {
+        const QString got = m_hub->videoPath(&settings);
+        QCOMPARE(got, expectStored ? storedPath : def);
+        QVERIFY(QDir(got).exists());
+    }
+    if (fileKept) {
         QFile f(iniPath);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before); // untouched
     } else {
-        QCOMPARE(got, def);
-        QVERIFY(QDir(def).exists());
         QCOMPARE(QSettings(iniPath, QSettings::IniFormat).value("videoPath").toString(), def);
     }
+    // A stored folder that is not there is said once, with the folder and the key.
+    const QStringList logged = log.lines();
+    QCOMPARE(logged.size(), fileKept && !expectStored ? 1 : 0);
+    if (!logged.isEmpty())
+        QVERIFY(logged.first().contains(storedPath) && logged.first().contains(QLatin1String("videoPath")));
     // The other two keys use their own defaults.
     QCOMPARE(m_hub->imgPath(&settings), appFolder() + QStringLiteral("/Export/Image"));
     QCOMPARE(m_hub->xlsPath(&settings), appFolder() + QStringLiteral("/Export/File"));

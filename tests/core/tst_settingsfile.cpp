@@ -1,14 +1,20 @@
+#include "FailingFolder.h"
+#include "HostilePictures.h"
 #include "SettingsFile.h"
 #include "TestDataFolder.h"
+#include "WarningLog.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSplitter>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 // The reader and writer against QSettings' own INI format (files must move
@@ -33,6 +39,10 @@ private slots:
     void randomBytesNeverStopTheReader();
     void splitterStateIsCheckedBeforeRestoring_data();
     void splitterStateIsCheckedBeforeRestoring();
+    void specialFileIsNeitherReadNorWritten_data();
+    void specialFileIsNeitherReadNorWritten();
+    void unwritableFileGivesTheSystemsReason_data();
+    void unwritableFileGivesTheSystemsReason();
 
 private:
     QString uniqueFile();
@@ -278,6 +288,69 @@ void TestSettingsFile::splitterStateIsCheckedBeforeRestoring()
     splitter.addWidget(new QWidget);
     QCOMPARE(restoreSplitterState(&splitter, state), restored);
     QCOMPARE(splitter.orientation(), Qt::Horizontal);
+}
+
+void TestSettingsFile::specialFileIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<QString>("kind"); // as the hostile pictures make them
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a device") << "device";
+}
+
+void TestSettingsFile::specialFileIsNeitherReadNorWritten()
+{
+    QFETCH(QString, kind);
+    const QString path = uniqueFile();
+    QVERIFY(hostile::make(kind, path));
+    const QFileInfo before(path);
+    WarningLog log(QStringLiteral("[Settings]"));
+    for (int round = 0; round < 2; ++round) {
+        // A FIFO would hold the reader here until something writes to it.
+        SettingsFile settings(path);
+        QCOMPARE(settings.value(QStringLiteral("language"), 7).toInt(), 7);
+        settings.setValue(QStringLiteral("language"), 1);
+        QCOMPARE(settings.value(QStringLiteral("language")).toInt(), 1);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::AccessError);
+        QVERIFY(!settings.writeError().isEmpty());
+    }
+    const QFileInfo after(path);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QVERIFY(!after.isFile());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(log.lines().first().contains(path));
+}
+
+void TestSettingsFile::unwritableFileGivesTheSystemsReason_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("read-only disk") << "disk";
+    QTest::newRow("a file where the folder should be") << "taken";
+}
+
+void TestSettingsFile::unwritableFileGivesTheSystemsReason()
+{
+    QFETCH(QString, where);
+    const QString folder = m_data->file(where);
+    std::unique_ptr<FailingFolder> disk;
+    QString expected = qt_error_string(ENOTDIR);
+    if (where == QLatin1String("taken")) {
+        QVERIFY(m_data->write(where, "a file"));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        disk = std::make_unique<FailingFolder>(FailingFolder::ReadOnly, folder);
+        QVERIFY(m_data->write(where + QStringLiteral("/Set.ini"), "[General]\nlanguage=2\n"));
+        if (!disk->arm())
+            QSKIP(qPrintable(disk->why()));
+        expected = disk->reason();
+    }
+    SettingsFile settings(folder + QStringLiteral("/Set.ini"));
+    settings.setValue(QStringLiteral("language"), 1);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::AccessError);
+    QCOMPARE(settings.writeError(), expected);
 }
 
 QTEST_MAIN(TestSettingsFile)

@@ -1,6 +1,7 @@
 #include "AppFolder.h"
 #include "ExportPanelTest.h"
 #include "Globals.h"
+#include "HostilePictures.h"
 #include "MessagePassing.h"
 #include "TemplateFiles.h"
 #include "TestDataFolder.h"
@@ -59,6 +60,8 @@ private slots:
     void failedSaveShowsErrorNotSuccess();
     void logoCopiesAndChoice();
     void unreadableLogoShowsError();
+    void hostileLogoIsRefused_data();
+    void hostileLogoIsRefused();
     void hostileTemplateFile();
     void renameAndDelete();
     void closeRaisesTheHubSignal();
@@ -329,6 +332,47 @@ void TestWordEditDialog::unreadableLogoShowsError()
     QCOMPARE(watch.titles.first(), QStringLiteral("Error"));
     QCOMPARE(m_dialog->logo(), QString());
     QVERIFY(!QFile::exists(folder() + QStringLiteral("/Logo.png")));
+}
+
+void TestWordEditDialog::hostileLogoIsRefused_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void TestWordEditDialog::hostileLogoIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    // Named by a template: an empty preview, the texts as usual.
+    writeList({QStringLiteral("r")}, QStringLiteral("r"));
+    QVERIFY(hostile::make(kind, folder() + QStringLiteral("/Logo_007.png")));
+    QVERIFY(m_folder->write(QStringLiteral("WordTemplate/r.ini"), "[General]\nLogo=Logo_007.png\n%01=kept\n"));
+    const hostile::PeakGrowth peak;
+    open();
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+    QCOMPARE(m_dialog->logo(), QStringLiteral("Logo_007.png"));
+    QVERIFY(m_dialog->findChild<QLabel*>(QStringLiteral("labLogo"))->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(fieldTexts().at(1), QStringLiteral("kept"));
+
+    // Chosen as a new logo: the "Error" box says why, nothing is copied. A
+    // folder can't be chosen in the file dialog: it opens instead.
+    if (kind == QLatin1String("folder"))
+        return;
+    QVERIFY(hostile::make(kind, m_folder->file(QStringLiteral("chosen.png"))));
+    MessageBoxWatch watch;
+    onModal(this, [this](QWidget* w) {
+        qobject_cast<QFileDialog*>(w)->setDirectory(m_folder->path());
+        acceptWithName(w, QStringLiteral("chosen.png"));
+    });
+    m_dialog->findChild<QPushButton*>(QStringLiteral("btnLogo"))->click();
+    QTRY_COMPARE(watch.count(), 1);
+    QCOMPARE(watch.titles.first(), QStringLiteral("Error"));
+    QVERIFY(watch.texts.first().contains(QStringLiteral("chosen.png")));
+    QVERIFY2(watch.texts.first().contains(why), qPrintable(watch.texts.first()));
+    QCOMPARE(m_dialog->logo(), QStringLiteral("Logo_007.png"));
+    QCOMPARE(QDir(folder()).entryList({QStringLiteral("Logo*")}, QDir::AllEntries | QDir::System),
+             QStringList{QStringLiteral("Logo_007.png")});
 }
 
 void TestWordEditDialog::hostileTemplateFile()

@@ -1,4 +1,5 @@
 #include "ExportReader.h"
+#include "HostilePictures.h"
 #include "TestDataFolder.h"
 #include "WorkbookWriter.h"
 
@@ -150,18 +151,26 @@ void TestWorkbookWriter::pictureEndsOnTheCornerOfItsLastCell()
 void TestWorkbookWriter::unreadablePictureIsLeftOut_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("text") << QByteArray("not a picture at all");
-    QTest::newRow("JPEG without a frame") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00", 20);
-    QTest::newRow("PNG cut in the header") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16);
+    QTest::addColumn<QString>("special"); // a special file in the picture's place, as the hostile pictures make it
+    QTest::newRow("missing") << QByteArray() << QString();
+    QTest::newRow("text") << QByteArray("not a picture at all") << QString();
+    QTest::newRow("JPEG without a frame") << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00", 20) << QString();
+    QTest::newRow("PNG cut in the header") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16) << QString();
+    // Never waited on.
+    QTest::newRow("FIFO") << QByteArray() << "fifo";
+    QTest::newRow("folder") << QByteArray() << "folder";
+    QTest::newRow("link to a device") << QByteArray() << "device";
 }
 
 void TestWorkbookWriter::unreadablePictureIsLeftOut()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, special);
     const QString picture = m_folder->file(QStringLiteral("picture.jpg"));
     if (!bytes.isEmpty())
         QVERIFY(m_folder->write(QStringLiteral("picture.jpg"), bytes));
+    if (!special.isEmpty())
+        QVERIFY(hostile::make(special, picture));
     const QString path = m_folder->file(QStringLiteral("out.xlsx"));
     WorkbookWriter book(path, QStringLiteral("workbook"));
     QVERIFY(book.addSheet(QStringLiteral("sheet")));

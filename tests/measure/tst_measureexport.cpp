@@ -1,5 +1,6 @@
 #include "CLP2P.h"
 #include "ExportReader.h"
+#include "HostilePictures.h"
 #include "ItemLayer.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
@@ -119,6 +120,8 @@ private slots:
     void unwritableFolderShowsTheErrorBox();
     void report_data();
     void report();
+    void hostileLogoAndPictureAreLeftOut_data();
+    void hostileLogoAndPictureAreLeftOut();
 
 private:
     void addLengths(int count);
@@ -669,6 +672,32 @@ void TestMeasureExport::report()
         for (int r = 3; r < names.size(); ++r)
             QVERIFY(names.at(r).isEmpty());
     }
+}
+
+void TestMeasureExport::hostileLogoAndPictureAreLeftOut_data()
+{
+    hostile::addColumns();
+    hostile::addRows();
+}
+
+void TestMeasureExport::hostileLogoAndPictureAreLeftOut()
+{
+    QFETCH(QString, kind);
+    QVERIFY(m_folder->write(QStringLiteral("WordTemplate/List.ini"), "[General]\ncurKey=mine\n"));
+    QVERIFY(m_folder->write(QStringLiteral("WordTemplate/mine.ini"), "[General]\nLogo=logo.png\n%00=Title\n"));
+    QVERIFY(hostile::make(kind, m_folder->file(QStringLiteral("WordTemplate/logo.png"))));
+    const QString image = m_folder->file(QStringLiteral("Export/Image/shot.jpg"));
+    QVERIFY(hostile::make(kind, image));
+    addLengths(1);
+
+    const hostile::PeakGrowth peak;
+    QString html;
+    MessagePassing::instance()->emitGetAllMeasureDataWord(html, image);
+    QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
+    // The report still comes, with both pictures empty.
+    QVERIFY(html.contains(QLatin1String("<img src=\"data:image/png;base64, \" alt=\"picture\" height=\"50\">")));
+    QVERIFY(html.contains(QLatin1String("<img src=\"data:image/jpeg;base64, \" alt=\"picture\" width=\"560\"")));
+    QVERIFY(html.contains(QLatin1String(">Title</h1>")));
 }
 
 QTEST_MAIN(TestMeasureExport)

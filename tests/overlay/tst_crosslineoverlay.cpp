@@ -417,7 +417,10 @@ void TestCrossLineOverlay::failedWriteKeepsTheChangeInMemory()
     qInstallMessageHandler(previous);
     QVERIFY(!warnings.isEmpty());
     for (const QString& warning : qAsConst(warnings))
-        QVERIFY2(warning.contains(QLatin1String("cannot write")) && warning.contains(kLineFile), qPrintable(warning));
+        QVERIFY2(warning.contains(kLineFile)
+                     && (warning.contains(QLatin1String("cannot write"))
+                         || warning.contains(QLatin1String("neither read nor written"))),
+                 qPrintable(warning));
 }
 
 void TestCrossLineOverlay::ticksEveryFifthOfAStep()

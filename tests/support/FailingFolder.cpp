@@ -1,0 +1,129 @@
+#include "FailingFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Mounts made for a test stay inside its own process: a mount namespace of its
+// own, made before main() while the process has one thread (every thread
+// started later shares it), and private, so nothing shows outside.
+bool makePrivateNamespace()
+{
+    if (::geteuid() != 0)
+        return false;
+    if (::unshare(CLONE_NEWNS) != 0)
+        return false;
+    return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+const bool g_privateMounts = makePrivateNamespace();
+
+rlimit g_oldFileSize = {};
+
+void setMode(const QString& folder, mode_t folderMode, mode_t fileMode)
+{
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ::chmod(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), fileMode);
+    ::chmod(QFile::encodeName(folder).constData(), folderMode);
+}
+
+} // namespace
+
+FailingFolder::FailingFolder(Kind kind, const QString& path)
+    : m_kind(kind)
+    , m_strPath(path)
+{
+    if (g_privateMounts) {
+        const char* size = kind == Full ? "size=64k" : "size=1m";
+        m_bMounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, size) == 0;
+    }
+}
+
+FailingFolder::~FailingFolder()
+{
+    disarm();
+    if (m_bMounted)
+        ::umount2(QFile::encodeName(m_strPath).constData(), MNT_DETACH);
+}
+
+bool FailingFolder::arm()
+{
+    const QByteArray path = QFile::encodeName(m_strPath);
+    if (m_kind == Full && m_bMounted) {
+        // Fill it up to the last byte.
+        QFile filler(m_strPath + QStringLiteral("/.filler"));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            m_strWhy = filler.errorString();
+            return false;
+        }
+        const QByteArray block(4096, '\0');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QFile probe(m_strPath + QStringLiteral("/.probe"));
+        const bool full = !probe.open(QIODevice::WriteOnly) || probe.write("x") != 1 || !probe.flush();
+        probe.close();
+        probe.remove();
+        m_bArmed = full;
+        if (!full)
+            m_strWhy = QStringLiteral("the small disk did not fill");
+        return full;
+    }
+    if (m_kind == Full) {
+        // No regular file of this process may grow; the signal would end it.
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &g_oldFileSize);
+        rlimit none = g_oldFileSize;
+        none.rlim_cur = 0;
+        m_bLimited = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+        m_bArmed = m_bLimited;
+        if (!m_bArmed)
+            m_strWhy = QStringLiteral("no file-size limit can be set");
+        return m_bArmed;
+    }
+    if (m_bMounted) {
+        m_bArmed = ::mount("tmpfs", path.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0;
+        if (!m_bArmed)
+            m_strWhy = QStringLiteral("the small disk cannot be made read-only");
+        return m_bArmed;
+    }
+    if (::geteuid() == 0) {
+        m_strWhy = QStringLiteral("root writes into read-only folders and no disk can be mounted here");
+        return false;
+    }
+    setMode(m_strPath, 0555, 0444);
+    m_bArmed = true;
+    return true;
+}
+
+void FailingFolder::disarm()
+{
+    if (!m_bArmed)
+        return;
+    m_bArmed = false;
+    if (m_bLimited) {
+        ::setrlimit(RLIMIT_FSIZE, &g_oldFileSize);
+        m_bLimited = false;
+    } else if (m_kind == ReadOnly && m_bMounted) {
+        ::mount("tmpfs", QFile::encodeName(m_strPath).constData(), "tmpfs", MS_REMOUNT, "size=1m");
+    } else if (m_kind == ReadOnly) {
+        setMode(m_strPath, 0755, 0644);
+    }
+}
+
+QString FailingFolder::reason() const
+{
+    if (m_kind == Full)
+        return qt_error_string(m_bMounted ? ENOSPC : EFBIG);
+    return qt_error_string(m_bMounted ? EROFS : EACCES);
+}
