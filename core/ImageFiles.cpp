@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -174,18 +175,26 @@ bool saveImageFile(const QImage& image, const QString& path, const QByteArray& f
     };
     if (image.isNull())
         return fail(QStringLiteral("empty picture"));
+    // Encoded in memory first: an encoder whose device fails midway says only
+    // "Unknown error" (and the PNG one leaves its row buffer behind), while the
+    // file's own write names the reason ("No space left on device").
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format.toLower());
+        writer.setQuality(quality);
+        if (!writer.write(image))
+            return fail(writer.errorString());
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         // "Existing file ... is not writable" says what, not why.
         const QString why = writeFailureReason(path);
         return fail(why.isEmpty() ? file.errorString() : why);
     }
-    QImageWriter writer(&file, format.toLower());
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        // The writer says "Unknown error" when the device refused; the file
-        // knows why (a full disk, a quota).
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
         file.cancelWriting();
         return fail(why);
     }
