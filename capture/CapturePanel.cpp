@@ -114,7 +114,7 @@ bool writeSetting(const QString& file, const QString& key, const QVariant& value
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
-    qWarning() << "[Settings] cannot write" << key << "to" << file;
+    qWarning() << "[Settings] cannot write" << key << "to" << file << settings.writeError();
     return false;
 }
 

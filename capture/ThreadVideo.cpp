@@ -1,10 +1,10 @@
 #include "ThreadVideo.h"
 
+#include "ImageFiles.h"
 #include "MessagePassing.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QMutexLocker>
 #include <QSize>
@@ -234,17 +234,12 @@ void ThreadVideo::writeFrame(cv::VideoWriter& writer)
 
 void ThreadVideo::reportOpenFailure(const QString& file)
 {
-    // The writer gives no reason; the file system's own answer for the same
-    // name is what the operator needs (a missing or read-only folder).
-    QString reason;
-    QFile probe(file);
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
+    // The writer gives no reason; the file system's answer for the same name is
+    // what the operator needs (a missing or read-only folder, a full disk).
+    // Asked without opening: a file of that name stays as it is.
+    QString reason = writeFailureReason(file);
+    if (reason.isEmpty())
         reason = QStringLiteral("the video encoder could not open it");
-    } else {
-        reason = probe.errorString();
-    }
     qWarning() << "[Video] cannot open" << file << reason;
     MessagePassing::instance()->emitVideoOpenFailed(file, reason);
 }

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 
-
 // The INI text read and written here is the one QSettings::IniFormat uses
 // (sections, %-escaped keys, quoted and backslash-escaped values, comma lists,
 // "@Type(...)" values), so files move freely between the two. What differs is
@@ -856,16 +855,27 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
 
 namespace {
 
+// The largest settings file read. The program's own stay far below (the
+// history's hundred entries, a few hundred measurements): a file this large is
+// not one of ours, and it would be read whole into memory.
+constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+bool oversized(const QFileInfo& info)
+{
+    return info.isFile() && info.size() > kMaxSettingsFileBytes;
+}
+
 // The name QSettings may open: none for anything but a regular file (or a file
-// yet to be made).
+// yet to be made) of a settings file's size.
 QString usableFileName(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    if (!info.exists() || info.isFile())
+    if (!info.exists() || (info.isFile() && !oversized(info)))
         return fileName;
-    if (firstReport(info.absoluteFilePath()))
-        qWarning().noquote() << "[Settings]" << fileName << (info.isDir() ? "is a folder" : "is not a regular file")
-                             << "- neither read nor written";
+    if (firstReport(info.absoluteFilePath())) {
+        const char* what = info.isDir() ? "is a folder" : info.isFile() ? "is too large" : "is not a regular file";
+        qWarning().noquote() << "[Settings]" << fileName << what << "- neither read nor written";
+    }
     return QString();
 }
 
@@ -890,6 +900,8 @@ QString SettingsFile::writeError() const
     const QFileInfo info(m_strFileName);
     if (info.exists() && !info.isFile())
         return info.isDir() ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file");
+    if (oversized(info))
+        return QStringLiteral("larger than the %1 MB a settings file may have").arg(kMaxSettingsFileBytes >> 20);
     // QSettings keeps only "access error"; ask the system the same question it did.
     const QString why = writeFailureReason(m_strFileName);
     return why.isEmpty() ? QStringLiteral("The file cannot be written.") : why;

@@ -21,8 +21,9 @@ class QSplitter;
 // Values stay outside input: range-check what you read.
 //
 // A name that leads to something other than a regular file (a FIFO, a device,
-// a folder) is neither read nor written: reading a FIFO would wait for a writer
-// for ever. The settings then live in memory only; it is logged once per file.
+// a folder) or to a file larger than 16 MB is neither read nor written: reading
+// a FIFO would wait for a writer for ever, a huge file would be read whole. The
+// settings then live in memory only; it is logged once per file.
 class SettingsFile : public QSettings
 {
 public:

@@ -1,6 +1,7 @@
 #include "TemplateEditor.h"
 
 #include "ErrorBox.h"
+#include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "TemplateFiles.h"
 #include "XlsLineEdit.h"
@@ -134,12 +135,20 @@ void TemplateEditor::btnAddTemplateClick()
     // The new file first; the list names it only once it is in place.
     QDir().mkpath(m_strFolder);
     if (QFileInfo::exists(source)) {
-        if (!QFile::copy(source, file)) {
+        // A regular file only: a FIFO would hold the copy, and the window with
+        // it, until something wrote to it.
+        QFile probe(source);
+        QString why;
+        const bool regular = openRegularFile(probe, &why);
+        probe.close();
+        QFile from(source);
+        if (!regular || !from.copy(file)) {
+            if (why.isEmpty())
+                why = QFile(file).exists() ? QStringLiteral("The file exists.") : from.errorString();
             showErrorBox(this, fileOperationFailed(textFor({QStringLiteral("无法创建模板："),
                                                             QStringLiteral("Cannot create the template:"),
                                                             QStringLiteral("無法創建模板：")}),
-                                                   file, QFile(file).exists() ? QStringLiteral("The file exists.")
-                                                                              : QStringLiteral("Copy failed.")));
+                                                   file, why));
             return;
         }
         QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner | QFile::ReadOwner);

@@ -313,7 +313,7 @@ bool XlsEditDialog::writeEnglishDefaults(const QString& file, QString* reason)
     if (settings.status() == QSettings::NoError)
         return true;
     if (reason)
-        *reason = QStringLiteral("The file cannot be written.");
+        *reason = settings.writeError();
     return false;
 }
 

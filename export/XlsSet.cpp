@@ -210,8 +210,9 @@ bool XlsSet::storeSetting(const QString& key, const QVariant& value)
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
-    qWarning() << "[Export] cannot store" << key << "in" << kSettingsFile;
-    showSaveFailedBox(this, QFileInfo(kSettingsFile).absoluteFilePath(), QStringLiteral("The file cannot be written."));
+    const QString why = settings.writeError();
+    qWarning() << "[Export] cannot store" << key << "in" << kSettingsFile << why;
+    showSaveFailedBox(this, QFileInfo(kSettingsFile).absoluteFilePath(), why);
     return false;
 }
 

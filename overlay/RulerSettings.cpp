@@ -81,7 +81,7 @@ private:
             // QSettings writes through a temporary file: a failed write leaves the old file.
             settings.sync();
             if (settings.status() != QSettings::NoError)
-                qWarning() << "[Rulers] cannot write" << job.path;
+                qWarning() << "[Rulers] cannot write" << job.path << settings.writeError();
         }
     }
 

@@ -41,6 +41,7 @@ private slots:
     void splitterStateIsCheckedBeforeRestoring();
     void specialFileIsNeitherReadNorWritten_data();
     void specialFileIsNeitherReadNorWritten();
+    void hugeFileIsNeitherReadNorWritten();
     void unwritableFileGivesTheSystemsReason_data();
     void unwritableFileGivesTheSystemsReason();
 
@@ -319,6 +320,38 @@ void TestSettingsFile::specialFileIsNeitherReadNorWritten()
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QVERIFY(!after.isFile());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(log.lines().first().contains(path));
+}
+
+void TestSettingsFile::hugeFileIsNeitherReadNorWritten()
+{
+    // 64 MB of nothing behind a good first line: read whole, it would be held whole.
+    const QString path = uniqueFile();
+    const QByteArray head = "[General]\nlanguage=2\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), qint64(head.size()));
+        QVERIFY(file.resize(qint64(64) << 20));
+    }
+    WarningLog log(QStringLiteral("[Settings]"));
+    const hostile::PeakGrowth peak;
+    QVERIFY(peak.valid());
+    {
+        SettingsFile settings(path);
+        QCOMPARE(settings.value(QStringLiteral("language"), 7).toInt(), 7);
+        settings.setValue(QStringLiteral("language"), 1);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::AccessError);
+        QVERIFY2(settings.writeError().contains(QLatin1String("16 MB")), qPrintable(settings.writeError()));
+    }
+    QVERIFY2(peak.kib() < 16 * 1024, qPrintable(QString::number(peak.kib())));
+    // Left as it was, said once.
+    QFile file(path);
+    QCOMPARE(file.size(), qint64(64) << 20);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(head.size()), head);
     QCOMPARE(log.lines().size(), 1);
     QVERIFY(log.lines().first().contains(path));
 }

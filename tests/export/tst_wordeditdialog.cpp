@@ -63,6 +63,8 @@ private slots:
     void hostileLogoIsRefused_data();
     void hostileLogoIsRefused();
     void hostileTemplateFile();
+    void specialDefaultTemplateIsNotCopied_data();
+    void specialDefaultTemplateIsNotCopied();
     void renameAndDelete();
     void closeRaisesTheHubSignal();
 
@@ -394,6 +396,34 @@ void TestWordEditDialog::hostileTemplateFile()
     QCOMPARE(m_dialog->logo(), QStringLiteral("Logo_009.png"));
     QVERIFY(m_dialog->findChild<QLabel*>(QStringLiteral("labLogo"))->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(fieldTexts().at(1), QStringLiteral("still"));
+}
+
+void TestWordEditDialog::specialDefaultTemplateIsNotCopied_data()
+{
+    QTest::addColumn<QString>("kind"); // as the hostile pictures make them
+    QTest::addColumn<QString>("why");
+    QTest::newRow("FIFO") << "fifo" << "not a regular file";
+    QTest::newRow("folder") << "folder" << "a folder, not a file";
+}
+
+void TestWordEditDialog::specialDefaultTemplateIsNotCopied()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    // A new template starts as a copy of the default one: a FIFO in its place
+    // would hold the copy, and the window, for ever.
+    const QString source = folder() + QStringLiteral("/default.ini");
+    QVERIFY(QFile::remove(source));
+    QVERIFY(hostile::make(kind, source));
+    open();
+    MessageBoxWatch watch;
+    button("btnAddTemplate")->click();
+    QTRY_COMPARE(watch.count(), 1);
+    QCOMPARE(watch.titles.first(), QStringLiteral("Error"));
+    QVERIFY2(watch.texts.first().contains(why), qPrintable(watch.texts.first()));
+    QCOMPARE(m_dialog->entries().size(), 1);
+    QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("/template_1.ini")));
+    QVERIFY(!ini("List").value("strList").toStringList().contains(QStringLiteral("template_1")));
 }
 
 void TestWordEditDialog::renameAndDelete()

@@ -377,6 +377,7 @@ void TestXlsSet::unwritableSettingsShowError()
     QCOMPARE(watch.count(), 1);
     QCOMPARE(watch.titles.first(), QStringLiteral("Error"));
     QVERIFY(watch.texts.first().contains(QStringLiteral("XlsSet.ini")));
+    QVERIFY2(watch.texts.first().contains(QStringLiteral("a folder, not a file")), qPrintable(watch.texts.first()));
     // The choice still holds for this session, in every instance.
     QVERIFY(child<QRadioButton>(m_b, "rbtnHAND")->isChecked());
     QVERIFY(QFileInfo(QStringLiteral("./XlsSet.ini")).isDir());
