@@ -444,6 +444,12 @@ QImage UVCCamera::cachedFrame(int width)
     return it == m_mapImage.end() ? QImage() : it->second->copy();
 }
 
+bool UVCCamera::hasRecorder()
+{
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    return m_recorder.get() != nullptr;
+}
+
 void UVCCamera::findEdgePoint(int& x, int& y)
 {
     // The picture as displayed; the overlay lies above it, not in it.

@@ -145,6 +145,8 @@ public:
     void clearFusionSink();
     // A deep copy of the cached picture of this width; null when there is none.
     QImage cachedFrame(int width);
+    // Whether a recorder is attached (armed, recording or finished).
+    bool hasRecorder();
 
 protected:
     // The open path every model's open routine shares: creates the capture

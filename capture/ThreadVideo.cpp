@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMutexLocker>
 #include <QSize>
 #include <QStorageInfo>
 #include <QStringList>
@@ -94,7 +93,7 @@ void ThreadVideo::reserveFrames(const QSize& frameSize)
     make(m_matIncoming);
     make(m_matTaken);
     {
-        QMutexLocker lock(&m_mutexFrame);
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
         if (!m_bFrameNew)
             make(m_matFrame);
     }
@@ -125,7 +124,7 @@ void ThreadVideo::handOver(const cv::Mat& frame, bool bgr)
     // replaced: the newest one wins.
     frame.copyTo(m_matIncoming);
     m_bIncomingBgr = bgr;
-    QMutexLocker lock(&m_mutexFrame);
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     cv::swap(m_matIncoming, m_matFrame);
     std::swap(m_bIncomingBgr, m_bFrameBgr);
     m_bFrameNew = true;
@@ -134,7 +133,7 @@ void ThreadVideo::handOver(const cv::Mat& frame, bool bgr)
 bool ThreadVideo::takeNewestFrame()
 {
     {
-        QMutexLocker lock(&m_mutexFrame);
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
         if (!m_bFrameNew)
             return false;
         cv::swap(m_matFrame, m_matTaken);

@@ -2,12 +2,12 @@
 
 #include "VideoRecorder.h"
 
-#include <QMutex>
 #include <QString>
 
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <mutex>
 
 class QImage;
 
@@ -88,7 +88,7 @@ public:
     int m_nFourcc = 0;
     QString m_strPath;
     double m_dFps = 30.0;
-    QMutex m_mutexFrame;
+    std::mutex m_mutexFrame;
 
 private:
     // Three full-size buffers take turns, so neither side waits for the

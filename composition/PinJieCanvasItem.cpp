@@ -1,6 +1,5 @@
 #include "PinJieCanvasItem.h"
 
-#include <QMutex>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -57,7 +57,7 @@ private:
     Block* take(size_t bytes)
     {
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             std::vector<Block*>& free = m_free[bytes];
             if (!free.empty()) {
                 Block* block = free.back();
@@ -74,7 +74,7 @@ private:
         auto* block = static_cast<Block*>(info);
         TileMemory& memory = instance();
         {
-            QMutexLocker lock(&memory.m_mutex);
+            std::lock_guard<std::mutex> lock(memory.m_mutex);
             if (memory.m_nFreeBytes + block->bytes <= kKeptBytes) {
                 memory.m_free[block->bytes].push_back(block);
                 memory.m_nFreeBytes += block->bytes;
@@ -84,7 +84,7 @@ private:
         delete block;
     }
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     std::unordered_map<size_t, std::vector<Block*>> m_free;
     size_t m_nFreeBytes = 0;
 };

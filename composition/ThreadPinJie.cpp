@@ -76,6 +76,9 @@ ThreadPinJie::~ThreadPinJie()
     // The owner waits for a running search first; should it not, a QThread
     // destroyed while running would abort the program.
     wait();
+    // A search that ended without its finished signal being delivered: its
+    // writes are ours from here on too.
+    m_bSearchEnded.load(std::memory_order_acquire);
 }
 
 bool ThreadPinJie::startFind(const cv::Mat& reference, const cv::Mat& frame, bool precise, int shiftX, int shiftY,
@@ -126,10 +129,12 @@ void ThreadPinJie::run()
         qWarning() << "[Stitching] offset search failed:" << e.what();
         m_work.result = 1;
     }
+    m_bSearchEnded.store(true, std::memory_order_release);
 }
 
 void ThreadPinJie::finishedSLOT()
 {
+    m_bSearchEnded.load(std::memory_order_acquire);
     m_result = m_work;
     // The pictures are not needed any more; the caller may change them now.
     m_matA.release();

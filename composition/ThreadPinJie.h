@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 
+#include <atomic>
 #include <vector>
 
 // One bin of the displacement vote: a displacement in tenths of a pixel and
@@ -99,6 +100,10 @@ private:
     ShiftSearch m_result;
     // Written by the search on the worker's thread; becomes m_result once it has ended.
     ShiftSearch m_work;
+    // Set by the search as its last step and read where its results are taken:
+    // QThread::finished reaches us through Qt's own lock, which thread checkers
+    // cannot see, so the hand-over is made visible here.
+    std::atomic<bool> m_bSearchEnded{false};
     std::vector<cv::KeyPoint> m_vecKeyPointsA;
     cv::Mat m_matDescriptorsA;
     std::vector<cv::KeyPoint> m_vecKeyPointsB;

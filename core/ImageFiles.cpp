@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QStorageInfo>
@@ -18,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <mutex>
 
 namespace {
 
@@ -81,7 +82,7 @@ QImage readChecked(const QString& path, QSize shownSize, QString* reason)
 }
 
 // Names handed out and not yet written, as absolute file names with suffix.
-QMutex g_reservedMutex;
+std::mutex g_reservedMutex;
 QSet<QString> g_reserved;
 
 // Taken when the file exists or when the name was handed out and its file
@@ -211,7 +212,7 @@ QString suffixOf(const QString& path)
 
 QString uniqueFileName(QString base, const QString& suffix)
 {
-    QMutexLocker lock(&g_reservedMutex);
+    std::lock_guard<std::mutex> lock(g_reservedMutex);
     QString name = base;
     for (int i = 1; isTaken(name, suffix); ++i)
         name = base + QStringLiteral("_%1").arg(i, 3, 10, QLatin1Char('0'));

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -64,7 +63,7 @@ QString ImageHistory::thumbnailPath(int index) const
 
 void ImageHistory::compact()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QSettings& s = *m_pHistorySettings;
 
     // Walk the keys that are really there rather than 0 .. TotalCnt - 1: a
@@ -136,7 +135,7 @@ int ImageHistory::addLocked(const QString& path)
 
 int ImageHistory::add(const QString& path)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return addLocked(path);
 }
 
@@ -150,7 +149,7 @@ int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail)
         thumbnail.save(&buffer, "JPG", 90);
     }
 
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_listHistory.contains(path))
         return -1;
     if (!jpeg.isEmpty()) {
@@ -165,7 +164,7 @@ int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail)
 
 bool ImageHistory::remove(int index, const QString& path)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QString key = QString::number(index);
     const bool had = m_pHistorySettings->contains(key);
     m_pHistorySettings->remove(key);
@@ -176,18 +175,18 @@ bool ImageHistory::remove(int index, const QString& path)
 
 int ImageHistory::count() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_nHistoryCount;
 }
 
 QString ImageHistory::path(int index) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_pHistorySettings->value(QString::number(index)).toString();
 }
 
 QStringList ImageHistory::paths() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_listHistory;
 }

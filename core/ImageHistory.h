@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 class SettingsFile;
 
@@ -51,5 +51,5 @@ private:
     std::unique_ptr<SettingsFile> m_pHistorySettings;
     int m_nHistoryCount = 0;
     QStringList m_listHistory;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
 };

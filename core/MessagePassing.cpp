@@ -53,7 +53,7 @@ void MessagePassing::loadYinYing()
         return;
     const cv::Mat grey = FlatField::readGainPicture(file);
     const cv::Mat gain = FlatField::gainFromGrey(grey);
-    QMutexLocker lock(&m_mutexYinYing);
+    std::lock_guard<std::mutex> lock(m_mutexYinYing);
     m_matYinYing = gain;
     m_matYinYingSized = cv::Mat();
     m_bYinYingLoaded = !m_matYinYing.empty();
@@ -66,7 +66,7 @@ void MessagePassing::armYinYing(const cv::Mat& gain)
     // Our own copy, complete before anyone can see it; readers keep the map
     // they took even when the next one replaces it.
     const cv::Mat map = gain.clone();
-    QMutexLocker lock(&m_mutexYinYing);
+    std::lock_guard<std::mutex> lock(m_mutexYinYing);
     m_matYinYing = map;
     m_matYinYingSized = cv::Mat();
     m_bYinYingLoaded = true;
@@ -74,7 +74,7 @@ void MessagePassing::armYinYing(const cv::Mat& gain)
 
 cv::Mat MessagePassing::yinYingFor(QSize frame)
 {
-    QMutexLocker lock(&m_mutexYinYing);
+    std::lock_guard<std::mutex> lock(m_mutexYinYing);
     if (!m_bYinYingLoaded || m_matYinYing.empty() || frame.isEmpty())
         return cv::Mat();
     if (m_matYinYing.cols == frame.width() && m_matYinYing.rows == frame.height())
@@ -327,7 +327,7 @@ bool MessagePassing::postProcessSnapshot(QString& path, int type, const QString&
 void MessagePassing::startRelay(const QImage& image, int type, const QString& path)
 {
     {
-        QMutexLocker lock(&m_relayMutex);
+        std::lock_guard<std::mutex> lock(m_relayMutex);
         if (m_bRelayBusy) {
             m_listPendingRelays.append({image, type, path});
             return;
@@ -360,7 +360,7 @@ void MessagePassing::saveItemImage(int type, const QString& path)
     // Hand the working image to the next relay, if one waits.
     PendingRelay next;
     {
-        QMutexLocker lock(&m_relayMutex);
+        std::lock_guard<std::mutex> lock(m_relayMutex);
         if (m_listPendingRelays.isEmpty()) {
             m_bRelayBusy = false;
             return;

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QList>
 #include <QMetaMethod>
-#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -16,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class BaseCamera;
 class ImageHistory;
@@ -370,7 +370,7 @@ public:
     cv::Mat m_matPinJieMask2;
 
 private:
-    mutable QMutex m_mutexYinYing;
+    mutable std::mutex m_mutexYinYing;
     cv::Mat m_matYinYingSized; // the map resampled once to the frames' size
 
     std::atomic<BaseCamera*> m_pCamera{nullptr};
@@ -390,7 +390,7 @@ private:
     QString m_strEditImage;
     std::unique_ptr<ImageHistory> m_pHistory;
     // The relay's single working image is guarded: producers run on their own threads.
-    QMutex m_relayMutex;
+    std::mutex m_relayMutex;
     bool m_bRelayBusy = false;
     QList<PendingRelay> m_listPendingRelays;
 };

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QSplitter>
 #include <QTextCodec>
@@ -18,6 +16,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <mutex>
 
 // The INI text read and written here is the one QSettings::IniFormat uses
 // (sections, %-escaped keys, quoted and backslash-escaped values, comma lists,
@@ -34,14 +33,14 @@ struct KeptLine
     QByteArray line;
 };
 
-QMutex g_keptMutex;
+std::mutex g_keptMutex;
 QHash<QString, QVector<KeptLine>> g_keptLines; // by file name
 QSet<QString> g_logged;                         // "file\nkey" already logged
 
 // True the first time id is reported in this run.
 bool firstReport(const QString& id)
 {
-    QMutexLocker lock(&g_keptMutex);
+    std::lock_guard<std::mutex> lock(g_keptMutex);
     if (g_logged.contains(id))
         return false;
     g_logged.insert(id);
@@ -765,7 +764,7 @@ bool readIni(QIODevice& device, QSettings::SettingsMap& map)
     }
 
     if (!fileName.isEmpty()) {
-        QMutexLocker lock(&g_keptMutex);
+        std::lock_guard<std::mutex> lock(g_keptMutex);
         if (kept.isEmpty())
             g_keptLines.remove(fileName);
         else
@@ -831,7 +830,7 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
     // Lines that could not be read go back as they stood, unless their key was set since.
     QVector<KeptLine> kept;
     {
-        QMutexLocker lock(&g_keptMutex);
+        std::lock_guard<std::mutex> lock(g_keptMutex);
         kept = g_keptLines.value(deviceFileName(device));
     }
     QByteArray lastHeader;

@@ -5,15 +5,14 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QThreadPool>
 #include <QVariant>
-#include <QWaitCondition>
 
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 namespace RulerSettings {
 
@@ -29,7 +28,8 @@ struct Job
     bool replacing = false;
 };
 
-// One queue, drained by one pool thread at a time.
+// One queue, drained by one pool thread at a time. Standard locks, which
+// thread checkers see through (Qt's own are out of their sight).
 class Writer
 {
 public:
@@ -38,7 +38,7 @@ public:
 
     void post(Job job)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (job.replacing) {
             for (Job& waiting : m_queue) {
                 if (waiting.replacing && waiting.path == job.path) {
@@ -56,9 +56,8 @@ public:
 
     void flush()
     {
-        QMutexLocker lock(&m_mutex);
-        while (m_bRunning)
-            m_idle.wait(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [this] { return !m_bRunning; });
     }
 
 private:
@@ -67,10 +66,10 @@ private:
         for (;;) {
             Job job;
             {
-                QMutexLocker lock(&m_mutex);
+                std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_queue.empty()) {
                     m_bRunning = false;
-                    m_idle.wakeAll();
+                    m_idle.notify_all();
                     return;
                 }
                 job = std::move(m_queue.front());
@@ -85,8 +84,8 @@ private:
         }
     }
 
-    QMutex m_mutex;
-    QWaitCondition m_idle;
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
     std::deque<Job> m_queue;
     bool m_bRunning = false;
     QThreadPool m_pool;

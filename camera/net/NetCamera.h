@@ -108,7 +108,8 @@ private:
 public:
     QString m_strIp;
     int m_nResolution = 0;
-    int m_nCameraNo = 0;
+    // Also read by the SDK's frame thread, which a later start finds running.
+    std::atomic<int> m_nCameraNo{0};
     // Frame size; written on the GUI thread only (the frame path reads the
     // frame image's own size).
     int m_nWidth = 100;

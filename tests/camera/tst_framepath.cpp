@@ -327,7 +327,7 @@ void tst_FramePath::recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd()
     m_pCamera->stopRecord();
     QTRY_COMPARE(recorder->m_nState.load(), -2);
     deliver(Qt::red);
-    QVERIFY(m_pCamera->m_recorder.get() == nullptr);
+    QVERIFY(!m_pCamera->hasRecorder());
     QTRY_VERIFY(recorder.isNull());
     QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/next")));
 }
@@ -353,7 +353,7 @@ void tst_FramePath::endedRecorderIsDroppedWithoutAFrame()
     if (!started) {
         // Never ran: ended and deleted by the stop itself.
         QVERIFY(recorder.isNull());
-        QVERIFY(m_pCamera->m_recorder.get() == nullptr);
+        QVERIFY(!m_pCamera->hasRecorder());
     }
     QTRY_COMPARE(recorder.isNull() ? -2 : recorder->m_nState.load(), -2);
     // No frame comes while paused; the next start drops the ended one itself.
@@ -373,7 +373,7 @@ void tst_FramePath::stopAfterTheLoopEndedItselfKeepsItEnded()
     QTRY_COMPARE(recorder->m_nState.load(), -2);
     // ... and a late stop must not turn the end back into a stop request.
     m_pCamera->stopRecord();
-    QVERIFY(m_pCamera->m_recorder.get() == nullptr);
+    QVERIFY(!m_pCamera->hasRecorder());
     QTRY_VERIFY(recorder.isNull());
 }
 
@@ -383,7 +383,7 @@ void tst_FramePath::recorderShortOfSpaceIsRefused()
     QVERIFY(!m_pCamera->startRecord(QStringLiteral("/v/full")));
     QCOMPARE(m_listRecorders.size(), 1);
     QVERIFY(m_listRecorders.first().isNull());
-    QVERIFY(m_pCamera->m_recorder.get() == nullptr);
+    QVERIFY(!m_pCamera->hasRecorder());
     deliver(Qt::red);
 
     m_bSpace = true;

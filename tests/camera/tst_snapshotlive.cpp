@@ -70,7 +70,11 @@ void TestSnapshotLive::cleanupTestCase()
 void TestSnapshotLive::liveSnapshotWritesFileThumbnailAndHistory()
 {
     const int number = m_hub->imageHistoryCount();
-    QSignalSpy icon(m_hub, &MessagePassing::removeIconCameraSIGNAL);
+    // The writer thread raises it: counted on this thread, where it arrives
+    // queued (a QSignalSpy would be appended to by the writer as we read it).
+    int icons = 0;
+    QObject receiver;
+    connect(m_hub, &MessagePassing::removeIconCameraSIGNAL, &receiver, [&icons] { ++icons; });
     const QString base = m_data->file("live");
     m_pCamera->snap(base, 0, true, true, Qt::red, 3, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, 10000);
@@ -78,17 +82,21 @@ void TestSnapshotLive::liveSnapshotWritesFileThumbnailAndHistory()
     QImageReader reader(base + QStringLiteral(".png"));
     QCOMPARE(reader.size(), QSize(1920, 1080));
     QVERIFY(QFile::exists(QStringLiteral("./.scaleImage/%1.jpg").arg(number)));
-    QTRY_COMPARE(icon.count(), 1);
+    QTRY_COMPARE(icons, 1);
 }
 
 void TestSnapshotLive::queuedSnapshotsKeepTheirOwnSettings()
 {
-    QSignalSpy dialog(m_hub, &MessagePassing::saveImageByFileDialogSIGNAL);
+    // Raised by the writer thread; collected here, where it arrives queued.
+    QStringList dialogPaths;
+    QObject receiver;
+    connect(m_hub, &MessagePassing::saveImageByFileDialogSIGNAL, &receiver,
+            [&dialogPaths](const QImage&, const QString& path, bool) { dialogPaths << path; });
     const int number = m_hub->imageHistoryCount();
     m_pCamera->snap(m_data->file("first"), 0, false, false, Qt::red, 0, 0);
     m_pCamera->snap(m_data->file("second"), 10, true, false, Qt::red, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.count(), 1, 10000);
-    QCOMPARE(dialog.at(0).at(1).toString(), m_data->file("first.png"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogPaths.size(), 1, 10000);
+    QCOMPARE(dialogPaths.at(0), m_data->file("first.png"));
     QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, 10000);
     QVERIFY(QFile::exists(m_data->file("second.png")));
     QVERIFY(!QFile::exists(m_data->file("first.png")));

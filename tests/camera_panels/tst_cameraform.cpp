@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -27,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -55,7 +55,7 @@ public:
         auto* recorder = new ThreadVideo;
         recorder->setCheckInterval(1);
         recorder->setFreeSpaceSource([this](const QString& path) {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_listStamps << m_clock.elapsed();
             return freeDiskSpaceMB(path);
         });
@@ -63,12 +63,12 @@ public:
     }
     QList<qint64> stamps() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_listStamps;
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QList<qint64> m_listStamps;
     QElapsedTimer m_clock = [] {
         QElapsedTimer t;

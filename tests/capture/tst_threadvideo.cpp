@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMutex>
 #include <QPointer>
 #include <QSettings>
 #include <QStorageInfo>
@@ -23,6 +22,7 @@
 #include <functional>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -141,7 +141,7 @@ public:
     ThreadVideo::FreeSpaceSource source()
     {
         return [this](const QString&) {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_stamps << m_clock.elapsed();
             const int i = qMin(m_stamps.size() - 1, m_values.size() - 1);
             return m_values.at(i);
@@ -149,14 +149,14 @@ public:
     }
     QList<qint64> stamps() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_stamps;
     }
 
 private:
     QList<int> m_values;
     QElapsedTimer m_clock;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QList<qint64> m_stamps;
 };
 
@@ -358,7 +358,7 @@ void TestThreadVideo::settersHandOverIntoReusedBuffers()
     for (int i = 0; i < 6; ++i) {
         give(i % 2 == 1);
         {
-            QMutexLocker lock(&recorder.m_mutexFrame);
+            std::lock_guard<std::mutex> lock(recorder.m_mutexFrame);
             QVERIFY(recorder.m_bFrameNew);
             QCOMPARE(recorder.m_bFrameBgr, image);
             QCOMPARE(recorder.m_matFrame.cols, size.width());
@@ -747,7 +747,7 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
     QTRY_VERIFY_WITH_TIMEOUT(space->stamps().size() >= 2 + 5, 60000);
     camera->stopRecord();
     // Ended and dropped by the camera at a later frame.
-    QTRY_VERIFY_WITH_TIMEOUT(camera->m_recorder.get() == nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->hasRecorder(), 5000);
 
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);

@@ -4,10 +4,11 @@
 
 #include <QFileInfo>
 #include <QMap>
-#include <QMutex>
 #include <QtTest>
 
 #include <opencv2/videoio.hpp>
+
+#include <mutex>
 
 // A simulated network camera recorded by the program's own recorder: the
 // file reads back as a video of the camera's picture in its true colours.
@@ -61,12 +62,12 @@ Facts readBack(const QString& file)
 
 // Free-space questions per recording path: once at the start, once at the
 // segment's start, then one per frame written (a check after every frame).
-QMutex g_mutexAsked;
+std::mutex g_mutexAsked;
 QMap<QString, int> g_mapAsked;
 
 int asked(const QString& path)
 {
-    QMutexLocker lock(&g_mutexAsked);
+    std::lock_guard<std::mutex> lock(g_mutexAsked);
     return g_mapAsked.value(path);
 }
 
@@ -86,7 +87,7 @@ void tst_NetRecording::initTestCase()
         recorder->setCheckInterval(1);
         recorder->setFreeSpaceSource([](const QString& path) {
             {
-                QMutexLocker lock(&g_mutexAsked);
+                std::lock_guard<std::mutex> lock(g_mutexAsked);
                 ++g_mapAsked[path];
             }
             return freeDiskSpaceMB(path);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -402,10 +403,10 @@ void TestCrossLineOverlay::failedWriteKeepsTheChangeInMemory()
     // A folder where the file should be: every write fails, as on a read-only disk.
     QVERIFY(QDir().mkdir(kLineFile));
     static QStringList warnings;
-    static QMutex guard;
+    static std::mutex guard;
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        QMutexLocker lock(&guard);
+        std::lock_guard<std::mutex> lock(guard);
         if (type == QtWarningMsg)
             warnings << text;
     });

@@ -1,7 +1,6 @@
 #include "CallLogCamera.h"
 
 #include <QColor>
-#include <QMutexLocker>
 #include <QPoint>
 #include <QSize>
 
@@ -14,7 +13,7 @@ CallLogCamera::CallLogCamera(const QString& typeName, QObject* parent)
 
 QList<CallLogCamera::Call> CallLogCamera::calls() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_listCalls;
 }
 
@@ -66,13 +65,13 @@ void CallLogCamera::note(const QString& name, const QVariantList& args) { log(na
 
 void CallLogCamera::clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_listCalls.clear();
 }
 
 void CallLogCamera::restartClock()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_clock.restart();
 }
 
@@ -80,13 +79,13 @@ void CallLogCamera::setResult(const QString& name, const QVariant& value) { setR
 
 void CallLogCamera::setResults(const QString& name, const QVariantList& values)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_mapResults.insert(name, values);
 }
 
 void CallLogCamera::onCall(const QString& name, std::function<void(const QVariantList&)> action)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_mapActions.insert(name, std::move(action));
 }
 
@@ -94,7 +93,7 @@ void CallLogCamera::log(const QString& name, const QVariantList& args)
 {
     std::function<void(const QVariantList&)> action;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_listCalls.append(Call{name, args, m_clock.nsecsElapsed()});
         action = m_mapActions.value(name);
     }
@@ -104,7 +103,7 @@ void CallLogCamera::log(const QString& name, const QVariantList& args)
 
 QVariant CallLogCamera::answer(const QString& name, const QVariant& fallback)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_mapResults.find(name);
     if (it == m_mapResults.end() || it->isEmpty())
         return fallback;
@@ -186,7 +185,7 @@ void CallLogCamera::setLongExposureSliderRange(QSlider* slider, bool longExposur
 QList<int> CallLogCamera::getParamList(int key)
 {
     log(QStringLiteral("getParamList"), {key});
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_mapParams.value(key);
 }
 
@@ -195,7 +194,7 @@ void CallLogCamera::readAllParams() { log(QStringLiteral("readAllParams"), {}); 
 void CallLogCamera::setParam(int key, int value)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_mapParams.find(key);
         if (it != m_mapParams.end() && it->size() == 3)
             (*it)[2] = value;

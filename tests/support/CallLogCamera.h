@@ -6,12 +6,12 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <mutex>
 
 // A camera for panel tests: logs every call made on it with its arguments and
 // the time on its own clock, answers from scripted results, and keeps a
@@ -105,7 +105,7 @@ private:
     void log(const QString& name, const QVariantList& args);
     QVariant answer(const QString& name, const QVariant& fallback);
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QElapsedTimer m_clock;
     QList<Call> m_listCalls;
     QHash<QString, QVariantList> m_mapResults;
