@@ -143,9 +143,13 @@ void tst_DecodePipeline::poolHoldsAtMostFourDecodersPerWidth()
     // No pacing: the device hands out frames as fast as they are asked for.
     CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 1280, 720, 0);
     rig.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 30, kWaitMs);
+    // The loop falls behind from the start; how many frames it takes to
+    // notice depends on how often the machine lets a read find its frame waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->decoder()->decoderCount(1280) >= 2, kWaitMs);
+    const int frames = rig.probe.m_nFrames.load();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 30, kWaitMs);
     const int count = rig.camera->decoder()->decoderCount(1280);
-    QVERIFY2(count >= 2 && count <= ThreaFFmpeg::kMaxDecodersPerWidth, qPrintable(QString::number(count)));
+    QVERIFY2(count <= ThreaFFmpeg::kMaxDecodersPerWidth, qPrintable(QString::number(count)));
     QCOMPARE(rig.probe.m_nBad.load(), 0);
 }
 

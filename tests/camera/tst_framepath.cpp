@@ -171,17 +171,30 @@ void tst_FramePath::lockTakenFrameIsCountedAndDropped()
 
 void tst_FramePath::rateIsMeasuredAfterMoreThanOneSecond()
 {
+    // The camera's interval lies between these two, whatever the build's speed.
+    QElapsedTimer outer;
+    outer.start();
     m_pCamera->m_timeFps.start();
-    for (int i = 0; i < 30; ++i)
+    QElapsedTimer inner;
+    inner.start();
+    // Frames within the first second give no rate yet: as many as half a
+    // second takes, up to 30.
+    int frames = 0;
+    while (frames < 30 && outer.elapsed() < 500) {
         deliver(Qt::green);
+        ++frames;
+    }
     QCOMPARE(m_pCamera->getFps(), 0.0f);
     QTest::qWait(1200);
-    const double secs = double(m_pCamera->m_timeFps.elapsed()) / 1000.0;
+    const qint64 shortest = inner.elapsed();
     deliver(Qt::green);
-    // 31 frames over about 1.2 s.
-    const float expected = float(31.0 / secs);
-    QVERIFY2(qAbs(m_pCamera->getFps() - expected) < 0.5f, qPrintable(QString::number(m_pCamera->getFps())));
-    QVERIFY(m_pCamera->getFps() < 31.0f / 1.2f + 0.01f);
+    const qint64 longest = outer.elapsed();
+    ++frames;
+    // All frames over the interval, which is over 1.2 s.
+    const float fps = m_pCamera->getFps();
+    QVERIFY2(fps >= 1000.0f * frames / longest - 0.01f && fps <= 1000.0f * frames / shortest + 0.01f,
+             qPrintable(QStringLiteral("%1 fps, %2 frames in %3 .. %4 ms").arg(fps).arg(frames).arg(shortest).arg(longest)));
+    QVERIFY(fps < frames / 1.2f + 0.01f);
     QCOMPARE(m_pCamera->m_nFrameCount.load(), 0);
 }
 
