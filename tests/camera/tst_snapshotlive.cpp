@@ -67,6 +67,12 @@ void TestSnapshotLive::cleanupTestCase()
     m_data.reset();
 }
 
+namespace {
+// Waits for a snapshot's writer: a 1080p PNG takes seconds in the thread
+// checker's build on a loaded machine.
+constexpr int kWriteMs = 60000;
+}
+
 void TestSnapshotLive::liveSnapshotWritesFileThumbnailAndHistory()
 {
     const int number = m_hub->imageHistoryCount();
@@ -77,7 +83,7 @@ void TestSnapshotLive::liveSnapshotWritesFileThumbnailAndHistory()
     connect(m_hub, &MessagePassing::removeIconCameraSIGNAL, &receiver, [&icons] { ++icons; });
     const QString base = m_data->file("live");
     m_pCamera->snap(base, 0, true, true, Qt::red, 3, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWriteMs);
     // The Q71's output size choice 0 is 1920 x 1080 whatever the frame size.
     QImageReader reader(base + QStringLiteral(".png"));
     QCOMPARE(reader.size(), QSize(1920, 1080));
@@ -95,9 +101,9 @@ void TestSnapshotLive::queuedSnapshotsKeepTheirOwnSettings()
     const int number = m_hub->imageHistoryCount();
     m_pCamera->snap(m_data->file("first"), 0, false, false, Qt::red, 0, 0);
     m_pCamera->snap(m_data->file("second"), 10, true, false, Qt::red, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(dialogPaths.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogPaths.size(), 1, kWriteMs);
     QCOMPARE(dialogPaths.at(0), m_data->file("first.png"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWriteMs);
     QVERIFY(QFile::exists(m_data->file("second.png")));
     QVERIFY(!QFile::exists(m_data->file("first.png")));
 }
@@ -107,7 +113,7 @@ void TestSnapshotLive::pausedSnapshotUsesTheFrozenPicture()
     m_pCamera->pause();
     const int number = m_hub->imageHistoryCount();
     m_pCamera->snap(m_data->file("frozen"), 1, true, false, Qt::red, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWriteMs);
     QCOMPARE(QImage(m_data->file("frozen.png")).size(), QSize(1920, 1080));
     m_pCamera->play();
 }

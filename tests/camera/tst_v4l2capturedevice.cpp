@@ -355,6 +355,12 @@ void TestV4l2CaptureDevice::releaseDuringRead()
             ++reads;
         }
     });
+    // A failed check returns early: the reader still has to end, or its
+    // std::thread aborts the whole program.
+    const auto joinReader = qScopeGuard([&] {
+        stop = true;
+        reader.join();
+    });
     // A loaded sanitizer build may take seconds for the first read.
     QTRY_VERIFY_WITH_TIMEOUT(reads > 0, 60000);
     QElapsedTimer timer;
@@ -363,8 +369,6 @@ void TestV4l2CaptureDevice::releaseDuringRead()
     QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!device.isOpened());
     QCOMPARE(driver->openDescriptors(), 0);
-    stop = true;
-    reader.join();
 }
 
 void TestV4l2CaptureDevice::mailboxPassedExactly()
