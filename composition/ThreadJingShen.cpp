@@ -29,6 +29,16 @@ bool isBlack(const uchar* p)
     return p[0] == 0 && p[1] == 0 && p[2] == 0;
 }
 
+// Zero outside the rectangle, which lies within the picture.
+void clearOutside(cv::Mat& picture, const cv::Rect& inside)
+{
+    picture.rowRange(0, inside.y).setTo(cv::Scalar::all(0));
+    picture.rowRange(inside.br().y, picture.rows).setTo(cv::Scalar::all(0));
+    const cv::Mat band = picture.rowRange(inside.y, inside.br().y);
+    band.colRange(0, inside.x).setTo(cv::Scalar::all(0));
+    band.colRange(inside.br().x, picture.cols).setTo(cv::Scalar::all(0));
+}
+
 } // namespace
 
 ThreadJingShen::ThreadJingShen(QObject* parent)
@@ -61,6 +71,7 @@ void ThreadJingShen::beginSweep(const QImage& first)
     auto* base = new FusionFrame;
     base->image = fusionpicture::toMat(picture);
     base->aligned = base->image.clone();
+    base->covered = cv::Rect(0, 0, base->image.cols, base->image.rows);
     base->anchor = true;
     m_listFrame.append(base);
     m_pRef = base;
@@ -316,7 +327,7 @@ bool ThreadJingShen::ratioFromGroups(QList<RatioGroup> groups, bool halfMean, do
     return true;
 }
 
-void ThreadJingShen::alignToFirst(double scale, cv::Mat& frame)
+cv::Rect ThreadJingShen::alignToFirst(double scale, cv::Mat& frame)
 {
     cv::Mat r;
     cv::resize(frame, r, cv::Size(), scale, scale, cv::INTER_AREA);
@@ -324,11 +335,12 @@ void ThreadJingShen::alignToFirst(double scale, cv::Mat& frame)
     if (r.cols > frame.cols) {
         const cv::Point p = templatematch::bestOffset(r, base);
         r(cv::Rect(p, frame.size())).copyTo(frame);
-    } else {
-        frame.setTo(cv::Scalar::all(0));
-        const cv::Point p = templatematch::bestOffset(base, r);
-        r.copyTo(frame(cv::Rect(p, r.size())));
+        return cv::Rect(0, 0, frame.cols, frame.rows);
     }
+    frame.setTo(cv::Scalar::all(0));
+    const cv::Rect covered(templatematch::bestOffset(base, r), r.size());
+    r.copyTo(frame(covered));
+    return covered;
 }
 
 bool ThreadJingShen::addFrame(FusionFrame* record, double scale, bool ok)
@@ -376,7 +388,7 @@ FusionFrame* ThreadJingShen::appendRecord(double scale, bool anchor)
         record->descriptors = m_matCurrentDescriptors.clone();
         record->hasFeatures = true;
     }
-    alignToFirst(scale, m_matCurrent);
+    record->covered = alignToFirst(scale, m_matCurrent);
     record->aligned = m_matCurrent;
     m_matCurrent = cv::Mat();
     record->scale = scale;
@@ -390,15 +402,8 @@ FusionFrame* ThreadJingShen::appendRecord(double scale, bool anchor)
 void ThreadJingShen::fuseImages()
 {
     for (FusionFrame* f : m_listFrame) {
-        if (!f->detail.empty())
-            continue;
-        cv::Mat grey, blur, detail;
-        // OpenCV's blue-green-red weights on the bytes as stored.
-        cv::cvtColor(f->aligned, grey, cv::COLOR_BGR2GRAY);
-        cv::boxFilter(grey, blur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
-        // The sum of both saturated differences.
-        cv::absdiff(grey, blur, detail);
-        cv::ximgproc::guidedFilter(grey, detail, f->detail, 10, 2.0);
+        if (f->detail.empty())
+            measureDetail(f);
     }
     if (m_nComposed > 0 && m_nComposed == m_listFrame.size() - 1)
         composeLast();
@@ -406,6 +411,31 @@ void ThreadJingShen::fuseImages()
         composeAll();
     m_nComposed = m_listFrame.size();
     m_imgResult = fusionpicture::toImage(m_matComposite);
+}
+
+void ThreadJingShen::measureDetail(FusionFrame* record)
+{
+    const FusionFrame* base = m_listFrame.first();
+    const bool framed = record != base && record->covered != cv::Rect(0, 0, record->aligned.cols, record->aligned.rows);
+    const cv::Mat* measured = &record->aligned;
+    if (framed) {
+        // The step from the picture to its black frame would read as strong
+        // detail along the frame's inner edge and win the frame a strip there:
+        // the base frame continues the picture instead.
+        base->aligned.copyTo(m_matFilled);
+        record->aligned(record->covered).copyTo(m_matFilled(record->covered));
+        measured = &m_matFilled;
+    }
+    cv::Mat grey, blur, detail;
+    // OpenCV's blue-green-red weights on the bytes as stored.
+    cv::cvtColor(*measured, grey, cv::COLOR_BGR2GRAY);
+    cv::boxFilter(grey, blur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+    // The sum of both saturated differences.
+    cv::absdiff(grey, blur, detail);
+    cv::ximgproc::guidedFilter(grey, detail, record->detail, 10, 2.0);
+    // The frame has nothing to give where it is black.
+    if (framed)
+        clearOutside(record->detail, record->covered);
 }
 
 // Every pixel from the last record whose detail is the largest there and

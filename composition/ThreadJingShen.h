@@ -15,6 +15,9 @@ struct FusionFrame
 {
     cv::Mat image;   // the frame as received, RGB bytes as the picture holds them
     cv::Mat aligned; // brought to the base frame's magnification and position
+    // Where aligned holds the frame: a frame shrunk onto the base is framed
+    // with black outside this rectangle; otherwise the whole picture.
+    cv::Rect covered;
     double scale = 1.0;
     int level = 1000; // scale x 1000, rounded half away from zero
     bool anchor = false;
@@ -23,8 +26,8 @@ struct FusionFrame
     bool hasFeatures = false;
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
-    // Guided-filtered local detail of aligned: what the fusion compares. Made
-    // once, at the record's first fusion.
+    // Guided-filtered local detail of aligned: what the fusion compares, 0 on
+    // the black frame. Made once, at the record's first fusion.
     cv::Mat detail;
 };
 
@@ -95,11 +98,12 @@ private:
     void clearSweep();
     bool registerHomography(FusionFrame* record, double& ratio, bool halfMean);
     void findFeatures(const cv::Mat& frame, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors);
-    void alignToFirst(double scale, cv::Mat& frame);
+    cv::Rect alignToFirst(double scale, cv::Mat& frame);
     bool addFrame(FusionFrame* record, double scale, bool ok);
     bool replaceLevel(double scale, bool ok);
     FusionFrame* appendRecord(double scale, bool anchor);
     void fuseImages();
+    void measureDetail(FusionFrame* record);
     void composeAll();
     void composeLast();
 
@@ -126,6 +130,8 @@ private:
     cv::Mat m_matMaxDetail;
     cv::Mat m_matComposite;
     int m_nComposed = 0;
+    // A framed record's aligned picture with its frame filled from the base.
+    cv::Mat m_matFilled;
 
     // Scratch lists reused from run to run.
     std::vector<std::vector<cv::DMatch>> m_vecKnn;

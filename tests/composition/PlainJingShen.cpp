@@ -51,6 +51,7 @@ void PlainJingShen::beginSweep(const QImage& first)
     auto base = std::make_unique<Record>();
     base->image = toMat(first);
     base->aligned = base->image.clone();
+    base->covered = cv::Rect(cv::Point(), base->image.size());
     base->anchor = true;
     m_pRef = base.get();
     m_result = base->image.clone();
@@ -181,7 +182,7 @@ bool PlainJingShen::registerHomography(Record* record, const cv::Mat& current, d
     return true;
 }
 
-void PlainJingShen::alignToFirst(double scale, cv::Mat& frame)
+cv::Rect PlainJingShen::alignToFirst(double scale, cv::Mat& frame)
 {
     cv::Mat r, result;
     cv::resize(frame, r, cv::Size(), scale, scale, cv::INTER_AREA);
@@ -190,12 +191,13 @@ void PlainJingShen::alignToFirst(double scale, cv::Mat& frame)
         cv::matchTemplate(r, m_records.front()->aligned, result, cv::TM_CCOEFF_NORMED);
         cv::minMaxLoc(result, nullptr, nullptr, nullptr, &p);
         r(cv::Rect(p, frame.size())).copyTo(frame);
-    } else {
-        frame.setTo(cv::Scalar::all(0));
-        cv::matchTemplate(m_records.front()->aligned, r, result, cv::TM_CCOEFF_NORMED);
-        cv::minMaxLoc(result, nullptr, nullptr, nullptr, &p);
-        r.copyTo(frame(cv::Rect(p, r.size())));
+        return cv::Rect(cv::Point(), frame.size());
     }
+    frame.setTo(cv::Scalar::all(0));
+    cv::matchTemplate(m_records.front()->aligned, r, result, cv::TM_CCOEFF_NORMED);
+    cv::minMaxLoc(result, nullptr, nullptr, nullptr, &p);
+    r.copyTo(frame(cv::Rect(p, r.size())));
+    return cv::Rect(p, r.size());
 }
 
 void PlainJingShen::append(const cv::Mat& current, double scale, bool anchor)
@@ -203,7 +205,7 @@ void PlainJingShen::append(const cv::Mat& current, double scale, bool anchor)
     auto record = std::make_unique<Record>();
     record->image = current.clone();
     record->aligned = current.clone();
-    alignToFirst(scale, record->aligned);
+    record->covered = alignToFirst(scale, record->aligned);
     record->scale = scale;
     record->level = levelOf(scale);
     record->anchor = anchor;
@@ -297,12 +299,22 @@ void PlainJingShen::fuseImages()
 {
     std::vector<cv::Mat> smooth;
     for (const auto& r : m_records) {
+        // Every frame but the base is measured with its black frame filled
+        // from the base, and has no detail on its black frame.
+        cv::Mat frame(r->aligned.size(), CV_8U, cv::Scalar(255));
+        frame(r->covered).setTo(0);
+        const bool framed = r != m_records.front() && cv::countNonZero(frame) > 0;
+        cv::Mat measured = r->aligned.clone();
+        if (framed)
+            m_records.front()->aligned.copyTo(measured, frame);
         cv::Mat grey, blur, a, b, s;
-        cv::cvtColor(r->aligned, grey, cv::COLOR_BGR2GRAY);
+        cv::cvtColor(measured, grey, cv::COLOR_BGR2GRAY);
         cv::boxFilter(grey, blur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
         cv::subtract(blur, grey, a);
         cv::subtract(grey, blur, b);
         cv::ximgproc::guidedFilter(grey, a + b, s, 10, 2.0);
+        if (framed)
+            s.setTo(0, frame);
         smooth.push_back(s);
     }
     cv::Mat most = smooth.front().clone();

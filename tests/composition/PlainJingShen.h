@@ -27,6 +27,7 @@ private:
     struct Record
     {
         cv::Mat image, aligned;
+        cv::Rect covered; // where aligned holds the frame; black outside
         double scale = 1.0;
         int level = 1000;
         bool anchor = false;
@@ -39,7 +40,7 @@ private:
     bool matchScore(const cv::Mat& a, const cv::Mat& b, bool strict);
     void features(const cv::Mat& frame, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors, cv::Size& reduced);
     bool registerHomography(Record* record, const cv::Mat& current, double& ratio, bool halfMean);
-    void alignToFirst(double scale, cv::Mat& frame);
+    cv::Rect alignToFirst(double scale, cv::Mat& frame);
     bool addFrame(Record* record, const cv::Mat& current, double scale, bool ok);
     bool replaceLevel(const cv::Mat& current, double scale, bool ok);
     void append(const cv::Mat& current, double scale, bool anchor);

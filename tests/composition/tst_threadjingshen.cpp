@@ -29,8 +29,11 @@ private slots:
     void heldFrameBecomesAnchorOrIsDiscarded_data();
     void heldFrameBecomesAnchorOrIsDiscarded();
     void busyWorkerTakesNoFrame();
+    void fusionMatchesPlainStepsByteForByte_data();
     void fusionMatchesPlainStepsByteForByte();
     void fusedPictureBeatsEveryFrameAgainstTruth();
+    void edgesAsCloseToTruthAsInterior_data();
+    void edgesAsCloseToTruthAsInterior();
 
 private:
     // One run; the picture startAutoFinish carried (null when none came).
@@ -216,15 +219,25 @@ void TestThreadJingShen::busyWorkerTakesNoFrame()
     QCOMPARE(worker.frameCount(), 2);
 }
 
+void TestThreadJingShen::fusionMatchesPlainStepsByteForByte_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<QList<int>>("positions");
+    // Up the sweep with a repeated step (held, then an anchor) and back down
+    // over levels already taken: every frame shrunk onto the base and framed.
+    QTest::newRow("from the least magnified") << 0 << QList<int>{1, 2, 2, 2, 3, 4, 5, 6, 5, 0};
+    // Frames on both sides of the base: framed and cropped ones.
+    QTest::newRow("from the middle") << 3 << QList<int>{4, 2, 5, 1, 6, 0};
+}
+
 void TestThreadJingShen::fusionMatchesPlainStepsByteForByte()
 {
-    // Up the sweep with a repeated step (held, then an anchor) and back down
-    // over levels already taken.
-    const QList<int> positions = {1, 2, 2, 2, 3, 4, 5, 6, 5, 0};
+    QFETCH(int, base);
+    QFETCH(QList<int>, positions);
     ThreadJingShen worker;
     PlainJingShen plain;
-    worker.beginSweep(sweepFrame(0));
-    plain.beginSweep(sweepFrame(0));
+    worker.beginSweep(sweepFrame(base));
+    plain.beginSweep(sweepFrame(base));
     for (int p : positions) {
         const QImage frame = sweepFrame(p);
         const QImage fast = runFrame(worker, frame);
@@ -257,6 +270,45 @@ void TestThreadJingShen::fusedPictureBeatsEveryFrameAgainstTruth()
           bestFrame, sharpestFrame);
     QVERIFY(fusedPsnr > bestFrame + 1.0);
     QVERIFY(fusedSharpness > sharpestFrame + 0.1);
+}
+
+void TestThreadJingShen::edgesAsCloseToTruthAsInterior_data()
+{
+    // The base and the order of the rest: frames magnified more than the base
+    // are shrunk onto it and framed with black, those magnified less are
+    // cropped. At least one frame magnified less sees the picture's edge:
+    // where the base alone does, the edge is as blurred as the base is there.
+    QTest::addColumn<QList<int>>("positions");
+    QTest::newRow("base in the middle") << QList<int>{3, 4, 2, 5, 1, 6, 0};
+    QTest::newRow("base one step up") << QList<int>{1, 2, 3, 4, 5, 6, 0};
+    QTest::newRow("base two steps up") << QList<int>{2, 3, 4, 5, 6, 1, 0};
+}
+
+// The black frame of a shrunk frame must not make it win a strip along its
+// own edge: within 40 px of the picture's edge the fused picture is about as
+// close to the truth as inside.
+void TestThreadJingShen::edgesAsCloseToTruthAsInterior()
+{
+    QFETCH(QList<int>, positions);
+    constexpr int kWidth = 1024, kHeight = 768, kBand = 40;
+    ThreadJingShen worker;
+    worker.beginSweep(sweepFrame(positions.first(), kWidth, kHeight));
+    QImage fused;
+    for (int i = 1; i < positions.size(); ++i)
+        fused = runFrame(worker, sweepFrame(positions.at(i), kWidth, kHeight));
+    QCOMPARE(worker.frameCount(), positions.size());
+
+    const cv::Mat truth = focusscene::render(positions.first(), kWidth, kHeight).allInFocus;
+    cv::Mat error;
+    cv::absdiff(bgrMat(fused), truth, error);
+    cv::Mat band(truth.size(), CV_8U, cv::Scalar(255));
+    band(cv::Rect(kBand, kBand, kWidth - 2 * kBand, kHeight - 2 * kBand)).setTo(0);
+    const cv::Scalar edge = cv::mean(error, band);
+    const cv::Scalar inside = cv::mean(error, ~band);
+    const double edgeError = (edge[0] + edge[1] + edge[2]) / 3.0;
+    const double insideError = (inside[0] + inside[1] + inside[2]) / 3.0;
+    qInfo("mean error within %d px of the edge %.2f, inside %.2f", kBand, edgeError, insideError);
+    QVERIFY(edgeError <= 1.3 * insideError);
 }
 
 QTEST_GUILESS_MAIN(TestThreadJingShen)
