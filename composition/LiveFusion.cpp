@@ -53,6 +53,30 @@ cv::Size reducedSize(cv::Size full)
     return cv::Size(cvRound(full.width * kReduction), cvRound(full.height * kReduction));
 }
 
+void reduceFirstChannel(const cv::Mat& picture, cv::Mat& reduced)
+{
+    CV_Assert(picture.depth() == CV_8U);
+    const cv::Size size = reducedSize(picture.size());
+    reduced.create(size, CV_8U);
+    const int channels = picture.channels();
+    // At a factor of exactly 1/8 output pixel x samples source x 8x + 3.5:
+    // the mean of pixels 8x + 3 and 8x + 4 in both directions, rounded half
+    // up, which is what the fixed-point bilinear resize computes. A side of
+    // 8k + 4 pixels with k odd rounds up to k + 1 values, the last of which
+    // has only pixel 8k + 3 in that direction.
+    const int lastRow = picture.rows - 1, lastColumn = picture.cols - 1;
+    for (int y = 0; y < size.height; ++y) {
+        const uchar* upper = picture.ptr<uchar>(8 * y + 3);
+        const uchar* lower = picture.ptr<uchar>(std::min(8 * y + 4, lastRow));
+        uchar* out = reduced.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x) {
+            const int left = (8 * x + 3) * channels;
+            const int right = std::min(8 * x + 4, lastColumn) * channels;
+            out[x] = uchar((upper[left] + upper[right] + lower[left] + lower[right] + 2) >> 2);
+        }
+    }
+}
+
 void tileSharpness(const cv::Mat& picture, std::vector<double>& tiles, TileScratch& scratch)
 {
     tiles.clear();
@@ -61,27 +85,37 @@ void tileSharpness(const cv::Mat& picture, std::vector<double>& tiles, TileScrat
     const TileGrid grid = tileGrid(reducedSize(picture.size()));
     if (grid.isEmpty())
         return;
-    // Only the first channel counts; resizing works channel by channel, so it
-    // is taken out after the (cheap) reduction rather than from the full frame.
-    cv::resize(picture, scratch.reduced, cv::Size(), kReduction, kReduction, cv::INTER_LINEAR);
-    const cv::Mat* first = &scratch.reduced;
-    if (scratch.reduced.channels() > 1) {
-        cv::extractChannel(scratch.reduced, scratch.channel, 0);
-        first = &scratch.channel;
+    reduceFirstChannel(picture, scratch.reduced);
+    const cv::Mat& reduced = scratch.reduced;
+    // Neighbours of every column, reflected without repeating the edge.
+    const int cols = reduced.cols, rows = reduced.rows;
+    scratch.left.resize(std::size_t(cols));
+    scratch.right.resize(std::size_t(cols));
+    for (int x = 0; x < cols; ++x) {
+        scratch.left[std::size_t(x)] = x > 0 ? x - 1 : 1;
+        scratch.right[std::size_t(x)] = x + 1 < cols ? x + 1 : cols - 2;
     }
-    cv::Sobel(*first, scratch.sobel, CV_16U, 1, 1, 3, 1.0, 0.0, cv::BORDER_REFLECT_101);
 
+    // The 3 x 3 Sobel response with dx = dy = 1 is the exact integer
+    // (lower right - lower left) - (upper right - upper left), which becomes 0
+    // where negative in unsigned 16 bits; summed here without the response
+    // picture, which on the decoder thread costs more to set up than to fill.
     tiles.assign(kTileCount, 0.0);
     std::uint64_t sums[kTilesPerSide];
     for (int ty = 0; ty < kTilesPerSide; ++ty) {
         std::fill(std::begin(sums), std::end(sums), 0);
         for (int r = 0; r < grid.tileHeight; ++r) {
-            const ushort* row = scratch.sobel.ptr<ushort>(grid.y0 + ty * grid.tileHeight + r) + grid.x0;
+            const int y = grid.y0 + ty * grid.tileHeight + r;
+            const uchar* upper = reduced.ptr<uchar>(y > 0 ? y - 1 : 1);
+            const uchar* lower = reduced.ptr<uchar>(y + 1 < rows ? y + 1 : rows - 2);
             for (int tx = 0; tx < kTilesPerSide; ++tx) {
                 std::uint64_t s = 0;
-                const ushort* p = row + tx * grid.tileWidth;
-                for (int c = 0; c < grid.tileWidth; ++c)
-                    s += p[c];
+                const int begin = grid.x0 + tx * grid.tileWidth;
+                for (int x = begin; x < begin + grid.tileWidth; ++x) {
+                    const int l = scratch.left[std::size_t(x)], rt = scratch.right[std::size_t(x)];
+                    const int d = (int(lower[rt]) - int(lower[l])) - (int(upper[rt]) - int(upper[l]));
+                    s += std::uint64_t(std::max(d, 0));
+                }
                 sums[tx] += s;
             }
         }

@@ -43,9 +43,15 @@ cv::Size reducedSize(cv::Size full);
 struct TileScratch
 {
     cv::Mat reduced;
-    cv::Mat channel;
-    cv::Mat sobel;
+    std::vector<int> left;  // reflected neighbour columns of the reduced picture
+    std::vector<int> right;
 };
+
+// The first channel of an 8-bit picture reduced to one eighth: the same bytes
+// as cv::resize with factors 0.125 (bilinear) followed by taking the channel
+// out, but reading only the four source pixels each value needs, and on the
+// calling thread alone. The decoder threads run it on every offered frame.
+void reduceFirstChannel(const cv::Mat& picture, cv::Mat& reduced);
 
 // Mean mixed second derivative (Sobel dx = dy = 1 into 16-bit unsigned) of the
 // first channel over each tile of the picture reduced to one eighth; empty when

@@ -16,10 +16,6 @@ namespace {
 // Start radius of the guided filter (a whole frame to weigh) and the radius per fused frame.
 constexpr int kStartRadius = 10;
 constexpr int kFrameRadius = 3;
-// Fused frames kept for reuse; the queue rarely holds more.
-constexpr int kSpareFrames = 4;
-// Frame buffers ready (and paged in) before the first frame is accepted.
-constexpr int kReadyFrames = 2;
 // Rows per band of the parallel blend.
 constexpr int kBandRows = 64;
 
@@ -55,6 +51,7 @@ void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
     if (!m_mutex.try_lock())
         return;
     bool begun = false;
+    bool queued = false;
     const QSize size(width, height);
     const int state = m_nState.load();
     if (state == 0) {
@@ -73,25 +70,57 @@ void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
     } else if (state == 1 && size == m_sizeFrame) {
         // Measured in place; only an accepted frame is copied.
         const cv::Mat frame(height, width, CV_8UC3, const_cast<uchar*>(rgb888));
-        if (sharpnessMap(frame, false, m_listFrames.size())) {
+        const bool room = !m_listSpare.isEmpty();
+        if (sharpnessMap(frame, false, m_listFrames.size(), room)) {
             enqueue(frame);
-            m_condFrame.notify_one();
+            queued = true;
         }
     }
     m_mutex.unlock();
+    // Woken after the unlock, the worker does not wake only to wait for the mutex.
+    if (queued)
+        m_condFrame.notify_one();
     if (begun)
         MessagePassing::instance()->emitSnapJingShenBegin();
 }
 
 cv::Mat* ThreadJingShenHigh::takeBuffer(int width, int height)
 {
-    while (!m_listSpare.isEmpty()) {
-        cv::Mat* spare = m_listSpare.takeLast();
-        if (spare->cols == width && spare->rows == height)
-            return spare;
-        delete spare;
+    for (int i = m_listSpare.size() - 1; i >= 0; --i) {
+        if (m_listSpare.at(i)->cols == width && m_listSpare.at(i)->rows == height)
+            return m_listSpare.takeAt(i);
     }
+    // Only when no buffer was made for this size: the starting frame of a
+    // stream of another size than the camera's, or a test filling the queue.
+    ++m_nBuffersMade;
     return new cv::Mat(height, width, CV_8UC3);
+}
+
+void ThreadJingShenHigh::prepareFrames(QSize size, int count)
+{
+    if (size.isEmpty())
+        return;
+    int missing = 0;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        missing = count;
+        for (const cv::Mat* m : qAsConst(m_listFrames))
+            missing -= m->cols == size.width() && m->rows == size.height() ? 1 : 0;
+        for (const cv::Mat* m : qAsConst(m_listSpare))
+            missing -= m->cols == size.width() && m->rows == size.height() ? 1 : 0;
+    }
+    // Made and written outside the lock: the decoders keep offering frames meanwhile.
+    QList<cv::Mat*> made;
+    for (int i = 0; i < missing; ++i)
+        made.append(new cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0)));
+    m_nBuffersMade += made.size();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (int i = m_listSpare.size() - 1; i >= 0; --i) {
+        const cv::Mat* m = m_listSpare.at(i);
+        if (m->cols != size.width() || m->rows != size.height())
+            delete m_listSpare.takeAt(i);
+    }
+    m_listSpare.append(made);
 }
 
 void ThreadJingShenHigh::enqueue(const cv::Mat& frame)
@@ -101,14 +130,14 @@ void ThreadJingShenHigh::enqueue(const cv::Mat& frame)
     m_listFrames.append(copy);
 }
 
-bool ThreadJingShenHigh::sharpnessMap(const cv::Mat& picture, bool start, int waiting)
+bool ThreadJingShenHigh::sharpnessMap(const cv::Mat& picture, bool start, int waiting, bool room)
 {
     livefusion::tileSharpness(picture, m_vecCurrent, m_tileScratch);
     if (start) {
         setTileReference(m_vecCurrent);
         return false;
     }
-    return tileDecision(m_vecCurrent, waiting);
+    return tileDecision(m_vecCurrent, waiting, room);
 }
 
 void ThreadJingShenHigh::setTileReference(const std::vector<double>& reference)
@@ -119,7 +148,7 @@ void ThreadJingShenHigh::setTileReference(const std::vector<double>& reference)
     m_listTileHistory.append(reference);
 }
 
-bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int waiting)
+bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int waiting, bool room)
 {
     // No tiles (a small picture), or no reference yet while the worker starts.
     if (current.empty() || current.size() != m_vecTileRef.size())
@@ -135,6 +164,10 @@ bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int wa
     }
     if (improved == 0)
         return false;
+    if (waiting < 2 && !room) {
+        ++m_nRefused;
+        return false;
+    }
 
     if (waiting >= 2) {
         // Does the new frame bring more on the tiles the last queued frame
@@ -157,6 +190,9 @@ bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int wa
                 m_listTileHistory.removeLast();
         } else if (improved <= waiting) {
             return false;
+        } else if (!room) {
+            ++m_nRefused;
+            return false;
         }
     }
     m_vecTileFlags = m_vecImproved;
@@ -173,6 +209,9 @@ void ThreadJingShenHigh::attachTo(UVCCamera* camera)
     if (m_pSinkCamera && m_pSinkCamera != camera)
         m_pSinkCamera->clearFusionSink();
     m_pSinkCamera = camera;
+    // The starting frame's buffer, for frames of the size the camera was
+    // opened with; the worker makes the rest before it accepts a frame.
+    prepareFrames(QSize(camera->m_nWidth, camera->m_nHeight), 1);
     camera->m_pJingShenHigh.store(this);
 }
 
@@ -332,7 +371,7 @@ void ThreadJingShenHigh::run()
         // The decoder only ever replaces the last of two or more queued
         // frames, so the first is still the one fused.
         m_listFrames.removeFirst();
-        if (m_listSpare.size() < kSpareFrames)
+        if (m_listSpare.size() < kPoolFrames)
             m_listSpare.append(frame);
         else
             delete frame;
@@ -357,6 +396,8 @@ void ThreadJingShenHigh::startPlanes()
     cv::split(m_matYCrCb, m_matPlanes);
     m_matStart.release();
 
+    // The pool is complete before the reference lets the decoders accept a frame.
+    prepareFrames(QSize(m_matPlanes[0].cols, m_matPlanes[0].rows), kPoolFrames);
     livefusion::TileScratch scratch;
     std::vector<double> reference;
     livefusion::tileSharpness(m_matPlanes[0], reference, scratch);
@@ -367,14 +408,6 @@ void ThreadJingShenHigh::startPlanes()
     livefusion::focusWeightMap(m_matPlanes[0], kStartRadius, m_matBlur, m_matWeight, m_weightScratch);
     livefusion::startAccumulators(m_acc, m_matPlanes[0], m_matPlanes[1], m_matPlanes[2], m_matBlur, m_matWeight);
     publish(m_acc);
-
-    // The decoder threads copy accepted frames into these rather than into
-    // memory they would have to allocate and fault in while the camera waits.
-    QList<cv::Mat*> ready;
-    for (int i = 0; i < kReadyFrames; ++i)
-        ready.append(new cv::Mat(m_acc.outY.size(), CV_8UC3, cv::Scalar::all(0)));
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_listSpare.append(ready);
 }
 
 void ThreadJingShenHigh::fuseFrame(const cv::Mat& frame)

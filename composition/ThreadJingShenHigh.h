@@ -38,6 +38,11 @@ class ThreadJingShenHigh : public QThread, public FusionSink
     Q_OBJECT
 
 public:
+    // Frame buffers of the working size. The queue never holds more: a frame
+    // that would lengthen it when none is free is refused, so the decoder
+    // threads only ever copy into memory already paged in.
+    static constexpr int kPoolFrames = 4;
+
     explicit ThreadJingShenHigh(QObject* parent = nullptr);
     // Leaves no camera pointing here and no thread running.
     ~ThreadJingShenHigh() override;
@@ -45,8 +50,14 @@ public:
     // Decoder thread: offers one packed RGB frame; never waits.
     void feedFrame(const uchar* rgb888, int width, int height) override;
 
-    // Makes this worker the camera's type-7 sink.
+    // Makes this worker the camera's type-7 sink, with a buffer for the
+    // starting frame made at the camera's frame size.
     void attachTo(UVCCamera* camera);
+    // Makes frame buffers for frames of this size until count of them exist
+    // (free or queued), written once so that they are paged in, and drops free
+    // buffers of another size. Offered frames are copied into these, so the
+    // decoder threads do not allocate. Not on a decoder thread.
+    void prepareFrames(QSize size, int count);
     // Starts the fusion from the queued starting frame (state 1 and the
     // thread); false, doing nothing, when there is none.
     bool fuseStack();
@@ -77,10 +88,12 @@ public:
     // The tile test; the caller holds m_mutex. Start mode takes the picture's
     // tiles as the reference and rejects; run mode decides on a frame offered
     // while waiting frames are queued.
-    bool sharpnessMap(const cv::Mat& picture, bool start, int waiting);
+    bool sharpnessMap(const cv::Mat& picture, bool start, int waiting, bool room = true);
     // The run-mode decision on a frame's tile values (caller holds m_mutex).
     // A frame that supersedes the last queued one removes it and its vector.
-    bool tileDecision(const std::vector<double>& current, int waiting);
+    // Without room (no free frame buffer) a frame that would lengthen the
+    // queue is refused; superseding the last one still takes its buffer.
+    bool tileDecision(const std::vector<double>& current, int waiting, bool room = true);
     // The start-mode effect of a reference vector (caller holds m_mutex).
     void setTileReference(const std::vector<double>& reference);
     // Queues a copy of an accepted frame (caller holds m_mutex).
@@ -93,6 +106,10 @@ public:
     const QList<std::vector<double>>& tileHistory() const { return m_listTileHistory; }
     std::mutex& mutex() { return m_mutex; }
     int fusedFrames() const { return m_nFused.load(); }
+    // Frame buffers allocated so far, and frames the tile test took but that
+    // found no free buffer.
+    int buffersMade() const { return m_nBuffersMade.load(); }
+    int refusedFrames() const { return m_nRefused.load(); }
     // Worker time spent fusing frames (not the start), in nanoseconds.
     qint64 fusionNanoseconds() const { return m_nFusionNs.load(); }
 
@@ -114,7 +131,7 @@ private:
     std::atomic<float> m_fSaturation{1.0f};
     std::atomic<int> m_nState{0};
     QList<cv::Mat*> m_listFrames;
-    // Frames already fused, kept for reuse so that accepting a frame rarely allocates.
+    // Free frame buffers of the pool.
     QList<cv::Mat*> m_listSpare;
     // The shown picture, replaced whole under m_mutex; the worker builds the
     // next one in m_matBack.
@@ -134,6 +151,8 @@ private:
     std::condition_variable m_condFrame;
     std::atomic<int> m_nDisplayVersion{0};
     std::atomic<int> m_nFused{0};
+    std::atomic<int> m_nBuffersMade{0};
+    std::atomic<int> m_nRefused{0};
     std::atomic<qint64> m_nFusionNs{0};
     // The camera this worker was made the sink of; GUI thread only.
     QPointer<UVCCamera> m_pSinkCamera;

@@ -3,8 +3,9 @@
 // seconds (one focus cycle up and back), then 3840 x 2160 at 25 fps. The
 // owner's side starts the fusion from the first frame and copies the shown
 // picture every 33 ms, as the page does. Prints the 99th percentile of the
-// time a frame spends in feedFrame (the camera waits that long) and the
-// worker's time per fused frame; the last line is the 1080p fusion time.
+// time a frame spends in feedFrame (the camera waits that long), the frame
+// buffers made and where, and the worker's time per fused frame; the last
+// line is the 1080p fusion time.
 
 #include "FocusScene.h"
 #include "ThreadJingShenHigh.h"
@@ -62,6 +63,9 @@ struct Figures
     double fusionMs = 0.0;
     int offered = 0;
     int fused = 0;
+    int buffersBefore = 0; // made before the first frame, as attaching to a camera does
+    int buffersAfter = 0;  // made in all, once the stream has ended
+    int refused = 0;
 };
 
 Figures runOnce(const Run& run)
@@ -75,6 +79,8 @@ Figures runOnce(const Run& run)
     }
 
     ThreadJingShenHigh worker;
+    worker.prepareFrames(QSize(run.width, run.height), 1);
+    const int buffersBefore = worker.buffersMade();
     worker.feedFrame(frames[0].data, run.width, run.height);
     worker.fuseStack();
 
@@ -124,6 +130,9 @@ Figures runOnce(const Run& run)
     f.gateMaxMs = *std::max_element(gate.begin(), gate.end());
     f.gateCpuP99Ms = percentile99(gateCpu);
     f.offered = int(gate.size());
+    f.buffersBefore = buffersBefore;
+    f.buffersAfter = worker.buffersMade();
+    f.refused = worker.refusedFrames();
     f.fused = worker.fusedFrames();
     f.fusionMs = f.fused > 0 ? double(worker.fusionNanoseconds()) / 1e6 / f.fused : 0.0;
     return f;
@@ -165,6 +174,8 @@ int main(int argc, char** argv)
     const Figures hd = runOnce({1920, 1080, 30, 10});
     std::printf("1080p frames offered: %d, fused: %d, gate ms max: %.2f, gate thread-cpu ms p99: %.2f\n", hd.offered,
                 hd.fused, hd.gateMaxMs, hd.gateCpuP99Ms);
+    std::printf("1080p frame buffers made: %d before the first frame, %d in all; frames refused for want of one: %d\n",
+                hd.buffersBefore, hd.buffersAfter, hd.refused);
     std::printf("live gate ms p99 per 1080p frame: %.2f\n", hd.gateP99Ms);
     const Figures uhd = runOnce({3840, 2160, 25, 10});
     std::printf("2160p frames offered: %d, fused: %d, gate ms p99: %.2f\n", uhd.offered, uhd.fused, uhd.gateP99Ms);

@@ -160,9 +160,12 @@ private slots:
     void tileGeometry_data();
     void tileGeometry();
     void tileSharpnessCountsFirstChannelPerTile();
+    void tileSharpnessMatchesPlainSteps_data();
+    void tileSharpnessMatchesPlainSteps();
     void queueRules_data();
     void queueRules();
     void busyWorkerDropsFrames();
+    void gateCopiesIntoBuffersMadeBeforehand();
     void fusedFrameRaisesReferenceWhenNextIsTaken();
     void blendRules_data();
     void blendRules();
@@ -258,6 +261,55 @@ void TestThreadJingShenHigh::tileSharpnessCountsFirstChannelPerTile()
     QCOMPARE(*std::max_element(values.begin(), values.end()), 0.0);
 }
 
+void TestThreadJingShenHigh::tileSharpnessMatchesPlainSteps_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("1080p colour") << QSize(1920, 1080) << 3;
+    QTest::newRow("2160p colour") << QSize(3840, 2160) << 3;
+    QTest::newRow("1080p luma") << QSize(1920, 1080) << 1;
+    QTest::newRow("padded 1366 x 768") << QSize(1366, 768) << 3;
+    QTest::newRow("sides not multiples of 8") << QSize(1029, 773) << 3;
+    // 8k + 4 with k odd rounds up: the last reduced row and column lie on the edge.
+    QTest::newRow("sides of 8k + 4") << QSize(284, 268) << 3;
+    QTest::newRow("smallest with tiles") << QSize(256, 256) << 1;
+}
+
+// The tile test without a resize or a Sobel picture gives exactly what the
+// plain steps give: reduce to one eighth (bilinear), take the first channel,
+// Sobel dx = dy = 1 into unsigned 16 bits, mean over each tile.
+void TestThreadJingShenHigh::tileSharpnessMatchesPlainSteps()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, channels);
+    cv::Mat picture(size.height(), size.width(), CV_8UC(channels));
+    cv::RNG(uint64(size.width() * 31 + channels)).fill(picture, cv::RNG::UNIFORM, 0, 256);
+    // Smooth on the left, noise on the right: small responses as well as clipped ones.
+    const cv::Rect left(0, 0, size.width() / 2, size.height());
+    cv::GaussianBlur(picture(left), picture(left), cv::Size(), 6.0);
+
+    cv::Mat reduced, first, sobel;
+    cv::resize(picture, reduced, cv::Size(), 0.125, 0.125, cv::INTER_LINEAR);
+    if (channels > 1)
+        cv::extractChannel(reduced, first, 0);
+    else
+        first = reduced;
+    cv::Mat direct;
+    livefusion::reduceFirstChannel(picture, direct);
+    QCOMPARE(direct.cols, first.cols);
+    QCOMPARE(direct.rows, first.rows);
+    QCOMPARE(cv::norm(direct, first, cv::NORM_INF), 0.0);
+
+    cv::Sobel(first, sobel, CV_16U, 1, 1, 3, 1.0, 0.0, cv::BORDER_REFLECT_101);
+    const livefusion::TileGrid grid = livefusion::tileGrid(first.size());
+    std::vector<double> values;
+    livefusion::TileScratch scratch;
+    livefusion::tileSharpness(picture, values, scratch);
+    QCOMPARE(int(values.size()), livefusion::kTileCount);
+    for (int i = 0; i < livefusion::kTileCount; ++i)
+        QCOMPARE(values[std::size_t(i)], cv::mean(sobel(grid.tile(i)))[0]);
+}
+
 void TestThreadJingShenHigh::queueRules_data()
 {
     // Before the offer, frames wait in the queue: the last one improved the
@@ -271,22 +323,34 @@ void TestThreadJingShenHigh::queueRules_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<int>("queueAfter");
     QTest::addColumn<bool>("lastReplaced");
+    QTest::addColumn<bool>("room"); // a free frame buffer is left
 
     const QList<int> one{7};
     const QList<int> two{7, 8};
     const QList<int> three{7, 8, 9};
-    QTest::newRow("1.2 times the reference is no improvement") << 0 << one << 20.0 << one << 12.0 << false << 0 << false;
-    QTest::newRow("none improved, three waiting") << 3 << three << 20.0 << one << 12.0 << false << 3 << false;
-    QTest::newRow("none waiting: any improved tile") << 0 << one << 20.0 << one << 12.01 << true << 1 << false;
-    QTest::newRow("one waiting: any improved tile") << 1 << one << 20.0 << QList<int>{100} << 13.0 << true << 2 << false;
-    QTest::newRow("two waiting: more gain supersedes the last") << 2 << two << 20.0 << two << 20.5 << true << 2 << true;
+    QTest::newRow("1.2 times the reference is no improvement")
+        << 0 << one << 20.0 << one << 12.0 << false << 0 << false << true;
+    QTest::newRow("none improved, three waiting") << 3 << three << 20.0 << one << 12.0 << false << 3 << false << true;
+    QTest::newRow("none waiting: any improved tile") << 0 << one << 20.0 << one << 12.01 << true << 1 << false << true;
+    QTest::newRow("one waiting: any improved tile")
+        << 1 << one << 20.0 << QList<int>{100} << 13.0 << true << 2 << false << true;
+    QTest::newRow("two waiting: more gain supersedes the last")
+        << 2 << two << 20.0 << two << 20.5 << true << 2 << true << true;
     QTest::newRow("two waiting: equal gain, three tiles grow the queue")
-        << 2 << two << 20.0 << three << 20.0 << true << 3 << false;
-    QTest::newRow("two waiting: less gain, two tiles rejected") << 2 << two << 20.0 << two << 19.0 << false << 2 << false;
+        << 2 << two << 20.0 << three << 20.0 << true << 3 << false << true;
+    QTest::newRow("two waiting: less gain, two tiles rejected")
+        << 2 << two << 20.0 << two << 19.0 << false << 2 << false << true;
     QTest::newRow("two waiting: other tiles only, gain 0 is no supersede")
-        << 2 << two << 20.0 << QList<int>{50, 51} << 90.0 << false << 2 << false;
+        << 2 << two << 20.0 << QList<int>{50, 51} << 90.0 << false << 2 << false << true;
     QTest::newRow("two waiting: other tiles, three grow the queue")
-        << 2 << two << 20.0 << QList<int>{50, 51, 52} << 90.0 << true << 3 << false;
+        << 2 << two << 20.0 << QList<int>{50, 51, 52} << 90.0 << true << 3 << false << true;
+    // Every buffer queued: the queue cannot grow, but a frame can still take the last one's place.
+    QTest::newRow("no free buffer: one waiting, refused")
+        << 1 << one << 20.0 << QList<int>{100} << 13.0 << false << 1 << false << false;
+    QTest::newRow("no free buffer: three tiles cannot grow the queue")
+        << 2 << two << 20.0 << three << 20.0 << false << 2 << false << false;
+    QTest::newRow("no free buffer: more gain still supersedes the last")
+        << 2 << two << 20.0 << two << 20.5 << true << 2 << true << false;
 }
 
 // The decisions are made with the worker's mutex held, as the decoder holds
@@ -301,6 +365,7 @@ void TestThreadJingShenHigh::queueRules()
     QFETCH(bool, accepted);
     QFETCH(int, queueAfter);
     QFETCH(bool, lastReplaced);
+    QFETCH(bool, room);
 
     ThreadJingShenHigh worker;
     std::lock_guard<std::mutex> lock(worker.mutex());
@@ -314,10 +379,12 @@ void TestThreadJingShenHigh::queueRules()
     QCOMPARE(worker.queuedFrames(), waiting);
 
     const std::vector<double> offered = tiles(newTiles, newValue);
-    const bool took = worker.tileDecision(offered, worker.queuedFrames());
+    const bool took = worker.tileDecision(offered, worker.queuedFrames(), room);
     if (took)
         worker.enqueue(marker(99));
     QCOMPARE(took, accepted);
+    // Only a frame the rules would take counts as refused for want of a buffer.
+    QCOMPARE(worker.refusedFrames(), !room && !accepted ? 1 : 0);
     QCOMPARE(worker.queuedFrames(), queueAfter);
     // One vector for the start and one for each waiting frame.
     QCOMPARE(worker.tileHistory().size(), queueAfter + 1);
@@ -356,6 +423,42 @@ void TestThreadJingShenHigh::busyWorkerDropsFrames()
     QCOMPARE(cv::norm(shown, rgbFrame(3, 640, 360), cv::NORM_INF), 0.0);
     QTest::qWait(20);
     QCOMPARE(begun.count(), 1);
+}
+
+// The page makes the starting frame's buffer when it attaches the worker to
+// the camera, at the camera's frame size, and the worker makes the rest of the
+// pool before it takes a frame: the decoder threads only copy into those.
+void TestThreadJingShenHigh::gateCopiesIntoBuffersMadeBeforehand()
+{
+    const int width = 640, height = 360;
+    UVCCamera camera;
+    camera.m_nWidth = width;
+    camera.m_nHeight = height;
+    ThreadJingShenHigh worker;
+    worker.attachTo(&camera);
+    QCOMPARE(worker.buffersMade(), 1);
+    offer(worker, rgbFrame(0, width, height));
+    QCOMPARE(queued(worker), 1);
+    QCOMPARE(worker.buffersMade(), 1);
+    QVERIFY(worker.fuseStack());
+    QTRY_VERIFY(measuredStart(worker));
+    // The starting frame keeps its buffer until the start is made.
+    QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
+
+    // Up through the focus and back twice, several frames a position, offered
+    // without waiting for the worker.
+    for (int step = 0; step < 2 * focusscene::stepsPerCycle(); ++step) {
+        const cv::Mat frame = rgbFrame(focusscene::positionOfStep(step), width, height);
+        for (int i = 0; i < 4; ++i) {
+            offer(worker, frame);
+            QVERIFY(queued(worker) <= ThreadJingShenHigh::kPoolFrames);
+        }
+    }
+    QTRY_COMPARE(queued(worker), 0);
+    QVERIFY(worker.fusedFrames() >= focusscene::kPositions - 1);
+    QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
+    worker.detachAndClear();
+    QCOMPARE(camera.m_pJingShenHigh.load(), nullptr);
 }
 
 void TestThreadJingShenHigh::fusedFrameRaisesReferenceWhenNextIsTaken()
