@@ -28,12 +28,31 @@ void copyToMat(const QImage& rgb888Picture, cv::Mat& matrix)
 
 QImage toImage(const cv::Mat& matrix)
 {
-    if (matrix.empty() || matrix.type() != CV_8UC3)
-        return QImage();
-    QImage picture(matrix.cols, matrix.rows, QImage::Format_RGB888);
+    QImage picture;
+    copyToImage(matrix, picture);
+    return picture;
+}
+
+void copyToImage(const cv::Mat& matrix, QImage& picture)
+{
+    if (matrix.empty() || matrix.type() != CV_8UC3) {
+        picture = QImage();
+        return;
+    }
+    if (picture.isNull() || !picture.isDetached() || picture.format() != QImage::Format_RGB888
+        || picture.width() != matrix.cols || picture.height() != matrix.rows)
+        picture = QImage(matrix.cols, matrix.rows, QImage::Format_RGB888);
     for (int y = 0; y < matrix.rows; ++y)
         std::memcpy(picture.scanLine(y), matrix.ptr(y), std::size_t(matrix.cols) * 3);
-    return picture;
+}
+
+cv::Mat wrap(const QImage& rgb888Picture)
+{
+    if (rgb888Picture.isNull())
+        return cv::Mat();
+    // constBits() shares, never detaches: the picture's owner is not disturbed.
+    return cv::Mat(rgb888Picture.height(), rgb888Picture.width(), CV_8UC3,
+                   const_cast<uchar*>(rgb888Picture.constBits()), std::size_t(rgb888Picture.bytesPerLine()));
 }
 
 } // namespace fusionpicture

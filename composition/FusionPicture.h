@@ -17,5 +17,11 @@ cv::Mat toMat(const QImage& rgb888Picture);
 void copyToMat(const QImage& rgb888Picture, cv::Mat& matrix);
 // A QImage::Format_RGB888 picture of an 8-bit 3-channel matrix's bytes.
 QImage toImage(const cv::Mat& matrix);
+// The same into an existing picture, which is reused when nothing else
+// shares it and it has the matrix's size and the format, else replaced.
+void copyToImage(const cv::Mat& matrix, QImage& picture);
+// A matrix header over an RGB888 picture's bytes, rows as padded as the
+// picture's: no copy, valid while the picture lives unchanged.
+cv::Mat wrap(const QImage& rgb888Picture);
 
 } // namespace fusionpicture

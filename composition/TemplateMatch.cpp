@@ -12,6 +12,9 @@ namespace templatematch {
 
 namespace {
 
+// Up to this many offsets the coarse match scores each one directly.
+constexpr int kDirectCoarseOffsets = 256;
+
 // Sum per channel and sum of squares over all channels of a rectangle; both exact.
 struct Sums
 {
@@ -129,7 +132,15 @@ bool similar(const cv::Mat& a, const cv::Mat& b, Strictness strictness, double& 
     return score > double(strictness == Strict ? 0.985f : 0.93f);
 }
 
-cv::Point bestOffset(const cv::Mat& image, const cv::Mat& templ)
+cv::Mat quarter(const cv::Mat& picture)
+{
+    cv::Mat reduced;
+    cv::resize(picture, reduced, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    return reduced;
+}
+
+cv::Point bestOffset(const cv::Mat& image, const cv::Mat& templ, const cv::Mat& givenSmallImage,
+                     const cv::Mat& givenSmallTempl)
 {
     CV_Assert(image.type() == templ.type() && image.cols >= templ.cols && image.rows >= templ.rows);
     const int rangeX = image.cols - templ.cols + 1;
@@ -139,15 +150,34 @@ cv::Point bestOffset(const cv::Mat& image, const cv::Mat& templ)
 
     // Start where a match at a quarter of the size peaks.
     cv::Point start(rangeX / 2, rangeY / 2);
-    cv::Mat smallImage, smallTempl;
-    cv::resize(image, smallImage, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
-    cv::resize(templ, smallTempl, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+    const cv::Mat smallImage = givenSmallImage.empty() ? quarter(image) : givenSmallImage;
+    const cv::Mat smallTempl = givenSmallTempl.empty() ? quarter(templ) : givenSmallTempl;
     if (smallTempl.cols >= 8 && smallTempl.rows >= 8 && smallImage.cols >= smallTempl.cols
         && smallImage.rows >= smallTempl.rows) {
-        cv::Mat coarse;
-        cv::matchTemplate(smallImage, smallTempl, coarse, cv::TM_CCOEFF_NORMED);
         cv::Point loc;
-        cv::minMaxLoc(coarse, nullptr, nullptr, nullptr, &loc);
+        const int coarseX = smallImage.cols - smallTempl.cols + 1;
+        const int coarseY = smallImage.rows - smallTempl.rows + 1;
+        if (coarseX * coarseY <= kDirectCoarseOffsets) {
+            // A template nearly as large as the picture (a frame of a focus
+            // sweep) has a handful of offsets: scoring each directly costs a
+            // fraction of the frame-sized transforms of a full match.
+            const TemplateStats smallStats = statsOf(smallTempl);
+            const WindowSums smallWindows(smallImage, smallTempl.size());
+            double best = -std::numeric_limits<double>::infinity();
+            for (int y = 0; y < coarseY; ++y) {
+                for (int x = 0; x < coarseX; ++x) {
+                    const double s = score(smallImage, smallTempl, smallStats, smallWindows.at({x, y}), {x, y});
+                    if (s > best) {
+                        best = s;
+                        loc = {x, y};
+                    }
+                }
+            }
+        } else {
+            cv::Mat coarse;
+            cv::matchTemplate(smallImage, smallTempl, coarse, cv::TM_CCOEFF_NORMED);
+            cv::minMaxLoc(coarse, nullptr, nullptr, nullptr, &loc);
+        }
         start = {std::clamp(loc.x * 4, 0, rangeX - 1), std::clamp(loc.y * 4, 0, rangeY - 1)};
     }
 

@@ -25,7 +25,12 @@ double scoreAt(const cv::Mat& image, const cv::Mat& templ, cv::Point offset);
 // Where cv::matchTemplate(image, templ, TM_CCOEFF_NORMED) followed by
 // cv::minMaxLoc puts the maximum, found from a match at a quarter of the size
 // and a climb over exact scores at full size. Ties go to the first offset in
-// row order, as minMaxLoc has them.
-cv::Point bestOffset(const cv::Mat& image, const cv::Mat& templ);
+// row order, as minMaxLoc has them. A caller that matches against the same
+// picture again and again hands its quarter-size reduction in
+// (quarter(picture)), so that it is not made anew every time.
+cv::Point bestOffset(const cv::Mat& image, const cv::Mat& templ, const cv::Mat& smallImage = cv::Mat(),
+                     const cv::Mat& smallTempl = cv::Mat());
+// The reduction the coarse match works on.
+cv::Mat quarter(const cv::Mat& picture);
 
 } // namespace templatematch

@@ -1,5 +1,6 @@
 #include "ThreadJingShen.h"
 
+#include "AreaResize.h"
 #include "FusionPicture.h"
 #include "TemplateMatch.h"
 
@@ -19,6 +20,12 @@ namespace {
 // generator; the same generator state before every match makes a sweep repeatable.
 constexpr unsigned kTreeState = 0xffffffffu;
 
+cv::Ptr<cv::DescriptorMatcher> makeMatcher()
+{
+    return cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::KDTreeIndexParams>(4),
+                                              cv::makePtr<cv::flann::SearchParams>(32, 0.0f, true));
+}
+
 int levelOf(double scale)
 {
     return int(std::lround(scale * 1000.0));
@@ -29,14 +36,23 @@ bool isBlack(const uchar* p)
     return p[0] == 0 && p[1] == 0 && p[2] == 0;
 }
 
-// Zero outside the rectangle, which lies within the picture.
+// The parts of a picture outside a rectangle within it: at most four strips.
+template<typename Apply>
+void forEachOutside(const cv::Size& size, const cv::Rect& inside, Apply apply)
+{
+    const cv::Rect strips[] = {cv::Rect(0, 0, size.width, inside.y),
+                               cv::Rect(0, inside.br().y, size.width, size.height - inside.br().y),
+                               cv::Rect(0, inside.y, inside.x, inside.height),
+                               cv::Rect(inside.br().x, inside.y, size.width - inside.br().x, inside.height)};
+    for (const cv::Rect& strip : strips) {
+        if (!strip.empty())
+            apply(strip);
+    }
+}
+
 void clearOutside(cv::Mat& picture, const cv::Rect& inside)
 {
-    picture.rowRange(0, inside.y).setTo(cv::Scalar::all(0));
-    picture.rowRange(inside.br().y, picture.rows).setTo(cv::Scalar::all(0));
-    const cv::Mat band = picture.rowRange(inside.y, inside.br().y);
-    band.colRange(0, inside.x).setTo(cv::Scalar::all(0));
-    band.colRange(inside.br().x, picture.cols).setTo(cv::Scalar::all(0));
+    forEachOutside(picture.size(), inside, [&picture](const cv::Rect& r) { picture(r).setTo(cv::Scalar::all(0)); });
 }
 
 } // namespace
@@ -44,8 +60,6 @@ void clearOutside(cv::Mat& picture, const cv::Rect& inside)
 ThreadJingShen::ThreadJingShen(QObject* parent)
     : QThread(parent)
     , m_pDetector(cv::SIFT::create(0, 3, 0.04, 10, 1.6))
-    , m_pMatcher(cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::KDTreeIndexParams>(4),
-                                                    cv::makePtr<cv::flann::SearchParams>(32, 0.0f, true)))
 {
     connect(this, &QThread::finished, this, &ThreadJingShen::finishedSLOT);
 }
@@ -120,6 +134,7 @@ void ThreadJingShen::clearSweep()
     m_nComposed = 0;
     m_matMaxDetail.release();
     m_matComposite.release();
+    m_matBaseQuarter.release();
 }
 
 void ThreadJingShen::run()
@@ -131,6 +146,8 @@ void ThreadJingShen::run()
         qWarning() << "[Fusion] frame dropped:" << e.what();
         m_nComposed = 0;
     }
+    // It points into the input, which the owner may drop once the run is over.
+    m_matCurrent = cv::Mat();
 }
 
 void ThreadJingShen::processFrame()
@@ -138,14 +155,16 @@ void ThreadJingShen::processFrame()
     m_bCurrentFeatures = false;
     if (m_listFrame.isEmpty())
         return;
-    const QImage input = fusionpicture::rgb888(m_imgInput);
+    m_imgInput = fusionpicture::rgb888(m_imgInput);
     const cv::Mat& base = m_listFrame.first()->image;
-    if (input.width() != base.cols || input.height() != base.rows) {
+    if (m_imgInput.width() != base.cols || m_imgInput.height() != base.rows) {
         // The camera changed its resolution within the sweep.
-        qWarning() << "[Fusion] frame of" << input.size() << "dropped: the sweep is" << base.cols << "x" << base.rows;
+        qWarning() << "[Fusion] frame of" << m_imgInput.size() << "dropped: the sweep is" << base.cols << "x"
+                   << base.rows;
         return;
     }
-    fusionpicture::copyToMat(input, m_matCurrent);
+    // The owner keeps the frame unchanged until the run has ended: read in place.
+    m_matCurrent = fusionpicture::wrap(m_imgInput);
     double ratio = 1.0;
 
     if (m_pHeld) {
@@ -202,11 +221,10 @@ void ThreadJingShen::processFrame()
 
 void ThreadJingShen::findFeatures(const cv::Mat& frame, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors)
 {
-    cv::Mat reduced;
-    cv::resize(frame, reduced, cv::Size(), m_fFeatureScale, m_fFeatureScale, cv::INTER_AREA);
-    m_sizeReduced = reduced.size();
+    cv::resize(frame, m_matReduced, cv::Size(), m_fFeatureScale, m_fFeatureScale, cv::INTER_AREA);
+    m_sizeReduced = m_matReduced.size();
     keypoints.clear();
-    m_pDetector->detectAndCompute(reduced, cv::noArray(), keypoints, descriptors);
+    m_pDetector->detectAndCompute(m_matReduced, cv::noArray(), keypoints, descriptors);
 }
 
 bool ThreadJingShen::registerHomography(FusionFrame* record, double& ratio, bool halfMean)
@@ -228,9 +246,16 @@ bool ThreadJingShen::registerHomography(FusionFrame* record, double& ratio, bool
     if (record->descriptors.type() != CV_32F)
         record->descriptors.convertTo(record->descriptors, CV_32F);
 
+    if (!record->matcher) {
+        // The index is the same at every registration against the record:
+        // built once, from the same generator state as ever.
+        record->matcher = makeMatcher();
+        record->matcher->add(std::vector<cv::Mat>{record->descriptors});
+        cv::theRNG() = cv::RNG(kTreeState);
+        record->matcher->train();
+    }
     m_vecKnn.clear();
-    cv::theRNG() = cv::RNG(kTreeState);
-    m_pMatcher->knnMatch(m_matCurrentDescriptors, record->descriptors, m_vecKnn, 2);
+    record->matcher->knnMatch(m_matCurrentDescriptors, m_vecKnn, 2);
     m_vecGood.clear();
     for (const std::vector<cv::DMatch>& pair : m_vecKnn) {
         if (pair.size() == 2 && pair[0].distance / pair[1].distance < 0.6666667f)
@@ -327,19 +352,23 @@ bool ThreadJingShen::ratioFromGroups(QList<RatioGroup> groups, bool halfMean, do
     return true;
 }
 
-cv::Rect ThreadJingShen::alignToFirst(double scale, cv::Mat& frame)
+cv::Rect ThreadJingShen::alignToFirst(double scale, const cv::Mat& frame, cv::Mat& aligned)
 {
-    cv::Mat r;
-    cv::resize(frame, r, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::Mat& r = m_matResized;
+    arearesize::resize(frame, r, scale);
     const cv::Mat& base = m_listFrame.first()->aligned;
+    // Every frame is matched against the base: its reduction is made once a sweep.
+    if (m_matBaseQuarter.empty())
+        m_matBaseQuarter = templatematch::quarter(base);
+    aligned.create(frame.size(), frame.type());
     if (r.cols > frame.cols) {
-        const cv::Point p = templatematch::bestOffset(r, base);
-        r(cv::Rect(p, frame.size())).copyTo(frame);
+        const cv::Point p = templatematch::bestOffset(r, base, cv::Mat(), m_matBaseQuarter);
+        r(cv::Rect(p, frame.size())).copyTo(aligned);
         return cv::Rect(0, 0, frame.cols, frame.rows);
     }
-    frame.setTo(cv::Scalar::all(0));
-    const cv::Rect covered(templatematch::bestOffset(base, r), r.size());
-    r.copyTo(frame(covered));
+    const cv::Rect covered(templatematch::bestOffset(base, r, m_matBaseQuarter), r.size());
+    r.copyTo(aligned(covered));
+    clearOutside(aligned, covered);
     return covered;
 }
 
@@ -381,16 +410,15 @@ bool ThreadJingShen::replaceLevel(double scale, bool ok)
 FusionFrame* ThreadJingShen::appendRecord(double scale, bool anchor)
 {
     auto* record = new FusionFrame;
-    record->image = m_matCurrent.clone();
     // The record's features are those of this run's frame: keep them rather than find them again.
     if (m_bCurrentFeatures) {
         record->keypoints = m_vecCurrentKeypoints;
         record->descriptors = m_matCurrentDescriptors.clone();
         record->hasFeatures = true;
     }
-    record->covered = alignToFirst(scale, m_matCurrent);
-    record->aligned = m_matCurrent;
-    m_matCurrent = cv::Mat();
+    if (anchor || !record->hasFeatures)
+        record->image = m_matCurrent.clone();
+    record->covered = alignToFirst(scale, m_matCurrent, record->aligned);
     record->scale = scale;
     record->level = levelOf(scale);
     record->anchor = anchor;
@@ -410,29 +438,36 @@ void ThreadJingShen::fuseImages()
     else
         composeAll();
     m_nComposed = m_listFrame.size();
-    m_imgResult = fusionpicture::toImage(m_matComposite);
+    // Into the picture emitted the run before last when nobody holds it any
+    // more (the owner has usually replaced it by the last one), else a new one.
+    std::swap(m_imgResult, m_imgSpare);
+    fusionpicture::copyToImage(m_matComposite, m_imgResult);
 }
 
 void ThreadJingShen::measureDetail(FusionFrame* record)
 {
-    const FusionFrame* base = m_listFrame.first();
-    const bool framed = record != base && record->covered != cv::Rect(0, 0, record->aligned.cols, record->aligned.rows);
-    const cv::Mat* measured = &record->aligned;
+    const bool isBase = record == m_listFrame.first();
+    const bool framed = !isBase && record->covered != cv::Rect(0, 0, record->aligned.cols, record->aligned.rows);
+    // OpenCV's blue-green-red weights on the bytes as stored.
     if (framed) {
         // The step from the picture to its black frame would read as strong
         // detail along the frame's inner edge and win the frame a strip there:
-        // the base frame continues the picture instead.
-        base->aligned.copyTo(m_matFilled);
-        record->aligned(record->covered).copyTo(m_matFilled(record->covered));
-        measured = &m_matFilled;
+        // the base frame continues the picture instead. Grey is per pixel, so
+        // the base's grey fills the frame.
+        m_matGrey.create(record->aligned.size(), CV_8U);
+        cv::Mat inside = m_matGrey(record->covered);
+        cv::cvtColor(record->aligned(record->covered), inside, cv::COLOR_BGR2GRAY);
+        forEachOutside(m_matGrey.size(), record->covered,
+                       [this](const cv::Rect& r) { m_matBaseGrey(r).copyTo(m_matGrey(r)); });
+    } else {
+        cv::cvtColor(record->aligned, m_matGrey, cv::COLOR_BGR2GRAY);
     }
-    cv::Mat grey, blur, detail;
-    // OpenCV's blue-green-red weights on the bytes as stored.
-    cv::cvtColor(*measured, grey, cv::COLOR_BGR2GRAY);
-    cv::boxFilter(grey, blur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+    if (isBase)
+        m_matGrey.copyTo(m_matBaseGrey);
+    cv::boxFilter(m_matGrey, m_matBlur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
     // The sum of both saturated differences.
-    cv::absdiff(grey, blur, detail);
-    cv::ximgproc::guidedFilter(grey, detail, record->detail, 10, 2.0);
+    cv::absdiff(m_matGrey, m_matBlur, m_matDifference);
+    cv::ximgproc::guidedFilter(m_matGrey, m_matDifference, record->detail, 10, 2.0);
     // The frame has nothing to give where it is black.
     if (framed)
         clearOutside(record->detail, record->covered);

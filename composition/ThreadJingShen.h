@@ -13,7 +13,10 @@
 // One accepted frame of a focus sweep.
 struct FusionFrame
 {
-    cv::Mat image;   // the frame as received, RGB bytes as the picture holds them
+    // The frame as received, RGB bytes as the picture holds them. Kept for the
+    // base and the anchors only: the held-frame test compares frames with
+    // them, while any other record is only ever matched by its features.
+    cv::Mat image;
     cv::Mat aligned; // brought to the base frame's magnification and position
     // Where aligned holds the frame: a frame shrunk onto the base is framed
     // with black outside this rectangle; otherwise the whole picture.
@@ -26,6 +29,9 @@ struct FusionFrame
     bool hasFeatures = false;
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
+    // The matcher's index over descriptors, built at the first registration
+    // against the record and searched at every later one.
+    cv::Ptr<cv::DescriptorMatcher> matcher;
     // Guided-filtered local detail of aligned: what the fusion compares, 0 on
     // the black frame. Made once, at the record's first fusion.
     cv::Mat detail;
@@ -98,7 +104,7 @@ private:
     void clearSweep();
     bool registerHomography(FusionFrame* record, double& ratio, bool halfMean);
     void findFeatures(const cv::Mat& frame, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors);
-    cv::Rect alignToFirst(double scale, cv::Mat& frame);
+    cv::Rect alignToFirst(double scale, const cv::Mat& frame, cv::Mat& aligned);
     bool addFrame(FusionFrame* record, double scale, bool ok);
     bool replaceLevel(double scale, bool ok);
     FusionFrame* appendRecord(double scale, bool anchor);
@@ -107,17 +113,20 @@ private:
     void composeAll();
     void composeLast();
 
-    QImage m_imgInput; // the frame of the current run
+    QImage m_imgInput; // the frame of the current run, as RGB888
     QList<FusionFrame*> m_listFrame;
     QImage m_imgResult;
+    // The picture emitted the run before last: written again once its
+    // receivers have let it go.
+    QImage m_imgSpare;
     std::unique_ptr<cv::Mat> m_pHeld;
     FusionFrame* m_pRef = nullptr;
     cv::Ptr<cv::SIFT> m_pDetector;
-    cv::Ptr<cv::DescriptorMatcher> m_pMatcher;
     float m_fFeatureScale = 0.25f;
     bool m_bBusy = false;
 
-    // The current frame of a run and its features, found once per run.
+    // The current frame of a run (the input's bytes, not a copy) and its
+    // features, found once per run.
     cv::Mat m_matCurrent;
     bool m_bCurrentFeatures = false;
     cv::Size m_sizeReduced;        // of the last frame reduced for features
@@ -130,8 +139,16 @@ private:
     cv::Mat m_matMaxDetail;
     cv::Mat m_matComposite;
     int m_nComposed = 0;
-    // A framed record's aligned picture with its frame filled from the base.
-    cv::Mat m_matFilled;
+    // Pictures of a run, kept from run to run: the frame resized for the
+    // alignment and the steps of the detail measure. The base frame's grey
+    // fills the black frame of the others.
+    cv::Mat m_matReduced;
+    cv::Mat m_matResized;
+    cv::Mat m_matGrey;
+    cv::Mat m_matBlur;
+    cv::Mat m_matDifference;
+    cv::Mat m_matBaseGrey;
+    cv::Mat m_matBaseQuarter; // the base reduced for the coarse template match
 
     // Scratch lists reused from run to run.
     std::vector<std::vector<cv::DMatch>> m_vecKnn;

@@ -1,3 +1,4 @@
+#include "AreaResize.h"
 #include "FocusScene.h"
 #include "FusionPicture.h"
 #include "FusionQuality.h"
@@ -22,6 +23,8 @@ class TestThreadJingShen : public QObject
 
 private slots:
     void paddedRowsCopiedRowByRow();
+    void areaResizeMatchesOpenCv_data();
+    void areaResizeMatchesOpenCv();
     void registration_data();
     void registration();
     void halfMeanTakesHalfOfTheKeptRatios();
@@ -61,6 +64,43 @@ void TestThreadJingShen::paddedRowsCopiedRowByRow()
     const cv::Vec3b last = m.at<cv::Vec3b>(8, 1365);
     QCOMPARE(qRgb(last[0], last[1], last[2]), picture.pixel(1365, 8));
     QCOMPARE(fusionpicture::toImage(m), picture);
+}
+
+void TestThreadJingShen::areaResizeMatchesOpenCv_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<double>("scale");
+    // A focus step and six of them, as the sweep's alignment shrinks frames.
+    QTest::newRow("one step") << QSize(2048, 1536) << 3 << 1.0 / focusscene::magnification(1);
+    QTest::newRow("six steps") << QSize(2048, 1536) << 3 << 1.0 / focusscene::magnification(6);
+    QTest::newRow("odd sides") << QSize(1029, 773) << 3 << 0.9;
+    QTest::newRow("grey") << QSize(1024, 768) << 1 << 0.75;
+    QTest::newRow("four channels, over three pixels a value") << QSize(641, 479) << 4 << 0.31;
+    // OpenCV's own ways: a whole factor, enlarging, and a size that rounds to the same.
+    QTest::newRow("half") << QSize(1024, 768) << 3 << 0.5;
+    QTest::newRow("enlarged") << QSize(1024, 768) << 3 << focusscene::magnification(1);
+    QTest::newRow("same size") << QSize(1024, 768) << 3 << 0.9999;
+}
+
+// The alignment's own area resize gives OpenCV's bytes.
+void TestThreadJingShen::areaResizeMatchesOpenCv()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, channels);
+    QFETCH(double, scale);
+    cv::Mat picture(size.height(), size.width(), CV_8UC(channels));
+    cv::RNG(uint64(size.width() + channels)).fill(picture, cv::RNG::UNIFORM, 0, 256);
+    // Smooth on the left, noise on the right.
+    const cv::Rect left(0, 0, size.width() / 2, size.height());
+    cv::GaussianBlur(picture(left), picture(left), cv::Size(), 3.0);
+    cv::Mat expected, resized;
+    cv::resize(picture, expected, cv::Size(), scale, scale, cv::INTER_AREA);
+    arearesize::resize(picture, resized, scale);
+    QCOMPARE(resized.cols, expected.cols);
+    QCOMPARE(resized.rows, expected.rows);
+    QCOMPARE(resized.type(), expected.type());
+    QCOMPARE(cv::norm(resized, expected, cv::NORM_INF), 0.0);
 }
 
 void TestThreadJingShen::registration_data()
