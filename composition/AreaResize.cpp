@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace arearesize {
@@ -161,7 +162,10 @@ private:
             for (; dx < m_dst.cols && first[dx + 1] > first[dx] && index[first[dx + 1] - 1] < lastPixel; ++dx) {
                 cv::v_float32x4 acc = cv::v_setzero_f32();
                 for (int k = first[dx]; k < first[dx + 1]; ++k) {
-                    const cv::v_uint32x4 bytes = cv::v_load_expand_q(source + index[k] * Channels);
+                    // OpenCV reads the four bytes as an int: through an aligned one.
+                    int packed;
+                    std::memcpy(&packed, source + index[k] * Channels, sizeof packed);
+                    const cv::v_uint32x4 bytes = cv::v_load_expand_q(reinterpret_cast<const uchar*>(&packed));
                     acc = acc + cv::v_cvt_f32(cv::v_reinterpret_as_s32(bytes)) * cv::v_setall_f32(weight[k]);
                 }
                 cv::v_store(out + dx * Channels, acc);
