@@ -6,7 +6,6 @@
 #include "MessagePassing.h"
 #include "SettingsFile.h"
 
-#include <QEvent>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -42,31 +41,23 @@ CameraSet::CameraSet(QWidget* parent)
         const bool snapPC = readBool(settings, QStringLiteral("isSnapPC"), true);
         ui->rbtnPC->setChecked(snapPC);
         ui->rbtnARM->setChecked(!snapPC);
-        const bool autoName = readBool(settings, QStringLiteral("isAutoName"), true);
-        ui->rbtnAUTO->setChecked(autoName);
-        ui->rbtnHAND->setChecked(!autoName);
-        ui->lineEditAuto->setEnabled(autoName);
-        ui->lineEditAuto->setText(readText(settings, QStringLiteral("autoNameBegin"), QStringLiteral("img_")));
-        ui->lineEditAuto->installEventFilter(this);
+        m_pPrefixKeeper = setUpNameRows(this,
+                                        {ui->rbtnAUTO, ui->rbtnHAND, ui->lineEditAuto, fileName(),
+                                         QStringLiteral("img_"), QStringLiteral("20250101000000")},
+                                        settings);
         ui->lineEditPath->setText(hub->imgPath(&settings));
         ui->comboBoxSize->setCurrentIndex(readInt(settings, QStringLiteral("imgSize"), 1, 0, 2));
-        const bool gunMode = readBool(settings, QStringLiteral("isGunMode"), false);
-        ui->checkBoxGun->setChecked(gunMode);
         // The recording panel is not told: it is built after this one and
         // reads its own box.
-        if (gunMode)
-            hub->setGunMode(1);
+        setUpScannerBox(ui->checkBoxGun, false, settings, fileName());
     }
     connect(ui->rbtnPC, &QRadioButton::toggled, this, &CameraSet::rbtnPCToggle);
-    connect(ui->rbtnAUTO, &QRadioButton::toggled, this, &CameraSet::rbtnAUTOToggle);
-    connect(ui->btnPath, &QToolButton::clicked, this, &CameraSet::btnPathClick);
+    connectFolderRow(this, ui->btnPath, ui->lineEditPath, fileName(), QStringLiteral("imgPath"));
     connect(ui->comboBoxSize, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CameraSet::comboSizeIndexChanged);
-    connect(ui->checkBoxGun, &QCheckBox::toggled, this, &CameraSet::checkBoxGunToggle);
 
     connect(hub, &MessagePassing::GunReturnSIGNAL, this, &CameraSet::GunReturnSLOT);
     connect(hub, &MessagePassing::changeLanguageSIGNAL, this, &CameraSet::changeLanguageSLOT);
-    connect(hub, &MessagePassing::checkBoxGunToggleSIGNAL, this, &CameraSet::checkBoxGunToggleSLOT);
     changeLanguageSLOT(hub->language());
     connect(ui->comboImgType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CameraSet::comboImgTypeIndexChanged);
@@ -93,33 +84,8 @@ CameraSet::~CameraSet()
 
 void CameraSet::adaptToResolution()
 {
-    scaleGeometry(this);
-    ui->widgetTitle->setMaximumHeight(scaled(ui->widgetTitle->maximumHeight()));
-    for (QWidget* row : {ui->widget_0, ui->widget_1, ui->widget_2, ui->widget_4, ui->widget_5, ui->widget_7}) {
-        row->setMinimumHeight(scaled(row->minimumHeight()));
-        scaleGeometry(row);
-        for (QWidget* child : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            scaleGeometry(child);
-    }
-    scaleLayouts(this);
-
-    MessagePassing* hub = MessagePassing::instance();
-    for (QRadioButton* w : findChildren<QRadioButton*>())
-        w->setStyleSheet(hub->radioButtonStyle());
-    for (QCheckBox* w : findChildren<QCheckBox*>())
-        w->setStyleSheet(hub->checkBoxStyle());
-    for (QComboBox* w : findChildren<QComboBox*>()) {
-        w->setStyleSheet(hub->comboBoxStyle());
-        scaleLimits(w);
-    }
-    for (QLineEdit* w : findChildren<QLineEdit*>()) {
-        w->setStyleSheet(hub->lineEditStyle());
-        scaleLimits(w);
-    }
-    for (QToolButton* w : findChildren<QToolButton*>()) {
-        w->setStyleSheet(hub->toolButtonStyle());
-        scaleLimits(w);
-    }
+    adaptPanel(this, ui->widgetTitle,
+               {ui->widget_0, ui->widget_1, ui->widget_2, ui->widget_4, ui->widget_5, ui->widget_7});
 }
 
 void CameraSet::initTexts()
@@ -131,14 +97,11 @@ void CameraSet::initTexts()
     add("labTitle", "拍摄设置", "Shoot Setting", "拍攝設置");
     add("rbtnPC", "拍摄电脑端图片", "Shoot PC", "拍攝電腦端圖片");
     add("rbtnARM", "拍摄相机端图片", "Shoot Camera", "拍攝相機端圖片");
-    add("rbtnAUTO", "自动命名", "Auto", "自動命名");
-    add("rbtnHAND", "手动命名", "Manual", "手動命名");
     add("labPath", "图片存储路径:", "Photo Path:", "圖片存儲路徑:");
-    add("btnPath", "选择", "Select", "選擇");
     add("labSize", "图片大小", "Size", "圖片大小");
     add("labImgType", "图片格式", "Image Type", "圖片格式");
-    add("checkBoxGun", "扫码枪模式", "Gun Mode", "掃碼槍模式");
     add("checkBoxTimeSign", "时间标记", "Time Sign", "時間標記");
+    addSharedRowTexts(m_mapText);
 }
 
 void CameraSet::fillTimeColors()
@@ -204,21 +167,6 @@ void CameraSet::rbtnPCToggle(bool on)
     writeSetting(fileName(), QStringLiteral("isSnapPC"), on);
 }
 
-void CameraSet::rbtnAUTOToggle(bool on)
-{
-    ui->lineEditAuto->setEnabled(on);
-    writeSetting(fileName(), QStringLiteral("isAutoName"), on);
-}
-
-void CameraSet::btnPathClick()
-{
-    const QString folder = chooseFolder(this);
-    if (folder.isEmpty())
-        return;
-    ui->lineEditPath->setText(folder);
-    writeSetting(fileName(), QStringLiteral("imgPath"), folder);
-}
-
 void CameraSet::comboSizeIndexChanged(int index)
 {
     writeSetting(fileName(), QStringLiteral("imgSize"), index);
@@ -246,21 +194,6 @@ void CameraSet::comboBoxTimePosChanged(int index)
     writeSetting(fileName(), QStringLiteral("timePosIndex"), index);
 }
 
-bool CameraSet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->lineEditAuto && event->type() == QEvent::FocusOut && ui->lineEditAuto->isEnabled()) {
-        const QString prefix = ui->lineEditAuto->text();
-        // A prefix that would not make a plain file name is not kept: the
-        // field goes back to the one in use.
-        if (!prefix.isEmpty() && isPlainFileName(prefix + QStringLiteral("20250101000000")))
-            writeSetting(fileName(), QStringLiteral("autoNameBegin"), prefix);
-        else if (!prefix.isEmpty())
-            ui->lineEditAuto->setText(readText(SettingsFile(fileName()), QStringLiteral("autoNameBegin"),
-                                               QStringLiteral("img_")));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void CameraSet::changeLanguageSLOT(int language)
 {
     applyTexts(this, m_mapText, language);
@@ -276,27 +209,6 @@ void CameraSet::changeLanguageSLOT(int language)
     if (index < 0 || index > 3)
         index = 0;
     corners->setCurrentIndex(index);
-}
-
-void CameraSet::checkBoxGunToggle(bool on)
-{
-    MessagePassing* hub = MessagePassing::instance();
-    writeSetting(fileName(), QStringLiteral("isGunMode"), on);
-    if (on) {
-        hub->setGunMode(1);
-        hub->emitCheckBoxGunToggle(false);
-    } else {
-        hub->setGunMode(0);
-    }
-}
-
-void CameraSet::checkBoxGunToggleSLOT(bool videoScannerOn)
-{
-    if (!videoScannerOn)
-        return;
-    writeSetting(fileName(), QStringLiteral("isGunMode"), false);
-    const QSignalBlocker blocker(ui->checkBoxGun);
-    ui->checkBoxGun->setChecked(false);
 }
 
 void CameraSet::GunReturnSLOT(QString code)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 namespace Ui {
 class CameraSet;
 }
@@ -33,10 +35,7 @@ public:
 
 private slots:
     void rbtnPCToggle(bool on);
-    void rbtnAUTOToggle(bool on);
-    void btnPathClick();
     void comboSizeIndexChanged(int index);
-    void checkBoxGunToggle(bool on);
     void GunReturnSLOT(QString code);
     void GunReturnDelay();
     void changeLanguageSLOT(int language);
@@ -44,11 +43,6 @@ private slots:
     void checkBoxTimeSignToggle(bool on);
     void comboBoxTimeColorChanged(int index);
     void comboBoxTimePosChanged(int index);
-    void checkBoxGunToggleSLOT(bool videoScannerOn);
-
-protected:
-    // Stores the name prefix when its field loses the focus.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void adaptToResolution();
@@ -59,4 +53,6 @@ private:
     CapturePanel::TextMap m_mapText;
     int m_nFullHeight = -1;
     QList<QColor> m_listTimeColor;
+    // Stores the name prefix when its field loses the focus.
+    std::unique_ptr<QObject> m_pPrefixKeeper;
 };

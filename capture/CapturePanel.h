@@ -5,12 +5,21 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+#include <memory>
+
+class QCheckBox;
+class QObject;
+class QLineEdit;
+class QRadioButton;
 class QSettings;
+class QToolButton;
 class QWidget;
 
 // Shared by the capture settings panels: the size-index scaling of their
-// forms, the title lines, the three-language texts and the reading and
-// writing of their hand-editable settings files.
+// forms, the title lines, the three-language texts, the reading and writing
+// of their hand-editable settings files, and the rows the snapshot and the
+// recording panels both have (naming, folder, scanner box).
 namespace CapturePanel {
 
 // Object name to its texts in language order: Simplified Chinese, English,
@@ -27,6 +36,10 @@ void scaleGeometry(QWidget* widget);
 void scaleLimits(QWidget* widget);
 // The grey one-pixel lines on either side of a panel title.
 void setTitleLines(QWidget* left, QWidget* right);
+// A settings panel made for size index 10 brought to the current one: the
+// panel, its title's height, the rows (height and place, with their direct
+// children), the layouts, then the style and limits of every control.
+void adaptPanel(QWidget* panel, QWidget* title, std::initializer_list<QWidget*> rows);
 
 // A language index the three-text rows can use: anything else reads as 0.
 int languageIndex(int language);
@@ -47,5 +60,36 @@ bool writeSetting(const QString& file, const QString& key, const QVariant& value
 // The first folder of a modal folder chooser (directory mode, no caption, no
 // start folder) with parent; empty when cancelled or nothing was chosen.
 QString chooseFolder(QWidget* parent);
+
+// The naming rows of the snapshot and recording panels: automatic names
+// with their prefix, or a name typed each time.
+struct NameRows
+{
+    QRadioButton* autoName = nullptr;
+    QRadioButton* typedName = nullptr;
+    QLineEdit* prefix = nullptr;
+    // The panel's settings file and the prefix it starts with.
+    QString file;
+    QString fallback;
+    // The longest stamp the panel puts after the prefix: a prefix is kept
+    // only if prefix and stamp make a plain file name.
+    QString stamp;
+};
+// Loads the rows from settings ("isAutoName", "autoNameBegin"), then writes
+// each change to rows.file at once; the prefix when its field loses the
+// focus, through the returned filter. The panel keeps the filter as a member,
+// so that it is gone before the panel's children: a field losing the focus
+// while it is destroyed stores nothing.
+std::unique_ptr<QObject> setUpNameRows(QWidget* panel, const NameRows& rows, const QSettings& settings);
+// The Select button of a folder row: the chosen folder shows in field and is
+// written under key at once; a cancelled chooser changes nothing.
+void connectFolderRow(QWidget* panel, QToolButton* select, QLineEdit* field, const QString& file,
+                      const QString& key);
+// The barcode-scanner box ("isGunMode"), for snapshots or for recordings:
+// loaded from settings, then ticking it sets the hub's scanner mode and
+// clears the other panel's box, which only one of the two may have ticked.
+void setUpScannerBox(QCheckBox* box, bool video, const QSettings& settings, const QString& file);
+// The texts of the rows above, the same on both panels.
+void addSharedRowTexts(TextMap& map);
 
 } // namespace CapturePanel

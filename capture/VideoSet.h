@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace Ui {
 class VideoSet;
 }
@@ -23,16 +25,8 @@ public:
 
     static QString fileName() { return QStringLiteral("./VideoSet.ini"); }
 
-protected:
-    // Stores the name prefix when its field loses the focus.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private slots:
-    void rbtnAUTOToggle(bool on);
-    void btnPathClick();
     void changeLanguageSLOT(int language);
-    void checkBoxGunToggle(bool on);
-    void checkBoxGunToggleSLOT(bool videoScannerOn);
     void GunReturnVideoSLOT(QString code);
 
 private:
@@ -40,4 +34,6 @@ private:
 
     Ui::VideoSet* ui = nullptr;
     CapturePanel::TextMap m_mapText;
+    // Stores the name prefix when its field loses the focus.
+    std::unique_ptr<QObject> m_pPrefixKeeper;
 };
