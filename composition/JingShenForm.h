@@ -1,17 +1,9 @@
 #pragma once
 
+#include "FusionPage.h"
 #include "ThreadJingShen.h"
 
 #include <QImage>
-#include <QMap>
-#include <QStringList>
-#include <QWidget>
-
-class FusionPictureWriter;
-class QFrame;
-class QGraphicsPixmapItem;
-class QGraphicsScene;
-class QGraphicsView;
 
 namespace Ui {
 class JingShenForm;
@@ -27,20 +19,13 @@ class JingShenForm;
 // m_nPending holds the capture state and the action deferred while the
 // worker runs: 0 idle, 1 capturing, 2 close, 3 export, 4 start, 5 stop
 // requested during a run, 7 stopped.
-class JingShenForm : public QWidget
+class JingShenForm : public FusionPage
 {
     Q_OBJECT
 
 public:
     explicit JingShenForm(QWidget* parent = nullptr);
     ~JingShenForm() override;
-
-    // For the main widget: the preview frame that takes the live picture, the
-    // fused-picture view (at home here until the mode starts).
-    QFrame* getFrame() const;
-    QGraphicsView* graphicsView() const;
-    void restoreGraphicsView();
-    void alignButtons();
 
     int pendingAction() const { return m_nPending; }
     QImage shownPicture() const { return m_imgShow; }
@@ -51,37 +36,22 @@ public slots:
     void btnStopClick();
     void btnResetRealClick();
     void btnCloseClick();
-    void btnPathClick();
     void btnExportClick();
     void delaySnapSLOT();
-    void oneSecondDelay();
-    void changeLanguageSLOT(int language);
     void jingShenImageSLOT(QImage frame);
     void startAutoFinishSLOT(QImage picture);
-    void setSceneScale();
 
 signals:
     void moveLabImg(QGraphicsView* view);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void scaleUi();
-    void initTexts();
     void requestCapture();
-    bool viewAtHome() const;
-    void exportWritten(const QString& path, bool ok, const QString& reason);
 
     Ui::JingShenForm* ui = nullptr;
-    QMap<QString, QStringList> m_mapText;
     QImage m_imgFrame;
     QImage m_imgShow;
     ThreadJingShen m_thread;
     bool m_bFirstFrame = true;
     int m_nPending = 0;
-    QString m_strStartKey;
-    QGraphicsScene* m_pScene = nullptr;
-    QGraphicsPixmapItem* m_pPixmapItem = nullptr;
-    FusionPictureWriter* m_pWriter = nullptr;
 };

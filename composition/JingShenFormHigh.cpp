@@ -5,8 +5,6 @@
 #include "BaseCamera.h"
 #include "CompositionCamera.h"
 #include "CompositionScale.h"
-#include "ErrorBox.h"
-#include "LiveView.h"
 #include "FusionExport.h"
 #include "Globals.h"
 #include "MessagePassing.h"
@@ -15,13 +13,10 @@
 
 #include <QDebug>
 #include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
 #include <QIcon>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -72,14 +67,17 @@ QString gainOf(const QObject* widget)
 } // namespace
 
 JingShenFormHigh::JingShenFormHigh(QWidget* parent)
-    : QWidget(parent)
+    : FusionPage(parent)
     , ui(new Ui::JingShenFormHigh)
     , m_thread(this)
-    , m_pWriter(new FusionPictureWriter(this))
 {
     ui->setupUi(this);
     scaleUi();
-    initTexts();
+    addText(ui->groupBoxArgs, "融合参数", "Fusion Args", "融合參數");
+    addText(ui->label_8, "饱和度", "Saturation", "飽和度");
+    addText(ui->label_9, "对比度", "Contrast", "對比度");
+    addText(ui->label_10, "清晰度", "Sharpness", "清晰度");
+    setUpPage(partsOf(ui), Qt::ScrollBarAlwaysOff);
     {
         SettingsFile settings(settingsFile());
         ui->lineEditPath->setText(MessagePassing::instance()->imgPath(&settings));
@@ -87,13 +85,11 @@ JingShenFormHigh::JingShenFormHigh(QWidget* parent)
 
     MessagePassing* hub = MessagePassing::instance();
     connect(hub, &MessagePassing::snapJingShenBeginSIGNAL, this, &JingShenFormHigh::snapJingShenBeginSLOT);
-    connect(hub, &MessagePassing::changeLanguageSIGNAL, this, &JingShenFormHigh::changeLanguageSLOT);
     connect(&m_thread, &QThread::finished, this, &JingShenFormHigh::finishedSLOT);
     connect(ui->btnClose, &QToolButton::clicked, this, &JingShenFormHigh::btnCloseClick);
     connect(ui->btnStart, &QToolButton::clicked, this, &JingShenFormHigh::btnStartClick);
     connect(ui->btnStop, &QToolButton::clicked, this, &JingShenFormHigh::btnStopClick);
     connect(ui->btnReset, &QToolButton::clicked, this, &JingShenFormHigh::btnResetRealClick);
-    connect(ui->btnPath, &QToolButton::clicked, this, &JingShenFormHigh::btnPathClick);
     connect(ui->btnExport, &QPushButton::clicked, this, &JingShenFormHigh::btnExportClick);
     for (QSlider* slider : {ui->SaturationSlider, ui->ContrastSlider, ui->SharpenSlider})
         connect(slider, &QSlider::valueChanged, this, &JingShenFormHigh::sliderValueChanged);
@@ -101,27 +97,7 @@ JingShenFormHigh::JingShenFormHigh(QWidget* parent)
         connect(add, &QToolButton::clicked, this, &JingShenFormHigh::sliderValueAdd);
     for (QToolButton* sub : {ui->SaturationSub, ui->ContrastSub, ui->SharpenSub})
         connect(sub, &QToolButton::clicked, this, &JingShenFormHigh::sliderValueSub);
-    connect(m_pWriter, &FusionPictureWriter::written, this, &JingShenFormHigh::exportWritten);
     changeLanguageSLOT(hub->language());
-    QTimer::singleShot(100, this, &JingShenFormHigh::oneSecondDelay);
-
-    ui->btnStop->hide();
-    ui->btnClose->setEnabled(false);
-    ui->btnReset->setEnabled(false);
-    ui->btnExport->setEnabled(false);
-
-    m_pScene = new QGraphicsScene(this);
-    QGraphicsView* view = ui->graphicsView;
-    view->setScene(m_pScene);
-    view->setInteractive(true);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setDragMode(QGraphicsView::ScrollHandDrag);
-    view->setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
-    m_pScene->setSceneRect(0, 0, 1920, 1080);
-    m_pPixmapItem = m_pScene->addPixmap(QPixmap());
-    m_pPixmapItem->setZValue(0);
-    m_pPixmapItem->setPos(0, 0);
 
     SettingsFile settings(settingsFile());
     for (const char* gain : kGainNames) {
@@ -146,76 +122,9 @@ JingShenFormHigh::~JingShenFormHigh()
     delete ui;
 }
 
-QFrame* JingShenFormHigh::getFrame() const
-{
-    return ui->frame;
-}
-
-QGraphicsView* JingShenFormHigh::graphicsView() const
-{
-    return ui->graphicsView;
-}
-
-bool JingShenFormHigh::viewAtHome() const
-{
-    return ui->graphicsView->parentWidget() == ui->widget_rigtht;
-}
-
-void JingShenFormHigh::restoreGraphicsView()
-{
-    ui->graphicsView->setParent(ui->widget_rigtht);
-}
-
-void JingShenFormHigh::alignButtons()
-{
-    const QSize size = ui->widget_7->size();
-    ui->btnStart->resize(size);
-    ui->btnStop->resize(size);
-    ui->btnStart->move(ui->btnStart->x(), ui->btnReset->y());
-    ui->btnStop->move(ui->btnStop->x(), ui->btnReset->y());
-}
-
 QImage JingShenFormHigh::shownPicture() const
 {
     return m_pPixmapItem->pixmap().toImage();
-}
-
-void JingShenFormHigh::setSceneScale()
-{
-    QGraphicsView* view = ui->graphicsView;
-    const QRectF scene = m_pScene->sceneRect();
-    if (scene.width() <= 0 || scene.height() <= 0)
-        return;
-    const float sx = float(view->width()) / float(scene.width());
-    const float sy = float(view->height()) / float(scene.height());
-    const float s = qMin(sx, sy);
-    view->resetTransform();
-    view->scale(s, s);
-}
-
-void JingShenFormHigh::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // Before the page was first shown its rows still have their default
-    // sizes; the box follows the laid-out row.
-    if (layout())
-        layout()->activate();
-    int w = ui->widget_2->width();
-    const int most = int(float(g_nResolutionType * 896) * 0.1f);
-    if (w > most)
-        w = most;
-    if (w == ui->frame->minimumWidth())
-        return;
-    const int h = int(w * 9 * 0.0625);
-    ui->frame->setMinimumSize(w, h);
-    ui->frame->setMaximumSize(w, h);
-    if (auto* picture = ui->frame->findChild<LiveView*>())
-        picture->setPendingSize(w, h);
-}
-
-void JingShenFormHigh::oneSecondDelay()
-{
-    ui->widgetContent->resize(ui->widgetContent->parentWidget()->size());
 }
 
 void JingShenFormHigh::scaleUi()
@@ -264,49 +173,6 @@ void JingShenFormHigh::scaleUi()
     for (QSlider* s : findChildren<QSlider*>())
         s->setStyleSheet(hub->sliderStyle());
     scaleLayouts(this);
-}
-
-void JingShenFormHigh::initTexts()
-{
-    auto add = [this](const char* key, const char* zh, const char* en, const char* tw) {
-        m_mapText[QLatin1String(key)] = QStringList{QString::fromUtf8(zh), QString::fromUtf8(en), QString::fromUtf8(tw)};
-    };
-    add("label", "图像尺寸：", "Size:", "圖像尺寸：");
-    add("groupBox_2", "保存图片", "Save Image", "保存圖片");
-    add("labPath", "路径:", "Path:", "路徑:");
-    add("btnPath", "选择", "Select", "選擇");
-    add("btnExport", "导出", "Export", "導出");
-    add("btnStart", "开始", "Start", "開始");
-    add("btnStart_1", "继续", "Continue", "繼續");
-    add("btnStop", "停止", "Stop", "停止");
-    add("btnClose", "退出", "Close", "退出");
-    add("labTips", "提示：建议从下向上移动", "Tip:Move from bottom to top", "提示：建議從下向上移動");
-    add("btnReset", "重置", "Reset", "重置");
-    add("groupBoxArgs", "融合参数", "Fusion Args", "融合參數");
-    add("label_8", "饱和度", "Saturation", "飽和度");
-    add("label_9", "对比度", "Contrast", "對比度");
-    add("label_10", "清晰度", "Sharpness", "清晰度");
-}
-
-void JingShenFormHigh::changeLanguageSLOT(int language)
-{
-    if (language < 0 || language > 2)
-        return;
-    auto text = [this, language](const QString& key) { return m_mapText.value(key).value(language); };
-    ui->label->setText(text(QStringLiteral("label")));
-    ui->groupBox_2->setTitle(text(QStringLiteral("groupBox_2")));
-    ui->groupBoxArgs->setTitle(text(QStringLiteral("groupBoxArgs")));
-    ui->labPath->setText(text(QStringLiteral("labPath")));
-    ui->btnPath->setText(text(QStringLiteral("btnPath")));
-    ui->btnExport->setText(text(QStringLiteral("btnExport")));
-    ui->btnStart->setText(text(QStringLiteral("btnStart") + m_strStartKey));
-    ui->btnStop->setText(text(QStringLiteral("btnStop")));
-    ui->btnClose->setText(text(QStringLiteral("btnClose")));
-    ui->labTips->setText(text(QStringLiteral("labTips")));
-    ui->btnReset->setText(text(QStringLiteral("btnReset")));
-    ui->label_8->setText(text(QStringLiteral("label_8")));
-    ui->label_9->setText(text(QStringLiteral("label_9")));
-    ui->label_10->setText(text(QStringLiteral("label_10")));
 }
 
 // --- the fusion's course ----------------------------------------------------
@@ -507,13 +373,6 @@ void JingShenFormHigh::btnCloseClick()
 
 // --- export -----------------------------------------------------------------
 
-void JingShenFormHigh::btnPathClick()
-{
-    const QString folder = fusionexport::chooseFolder(this);
-    if (!folder.isEmpty())
-        ui->lineEditPath->setText(folder);
-}
-
 void JingShenFormHigh::btnExportClick()
 {
     ui->btnExport->setEnabled(false);
@@ -534,12 +393,6 @@ void JingShenFormHigh::btnExportClick()
     const QImage image =
         QImage(picture.data, picture.cols, picture.rows, int(picture.step), QImage::Format_RGB888).copy();
     m_pWriter->write(image, file);
-}
-
-void JingShenFormHigh::exportWritten(const QString& path, bool ok, const QString& reason)
-{
-    if (!ok)
-        showSaveFailedBox(this, path, reason);
 }
 
 // --- gains ------------------------------------------------------------------

@@ -1,17 +1,8 @@
 #pragma once
 
+#include "FusionPage.h"
 #include "ThreadJingShenHigh.h"
 
-#include <QMap>
-#include <QStringList>
-#include <QWidget>
-
-class FusionPictureWriter;
-class QFrame;
-class QGraphicsPixmapItem;
-class QGraphicsScene;
-class QGraphicsView;
-class QLineEdit;
 class QSlider;
 class QTimer;
 
@@ -29,7 +20,7 @@ class JingShenFormHigh;
 //
 // Phases: idle (Start), armed (sink set, no frame yet), fusing, stopped
 // (Continue), resetting (1.1 s until the buttons return).
-class JingShenFormHigh : public QWidget
+class JingShenFormHigh : public FusionPage
 {
     Q_OBJECT
 
@@ -37,16 +28,8 @@ public:
     explicit JingShenFormHigh(QWidget* parent = nullptr);
     ~JingShenFormHigh() override;
 
-    // For the main widget: the preview box that takes the live picture, the
-    // result view (at home here until the mode starts).
-    QFrame* getFrame() const;
-    QGraphicsView* graphicsView() const;
-    void restoreGraphicsView();
-    void alignButtons();
-
     ThreadJingShenHigh& worker() { return m_thread; }
     bool displayRunning() const { return m_pTimer != nullptr; }
-    QString startKey() const { return m_strStartKey; }
     // The picture the view shows now (empty before the first).
     QImage shownPicture() const;
 
@@ -59,13 +42,9 @@ public slots:
     void btnResetRealClick();
     void btnResetRealDelay();
     void btnResetClick();
-    void oneSecondDelay();
-    void changeLanguageSLOT(int language);
-    void btnPathClick();
     void btnExportClick();
     void snapJingShenBeginSLOT();
     void timeoutSLOT();
-    void setSceneScale();
     void sliderValueChanged(int value);
     void sliderValueAdd();
     void sliderValueSub();
@@ -73,28 +52,17 @@ public slots:
 signals:
     void moveLabImgHigh(QGraphicsView* view);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void scaleUi();
-    void initTexts();
-    bool viewAtHome() const;
     void dropDisplayTimer();
     // The slider and value box of the row of a gain's slider or ± button.
     QSlider* sliderOf(QObject* sender) const;
-    void exportWritten(const QString& path, bool ok, const QString& reason);
 
     Ui::JingShenFormHigh* ui = nullptr;
-    QMap<QString, QStringList> m_mapText;
     ThreadJingShenHigh m_thread;
-    QString m_strStartKey;
     QTimer* m_pTimer = nullptr;
     bool m_bClosePending = false;
     bool m_bResetPending = false;
-    QGraphicsScene* m_pScene = nullptr;
-    QGraphicsPixmapItem* m_pPixmapItem = nullptr;
-    FusionPictureWriter* m_pWriter = nullptr;
     // The worker's picture version last shown: an unchanged picture is not copied again.
     int m_nShownVersion = -1;
 };
