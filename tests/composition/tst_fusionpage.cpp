@@ -47,6 +47,8 @@ private slots:
 
 private:
     void addPageColumn();
+    // One row for each page.
+    void addPages();
     // The page of the current row's "page" column, not yet shown.
     void makePage();
     template<typename T>
@@ -83,6 +85,13 @@ void TestFusionPage::cleanup()
 void TestFusionPage::addPageColumn()
 {
     QTest::addColumn<QString>("page");
+}
+
+void TestFusionPage::addPages()
+{
+    addPageColumn();
+    QTest::newRow("sweep") << "sweep";
+    QTest::newRow("real-time") << "real-time";
 }
 
 void TestFusionPage::makePage()
@@ -161,9 +170,7 @@ void TestFusionPage::buttonsAndViewAtRest()
 
 void TestFusionPage::viewLeavesAndComesHome_data()
 {
-    addPageColumn();
-    QTest::newRow("sweep") << "sweep";
-    QTest::newRow("real-time") << "real-time";
+    addPages();
 }
 
 void TestFusionPage::viewLeavesAndComesHome()
@@ -258,9 +265,7 @@ void TestFusionPage::previewBoxLimit()
 
 void TestFusionPage::startStopAlignedAndSceneFitted_data()
 {
-    addPageColumn();
-    QTest::newRow("sweep") << "sweep";
-    QTest::newRow("real-time") << "real-time";
+    addPages();
 }
 
 void TestFusionPage::startStopAlignedAndSceneFitted()
