@@ -18,9 +18,8 @@ namespace {
 
 constexpr int kCentre = -10000;
 constexpr int kRepaintMs = 35;
-
-quint64 packSize(const QSize& size) { return (quint64(quint32(size.width())) << 32) | quint32(size.height()); }
-QSize unpackSize(quint64 packed) { return QSize(int(packed >> 32), int(packed & 0xffffffffu)); }
+// frameCopy's wait for the picture maker; generous for the sanitizer builds.
+constexpr int kMadeWaitMs = 10000;
 
 } // namespace
 
@@ -29,7 +28,7 @@ FrameForm::FrameForm(QWidget* parent)
     , ui(new Ui::FrameForm)
 {
     ui->setupUi(this);
-    m_nTargetSize.store(packSize(size()));
+    updateLiveGeometry();
 
     MessagePassing* hub = MessagePassing::instance();
     connect(hub, &MessagePassing::setEditImageSIGNAL, this, &FrameForm::setEditImageSLOT);
@@ -38,7 +37,7 @@ FrameForm::FrameForm(QWidget* parent)
     m_pTimer = new QTimer(this);
     m_pTimer->stop();
     m_pTimer->setInterval(kRepaintMs);
-    connect(m_pTimer, &QTimer::timeout, this, QOverload<>::of(&QWidget::update));
+    connect(m_pTimer, &QTimer::timeout, this, &FrameForm::tick);
     m_pTimer->start();
 }
 
@@ -51,45 +50,70 @@ FrameForm::~FrameForm()
     delete ui;
 }
 
-void FrameForm::setCameraImage(const QImage& frame, bool rgbSwapped)
-{
-    if (frame.isNull())
-        return;
-    QImage converted;
-    const QImage* source = &frame;
-    if (frame.format() != QImage::Format_RGB888) {
-        converted = frame.convertToFormat(QImage::Format_RGB888);
-        source = &converted;
-    }
+void FrameForm::takeFrame(LiveFrameRef frame) { m_live.takeFrame(std::move(frame)); }
 
-    // Scaled into the back picture, then swapped in: a paint never waits for
-    // the scaling, only for the swap.
-    std::lock_guard<std::mutex> producer(m_mutexBack);
-    const QSize target = unpackSize(m_nTargetSize.load());
-    if (target.isEmpty())
-        return;
-    // Reallocated only when the widget's size changed; the scaler allocates
-    // only when a size changed, so a stream allocates nothing per frame.
-    if (m_imgBack.size() != target)
-        m_imgBack = QImage(target, QImage::Format_RGB888);
-    m_scaler.scale(source->constBits(), source->width(), source->height(), source->bytesPerLine(), m_imgBack.bits(),
-                   target.width(), target.height(), m_imgBack.bytesPerLine(), rgbSwapped);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_imgFrame.swap(m_imgBack);
+void FrameForm::setCameraImage(const QImage& frame, bool rgbSwapped) { m_live.takeImage(frame, rgbSwapped); }
+
+QImage FrameForm::frameCopy()
+{
+    updateLiveGeometry();
+    m_live.waitUntilMade(kMadeWaitMs);
+    m_live.takeShown(m_shown);
+    return m_shown.image.isNull() ? QImage() : m_shown.image.convertToFormat(QImage::Format_RGB888);
 }
 
-QImage FrameForm::frameCopy() const
+void FrameForm::setPendingSize(int width, int height)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_imgFrame.copy();
+    m_pendingSize = QSize(width, height);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
-
-void FrameForm::setPendingSize(int width, int height) { m_pendingSize = QSize(width, height); }
 
 void FrameForm::resizeEvent(QResizeEvent* event)
 {
-    m_nTargetSize.store(packSize(size()));
+    // Until the picture of the new geometry comes, what lies beneath shows
+    // where the old one does not reach.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    updateLiveGeometry();
     QWidget::resizeEvent(event);
+}
+
+void FrameForm::moveEvent(QMoveEvent* event)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    updateLiveGeometry();
+    QWidget::moveEvent(event);
+}
+
+void FrameForm::updateLiveGeometry()
+{
+    // Zoomed in, the picture is larger than the view it lies in: only the part
+    // inside every ancestor can be seen, and only that part is made.
+    QRect visible = rect();
+    QPoint offset(0, 0);
+    for (const QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        offset += w->pos();
+        visible &= QRect(-offset, w->parentWidget()->size());
+    }
+    m_rectVisible = visible;
+    m_live.setGeometry(size(), visible);
+}
+
+bool FrameForm::pictureCoversView() const
+{
+    return MessagePassing::instance()->isCameraMode() && !m_pendingSize && !m_shown.image.isNull()
+           && m_shown.picture == size() && m_shown.placed.contains(m_rectVisible);
+}
+
+void FrameForm::tick()
+{
+    if (MessagePassing::instance()->isCameraMode()) {
+        // An ancestor may have been resized or the picture moved in it.
+        updateLiveGeometry();
+        m_live.takeShown(m_shown);
+    }
+    // Nothing beneath is painted where the picture covers it all.
+    setAttribute(Qt::WA_OpaquePaintEvent, pictureCoversView());
+    update();
 }
 
 void FrameForm::paintEvent(QPaintEvent*)
@@ -97,23 +121,37 @@ void FrameForm::paintEvent(QPaintEvent*)
     if (MessagePassing::instance()->isCameraMode()) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        std::lock_guard<std::mutex> lock(m_mutex);
+        QRect target = rect();
         if (m_pendingSize) {
-            const QSize pending = *m_pendingSize;
+            target = QRect(QPoint(0, 0), *m_pendingSize);
             m_pendingSize.reset();
-            resize(pending);
-            painter.drawImage(QRect(QPoint(0, 0), pending), m_imgFrame);
-        } else if (m_imgFrame.width() == width()) {
-            painter.drawImage(0, 0, m_imgFrame);
+            resize(target.size());
+        }
+        if (m_shown.image.isNull())
+            return;
+        if (m_shown.picture == target.size()) {
+            // The picture was made for this size: drawn as it is.
+            painter.drawImage(m_shown.placed.topLeft(), m_shown.image);
         } else {
-            painter.drawImage(rect(), m_imgFrame);
+            // Made for the size before a resize, until the picture of the new
+            // size comes with the next tick: stretched, without filtering.
+            const double sx = double(target.width()) / double(std::max(1, m_shown.picture.width()));
+            const double sy = double(target.height()) / double(std::max(1, m_shown.picture.height()));
+            const QRectF placed(m_shown.placed.x() * sx, m_shown.placed.y() * sy, m_shown.placed.width() * sx,
+                                m_shown.placed.height() * sy);
+            painter.drawImage(placed, m_shown.image);
         }
         return;
     }
 
-    if (!m_bEditLoaded)
+    if (!m_bEditLoaded) {
+        // Left from camera mode for this one paint: nothing may stay unpainted.
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QPainter(this).fillRect(rect(), palette().window());
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        }
         return;
+    }
     if (m_imgEditScaled.size() != size())
         m_imgEditScaled = m_imgEdit.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(this);

@@ -3,11 +3,14 @@
 // virtual Q73 (4K MJPEG) and Q71 (4K YUYV), fitted and at 70 % zoom, 10 s
 // each. Prints the process's CPU time per frame shown and its peak memory,
 // beside decoding and converting the same frames to RGB24 on one thread with
-// the FFmpeg API alone; the GUI thread's longest stall; and the time from
-// start to the main window shown against a bare QApplication showing one
-// QWidget. Run it on an X server (xvfb-run -a -s "-screen 0 1920x1080x24").
+// the FFmpeg API alone; the pictures the picture area made of them; the GUI
+// thread's longest stall; and the time from start to the main window shown
+// against bench_live_bare, a separate program that shows one QWidget and
+// links Qt Widgets alone, with the shared libraries each has loaded by then.
+// Run it on an X server (xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "AppFolder.h"
+#include "LoadedLibraries.h"
 #include "CaptureDevices.h"
 #include "FrameForm.h"
 #include "GlobalApplication.h"
@@ -147,6 +150,7 @@ struct LiveFigures
 {
     double cpuMs = 0.0;
     int frames = 0;
+    int pictures = 0;
     long peakKiB = 0;
     qint64 stallMs = 0;
 };
@@ -172,10 +176,12 @@ LiveFigures measureLive(MainWindow& window, int zoomIndex)
     probe.start();
     resetPeak();
     const int readBefore = camera->decoder()->framesRead();
+    const int madeBefore = window.frameForm()->picturesMade();
     const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     spin(kSeconds * 1000);
     LiveFigures f;
     f.frames = camera->decoder()->framesRead() - readBefore;
+    f.pictures = window.frameForm()->picturesMade() - madeBefore;
     f.cpuMs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) * 1000.0 / std::max(1, f.frames);
     f.peakKiB = peakKiB();
     f.stallMs = stall;
@@ -211,19 +217,10 @@ int zoomNear70(UVCCamera* camera)
     return best;
 }
 
-// Child: show the window (the program's or one bare QWidget), say so, leave.
-int startupChild(int argc, char** argv, bool program)
+// Child: show the program's main window, say so with the number of shared
+// libraries loaded, leave.
+int startupChild(int argc, char** argv)
 {
-    if (!program) {
-        QApplication app(argc, argv);
-        QWidget widget;
-        widget.resize(800, 600);
-        widget.show();
-        waitFor([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); }, 10000);
-        std::printf("shown\n");
-        std::fflush(stdout);
-        _exit(0);
-    }
     useRasterOnly();
     GlobalApplication app(argc, argv);
     QString error;
@@ -238,14 +235,23 @@ int startupChild(int argc, char** argv, bool program)
     waitFor([&] {
         return window.mainWidget()->isVisible() && window.windowHandle() && window.windowHandle()->isExposed();
     }, 10000);
-    std::printf("shown\n");
+    std::printf("shown %d\n", loadedLibraries());
     std::fflush(stdout);
     _exit(0);
 }
 
-double startupMs(const QString& self, const QString& which, const QString& home, const QByteArray& glIntegration)
+struct Startup
+{
+    double ms = 0.0;
+    int libraries = 0;
+};
+
+// The median of five starts of a program until it says "shown".
+Startup startupOf(const QString& program, const QStringList& arguments, const QString& home,
+                  const QByteArray& glIntegration)
 {
     std::vector<double> times;
+    Startup s;
     for (int i = 0; i < 5; ++i) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -257,24 +263,30 @@ double startupMs(const QString& self, const QString& which, const QString& home,
         child.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        child.start(self, {QStringLiteral("--startup"), which});
+        child.start(program, arguments);
+        QByteArray said;
         while (child.waitForReadyRead(10000)) {
-            if (child.readAllStandardOutput().contains("shown"))
+            said += child.readAllStandardOutput();
+            if (said.contains('\n'))
                 break;
         }
         times.push_back(double(t.nsecsElapsed()) / 1e6);
+        const QList<QByteArray> words = said.trimmed().split(' ');
+        if (words.size() == 2 && words.first() == "shown")
+            s.libraries = words.last().toInt();
         child.waitForFinished(10000);
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    s.ms = times[times.size() / 2];
+    return s;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::string(argv[1]) == "--startup")
-        return startupChild(argc, argv, std::string(argv[2]) == "program");
+    if (argc >= 2 && std::string(argv[1]) == "--startup")
+        return startupChild(argc, argv);
 
     QTemporaryDir home;
     qputenv("ZELTORA_HOME", home.path().toUtf8());
@@ -291,8 +303,9 @@ int main(int argc, char** argv)
     installFontSubstitutions();
 
     const QString self = QCoreApplication::applicationFilePath();
-    const double bare = startupMs(self, QStringLiteral("bare"), home.path(), glIntegration);
-    const double program = startupMs(self, QStringLiteral("program"), home.path(), glIntegration);
+    const QString bareQt = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_live_bare");
+    const Startup bare = startupOf(bareQt, {}, home.path(), glIntegration);
+    const Startup program = startupOf(self, {QStringLiteral("--startup")}, home.path(), glIntegration);
 
     MessagePassing::instance();
     const ResolutionChoice choice = resolutionForScreenWidth(QApplication::desktop()->screenGeometry(-1).width());
@@ -325,10 +338,11 @@ int main(int argc, char** argv)
         for (int zoom : {-1, zoomNear70(camera)}) {
             const LiveFigures f = measureLive(window, zoom);
             const QSize shown = window.frameForm()->size();
-            std::printf("%s %s (picture %dx%d, %d frames in %d s, %d decoders): cpu ms per frame: %.2f reference: "
-                        "%.2f, longest GUI stall %lld ms, peak memory %.0f MiB (before opening %.0f MiB)\n",
+            std::printf("%s %s (picture %dx%d, %d frames in %d s, %d pictures made, %d decoders): cpu ms per frame: "
+                        "%.2f reference: %.2f, longest GUI stall %lld ms, peak memory %.0f MiB (before opening %.0f "
+                        "MiB)\n",
                         c.designation, zoom < 0 ? "fit" : "70 %", shown.width(), shown.height(), f.frames, kSeconds,
-                        camera->decoder()->decoderCount(camera->m_nWidth), f.cpuMs, reference,
+                        f.pictures, camera->decoder()->decoderCount(camera->m_nWidth), f.cpuMs, reference,
                         static_cast<long long>(f.stallMs), double(f.peakKiB) / 1024.0, double(before) / 1024.0);
             std::fflush(stdout);
             worst = std::max(worst, reference > 0.0 ? f.cpuMs / reference : 0.0);
@@ -341,7 +355,8 @@ int main(int argc, char** argv)
     }
     std::printf("longest GUI stall: %lld ms\n", static_cast<long long>(worstStall));
     std::printf("peak memory streaming 4K MJPEG: %.0f MiB\n", double(worstPeak) / 1024.0);
-    std::printf("start-up vs bare Qt: %.2f (%.0f ms vs %.0f ms)\n", program / bare, program, bare);
+    std::printf("start-up vs bare Qt: %.2f (%.0f ms vs %.0f ms; %d vs %d shared libraries loaded)\n",
+                program.ms / bare.ms, program.ms, bare.ms, program.libraries, bare.libraries);
     std::printf("live cpu per frame vs decode reference: %.2f\n", worst);
     return 0;
 }

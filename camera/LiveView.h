@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LiveFrame.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -13,9 +15,12 @@ class LiveView : public QWidget
 public:
     using QWidget::QWidget;
 
-    // Any thread: takes the newest frame to show. The caller keeps the frame
-    // unchanged until this returns.
-    virtual void setCameraImage(const QImage& frame, bool rgbSwapped) = 0;
+    // Any thread, without the camera's frame lock held: the newest frame to
+    // show, shared rather than copied. The area makes its picture from it off
+    // the GUI thread when it is about to repaint, so frames that arrive
+    // between two repaints cost nothing; an older frame than the one held is
+    // ignored.
+    virtual void takeFrame(LiveFrameRef frame) = 0;
     // A one-shot size for the next camera-mode paint; a newer request replaces it.
     virtual void setPendingSize(int width, int height) = 0;
     // GUI thread: the picture as shown now, for the edge snap.

@@ -75,6 +75,7 @@ void ThreaFFmpeg::run()
     QElapsedTimer clock;
     clock.start();
     bool waited = false;
+    bool frozen = false;
     m_nBehind = 0;
     while (m_bRun.load()) {
         const std::uint64_t size = m_nSize.load();
@@ -82,9 +83,15 @@ void ThreaFFmpeg::run()
         const int height = int(size & 0xffffffffu);
         CaptureDevice* capture = m_pCamera ? m_pCamera->capture() : nullptr;
         if (!capture || !m_pCamera->isPlaying()) {
+            // Once per pause, here rather than on the GUI thread: the frozen
+            // frame becomes a whole picture for the snapshots taken meanwhile.
+            if (capture && !frozen)
+                m_pCamera->freezePicture(width);
+            frozen = capture != nullptr;
             msleep(kIdleMs);
             continue;
         }
+        frozen = false;
 
         // Another decoder (and its buffers) only when the loop keeps falling
         // behind: it had to wait for a busy decoder and then found a frame already
@@ -139,6 +146,8 @@ ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height, bool mayGrow)
     chosen = new ThreadAVPacket(m_pCamera);
     // Owned and deleted by this object's thread, not by the loop's.
     chosen->moveToThread(thread());
+    if (m_pCamera)
+        chosen->shareWith(m_pCamera->framePool(), m_pCamera->decodeBuffers());
     chosen->setFreedNotifier([this] {
         std::lock_guard<std::mutex> lock(m_mutexFreed);
         m_condFreed.notify_all();

@@ -1,5 +1,7 @@
 #include "ThreadAVPacket.h"
 
+#include "DecodeBuffers.h"
+#include "DecodedFrame.h"
 #include "Globals.h"
 #include "UVCCamera.h"
 
@@ -65,6 +67,66 @@ DecoderInput decoderInputFor(const QString& typeName, int width, int height, int
     return in;
 }
 
+// The frame the camera handles: converted to the requested size only when
+// asked, shared by taking the decoder's buffers over (or by one copy of a
+// frame read in place).
+class ThreadAVPacket::Frame final : public DecodedFrame
+{
+public:
+    // decoded: the codec's frame whose buffers may be taken over; shared: a
+    // frame of the pool already holding the planes.
+    Frame(ThreadAVPacket& decoder, const AVFrame* planes, AVFrame* decoded, LiveFrameRef shared)
+        : DecodedFrame(decoder.m_nOutWidth, decoder.m_nOutHeight)
+        , m_decoder(decoder)
+        , m_pPlanes(planes)
+        , m_pDecoded(decoded)
+        , m_shared(std::move(shared))
+    {
+    }
+
+    const uchar* rgb() override
+    {
+        if (!m_bConverted) {
+            m_bConverted = true;
+            m_bRgb = m_decoder.toRgb(m_pPlanes);
+        }
+        return m_bRgb ? m_decoder.m_pFrameRGB->data[0] : nullptr;
+    }
+
+    LiveFrameRef share() override
+    {
+        if (m_shared || !m_decoder.m_pPool)
+            return m_shared;
+        LiveFrameRef frame = m_decoder.m_pPool->take();
+        if (!frame)
+            return m_shared;
+        if (m_pDecoded && m_pDecoded->buf[0]) {
+            frame->adopt(m_pDecoded, m_decoder.m_nNumber);
+        } else {
+            const int w = m_pPlanes->width;
+            const int h = m_pPlanes->height;
+            if (!frame->allocate(m_pPlanes->format, w, h, m_decoder.m_nNumber))
+                return m_shared;
+            const std::uint8_t* source[4] = {m_pPlanes->data[0], m_pPlanes->data[1], m_pPlanes->data[2],
+                                             m_pPlanes->data[3]};
+            av_image_copy(frame->filling()->data, frame->filling()->linesize, source, m_pPlanes->linesize,
+                          AVPixelFormat(m_pPlanes->format), w, h);
+        }
+        // The decoder's frame is empty now: the planes are read from here on.
+        m_pPlanes = frame->av();
+        m_shared = std::move(frame);
+        return m_shared;
+    }
+
+private:
+    ThreadAVPacket& m_decoder;
+    const AVFrame* m_pPlanes;
+    AVFrame* m_pDecoded;
+    LiveFrameRef m_shared;
+    bool m_bConverted = false;
+    bool m_bRgb = false;
+};
+
 ThreadAVPacket::ThreadAVPacket(UVCCamera* camera, QObject* parent)
     : QThread(parent)
     , m_pCamera(camera)
@@ -93,14 +155,18 @@ ThreadAVPacket::~ThreadAVPacket()
     avcodec_free_context(&m_pCodecCtx);
     avcodec_parameters_free(&m_pCodecPar);
     av_frame_free(&m_pFrame);
-    sws_freeContext(m_pSwsCtx);
-    m_pSwsCtx = nullptr;
+    av_frame_free(&m_pFrameRaw);
     av_frame_free(&m_pFrameRGB);
-    sws_freeContext(m_pSwsPlanar);
     av_frame_free(&m_pFramePlanar);
     m_pBuffer = nullptr;
     av_buffer_unref(&m_pBufferRef);
     qDebug() << "________________________~ThreadAVPacket";
+}
+
+void ThreadAVPacket::shareWith(std::shared_ptr<LiveFramePool> frames, std::shared_ptr<DecodeBuffers> buffers)
+{
+    m_pPool = std::move(frames);
+    m_pBuffers = std::move(buffers);
 }
 
 bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
@@ -144,6 +210,10 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
             // do not have makes the decoder take them for interlaced fields.
             m_pCodecCtx->width = m_pCodecCtx->coded_width = 0;
             m_pCodecCtx->height = m_pCodecCtx->coded_height = 0;
+            // Frames kept by the picture area then hold a buffer of the
+            // camera's one pool, not one more of this decoder's own.
+            if (m_pBuffers)
+                m_pBuffers->attach(m_pCodecCtx);
             opened = avcodec_open2(m_pCodecCtx, codec, nullptr) >= 0;
         }
         if (!opened) {
@@ -155,8 +225,13 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
             qDebug() << "error frame_yuyv422";
             ok = false;
         }
+    } else {
+        m_pFrameRaw = av_frame_alloc();
+        if (!m_pFrameRaw)
+            ok = false;
     }
 
+    // Its pages are touched only by the frames someone asks the full picture of.
     m_pFrameRGB = av_frame_alloc();
     if (m_pFrameRGB && width > 0 && height > 0) {
         m_pFrameRGB->format = AV_PIX_FMT_RGB24;
@@ -172,9 +247,11 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
     }
 
     // The conversion context follows each decoded frame's real size and format
-    // (see convert()); the declared input only prepares the first one.
-    if (ok && !convert(nullptr, nullptr, m_input.size.width(), m_input.size.height(),
-                       m_input.codec == AV_CODEC_ID_RAWVIDEO ? m_input.pixelFormat : AV_PIX_FMT_YUVJ422P))
+    // (see toRgb()); the declared input only prepares the first one.
+    const AVPixelFormat first = m_input.codec == AV_CODEC_ID_RAWVIDEO ? m_input.pixelFormat : AV_PIX_FMT_YUVJ422P;
+    if (ok && !m_swsRgb.get(m_input.size.width(), m_input.size.height(),
+                            first == AV_PIX_FMT_YUYV422 ? AV_PIX_FMT_YUV422P : first, width, height, AV_PIX_FMT_RGB24,
+                            SWS_BICUBIC))
         ok = false;
 
     m_bReady = ok;
@@ -185,6 +262,7 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
 void ThreadAVPacket::decode(int length)
 {
     m_nLength = length;
+    m_nNumber = LiveFrame::nextNumber();
     m_bBusy.store(true, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(m_mutexWork);
@@ -243,7 +321,49 @@ void ThreadAVPacket::decodeRaw()
     int strides[4] = {};
     if (av_image_fill_arrays(planes, strides, m_pBuffer, m_input.pixelFormat, w, h, 1) < 0)
         return;
-    convert(planes, strides, w, h, m_input.pixelFormat);
+    if (m_input.pixelFormat != AV_PIX_FMT_YUYV422) {
+        // Read in place; copied into a shared frame only if the camera shares it.
+        for (int i = 0; i < 4; ++i) {
+            m_pFrameRaw->data[i] = planes[i];
+            m_pFrameRaw->linesize[i] = strides[i];
+        }
+        m_pFrameRaw->format = m_input.pixelFormat;
+        m_pFrameRaw->width = w;
+        m_pFrameRaw->height = h;
+        Frame frame(*this, m_pFrameRaw, nullptr, LiveFrameRef());
+        deliver(frame);
+        return;
+    }
+
+    // Packed 4:2:2 is unpacked to planar 4:2:2 once, straight into a frame of
+    // the camera's pool: swscale has fast paths from there to RGB at any
+    // size, and the buffer is free for the next read at once.
+    LiveFrameRef unpacked = m_pPool ? m_pPool->take() : LiveFrameRef();
+    if (unpacked && unpacked->allocate(AV_PIX_FMT_YUV422P, w, h, m_nNumber)) {
+        AVFrame* target = unpacked->filling();
+        if (!unpackYuyv(planes, strides, w, h, target->data, target->linesize))
+            return;
+        Frame frame(*this, target, nullptr, unpacked);
+        deliver(frame);
+        return;
+    }
+    if (!m_pFramePlanar || m_pFramePlanar->width != w || m_pFramePlanar->height != h) {
+        av_frame_free(&m_pFramePlanar);
+        m_pFramePlanar = av_frame_alloc();
+        if (!m_pFramePlanar)
+            return;
+        m_pFramePlanar->format = AV_PIX_FMT_YUV422P;
+        m_pFramePlanar->width = w;
+        m_pFramePlanar->height = h;
+        if (av_frame_get_buffer(m_pFramePlanar, 0) < 0) {
+            av_frame_free(&m_pFramePlanar);
+            return;
+        }
+    }
+    if (!unpackYuyv(planes, strides, w, h, m_pFramePlanar->data, m_pFramePlanar->linesize))
+        return;
+    Frame frame(*this, m_pFramePlanar, nullptr, LiveFrameRef());
+    deliver(frame);
 }
 
 void ThreadAVPacket::decodeCompressed()
@@ -267,71 +387,46 @@ void ThreadAVPacket::decodeCompressed()
                 av_frame_unref(m_pFrame);
                 break;
             }
-            if (m_pFrame->decode_error_flags != 0 || (m_pFrame->flags & AV_FRAME_FLAG_CORRUPT))
+            if (m_pFrame->decode_error_flags != 0 || (m_pFrame->flags & AV_FRAME_FLAG_CORRUPT)) {
                 qDebug() << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
-            else
-                convert(m_pFrame->data, m_pFrame->linesize, m_pFrame->width, m_pFrame->height,
-                        AVPixelFormat(m_pFrame->format));
+            } else {
+                Frame frame(*this, m_pFrame, m_pFrame, LiveFrameRef());
+                deliver(frame);
+            }
             av_frame_unref(m_pFrame);
         }
     }
     av_packet_unref(m_pPacket);
 }
 
-bool ThreadAVPacket::convert(const std::uint8_t* const src[], const int srcStride[], int width, int height,
-                             AVPixelFormat format)
+void ThreadAVPacket::deliver(Frame& frame)
 {
-    // Packed 4:2:2 goes through planar 4:2:2 first: swscale has fast unscaled
-    // paths for both steps, none for the packed format to RGB in one.
-    if (format == AV_PIX_FMT_YUYV422 && toPlanar422(src, srcStride, width, height))
-        return convert(m_pFramePlanar->data, m_pFramePlanar->linesize, width, height, AV_PIX_FMT_YUV422P);
-
-    // Rebuilt only when a frame's real size or format changes. The key is kept
-    // here because swscale rewrites full-range formats internally, which makes
-    // its own cache miss on every call for them.
-    if (!m_pSwsCtx || width != m_nSwsWidth || height != m_nSwsHeight || format != m_swsFormat) {
-        m_pSwsCtx = sws_getCachedContext(m_pSwsCtx, width, height, format, m_nOutWidth, m_nOutHeight,
-                                         AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!m_pSwsCtx) {
-            qDebug() << "error sws_getContext" << width << height << format;
-            m_nSwsWidth = 0;
-            return false;
-        }
-        m_nSwsWidth = width;
-        m_nSwsHeight = height;
-        m_swsFormat = format;
+    if (m_fnReceiver) {
+        if (const uchar* rgb = frame.rgb())
+            m_fnReceiver(rgb, m_nOutWidth, m_nOutHeight);
+    } else if (m_pCamera) {
+        m_pCamera->onFrame(frame);
     }
-    if (!src)
-        return true;
-    if (sws_scale(m_pSwsCtx, src, srcStride, 0, height, m_pFrameRGB->data, m_pFrameRGB->linesize) <= 0) {
+}
+
+bool ThreadAVPacket::toRgb(const AVFrame* decoded)
+{
+    // Rebuilt only when a frame's real size or format changes.
+    SwsContext* sws = m_swsRgb.get(decoded->width, decoded->height, decoded->format, m_nOutWidth, m_nOutHeight,
+                                   AV_PIX_FMT_RGB24, SWS_BICUBIC);
+    if (!sws)
+        return false;
+    if (sws_scale(sws, decoded->data, decoded->linesize, 0, decoded->height, m_pFrameRGB->data,
+                  m_pFrameRGB->linesize) <= 0) {
         qDebug() << "error sws_scale";
         return false;
     }
-    if (m_fnReceiver)
-        m_fnReceiver(m_pFrameRGB->data[0], m_nOutWidth, m_nOutHeight);
-    else if (m_pCamera)
-        m_pCamera->onFrame(m_pFrameRGB->data[0], m_nOutWidth, m_nOutHeight);
     return true;
 }
 
-bool ThreadAVPacket::toPlanar422(const std::uint8_t* const src[], const int srcStride[], int width, int height)
+bool ThreadAVPacket::unpackYuyv(const std::uint8_t* const src[], const int srcStride[], int width, int height,
+                                std::uint8_t* const dst[], const int dstStride[])
 {
-    if (!m_pFramePlanar || m_pFramePlanar->width != width || m_pFramePlanar->height != height) {
-        av_frame_free(&m_pFramePlanar);
-        m_pFramePlanar = av_frame_alloc();
-        if (!m_pFramePlanar)
-            return false;
-        m_pFramePlanar->format = AV_PIX_FMT_YUV422P;
-        m_pFramePlanar->width = width;
-        m_pFramePlanar->height = height;
-        if (av_frame_get_buffer(m_pFramePlanar, 0) < 0) {
-            av_frame_free(&m_pFramePlanar);
-            return false;
-        }
-        m_pSwsPlanar = sws_getCachedContext(m_pSwsPlanar, width, height, AV_PIX_FMT_YUYV422, width, height,
-                                            AV_PIX_FMT_YUV422P, SWS_POINT, nullptr, nullptr, nullptr);
-    }
-    if (!m_pSwsPlanar || !src)
-        return false;
-    return sws_scale(m_pSwsPlanar, src, srcStride, 0, height, m_pFramePlanar->data, m_pFramePlanar->linesize) > 0;
+    SwsContext* sws = m_swsPlanar.get(width, height, AV_PIX_FMT_YUYV422, width, height, AV_PIX_FMT_YUV422P, SWS_POINT);
+    return sws && sws_scale(sws, src, srcStride, 0, height, dst, dstStride) > 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LiveFrame.h"
+#include "ScaleContext.h"
+
 #include <QSize>
 #include <QString>
 #include <QThread>
@@ -9,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 extern "C" {
@@ -17,7 +21,7 @@ extern "C" {
 }
 
 struct AVBufferRef;
-struct SwsContext;
+class DecodeBuffers;
 class UVCCamera;
 
 // What a decoder is set up to expect from a camera of this type.
@@ -32,10 +36,11 @@ struct DecoderInput
 DecoderInput decoderInputFor(const QString& typeName, int width, int height, int windowsVersion);
 
 // One decoder of the pool: a thread of its own that decodes one undecoded
-// frame at a time from its buffer to packed RGB24 of the requested size and
-// hands it to the camera's frame handler. It waits for work between frames,
-// so nothing is created per frame. Free while idle; the loop writes the
-// buffer only then, and decode() hands it over.
+// frame at a time from its buffer and hands it to the camera's frame handler
+// as decoded (a DecodedFrame); packed RGB24 of the requested size is made
+// only when the handler asks for it. It waits for work between frames, so
+// nothing is created per frame. Free while idle; the loop writes the buffer
+// only then, and decode() hands it over.
 class ThreadAVPacket : public QThread
 {
 public:
@@ -54,7 +59,11 @@ public:
     std::uint8_t* buffer() { return m_pBuffer; }
     bool isBusy() const { return m_bBusy.load(std::memory_order_acquire); }
     // Decodes the first length bytes of the buffer on the decoder's thread.
+    // Called in the order the frames were read, which numbers them.
     void decode(int length);
+    // The camera's frames, which decoded frames are shared in and raw ones
+    // unpacked into, and the buffers its decoders decode into; before initDecoder.
+    void shareWith(std::shared_ptr<LiveFramePool> frames, std::shared_ptr<DecodeBuffers> buffers);
     // Called on the decoder's thread each time it becomes free again.
     void setFreedNotifier(std::function<void()> notifier) { m_fnFreed = std::move(notifier); }
     // Receiver of the RGB24 frames in place of the camera (benchmarks).
@@ -67,12 +76,17 @@ protected:
     void run() override;
 
 private:
+    class Frame;
+
     void decodeOne();
     void decodeRaw();
     void decodeCompressed();
-    bool convert(const std::uint8_t* const src[], const int srcStride[], int width, int height, AVPixelFormat format);
-    // Packed YUYV into m_pFramePlanar (planar 4:2:2 of the same size).
-    bool toPlanar422(const std::uint8_t* const src[], const int srcStride[], int width, int height);
+    void deliver(Frame& frame);
+    // The requested size's packed RGB24 picture in m_pFrameRGB.
+    bool toRgb(const AVFrame* decoded);
+    // Packed YUYV into planar 4:2:2 of the same size.
+    bool unpackYuyv(const std::uint8_t* const src[], const int srcStride[], int width, int height,
+                    std::uint8_t* const dst[], const int dstStride[]);
 
     UVCCamera* m_pCamera = nullptr;
     AVBufferRef* m_pBufferRef = nullptr;  // owns m_pBuffer, so packets can reference it without a copy
@@ -82,13 +96,16 @@ private:
     AVCodecParameters* m_pCodecPar = nullptr;
     AVCodecContext* m_pCodecCtx = nullptr;
     AVFrame* m_pFrame = nullptr;
-    SwsContext* m_pSwsCtx = nullptr;
-    int m_nSwsWidth = 0;
-    int m_nSwsHeight = 0;
-    AVPixelFormat m_swsFormat = AV_PIX_FMT_NONE;
+    // The undecoded buffer seen as a frame, for the raw formats.
+    AVFrame* m_pFrameRaw = nullptr;
+    ScaleContext m_swsRgb;
     AVFrame* m_pFrameRGB = nullptr;
-    SwsContext* m_pSwsPlanar = nullptr;
+    ScaleContext m_swsPlanar;
+    // Where YUYV is unpacked when the camera's pool has no frame free.
     AVFrame* m_pFramePlanar = nullptr;
+    std::shared_ptr<LiveFramePool> m_pPool;
+    std::shared_ptr<DecodeBuffers> m_pBuffers;
+    quint64 m_nNumber = 0;
     DecoderInput m_input;
     int m_nOutWidth = 0;
     int m_nOutHeight = 0;

@@ -4,6 +4,8 @@
 #include "ThreaSaveImg.h"
 
 #include "CaptureDevices.h"
+#include "DecodeBuffers.h"
+#include "DecodedFrame.h"
 #include "LiveView.h"
 #include "FusionSink.h"
 #include "MessagePassing.h"
@@ -20,6 +22,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -68,16 +76,52 @@ constexpr int kCentre = -10000;
 // 'M','J','P','G' packed as OpenCV's fourcc() packs it.
 constexpr double kFourccMjpg = double('M' | ('J' << 8) | ('P' << 16) | ('G' << 24));
 
-// The picture and the frame share the size; rows may be padded in the picture.
-void copyFrame(QImage* picture, const uchar* rgb888, int width, int height)
+// A packed RGB24 frame handed in whole: its own picture is the full one,
+// and sharing it takes one copy into a frame of the pool.
+class PackedFrame final : public DecodedFrame
 {
-    const int row = width * 3;
-    if (picture->bytesPerLine() == row) {
-        std::memcpy(picture->bits(), rgb888, std::size_t(row) * std::size_t(height));
-        return;
+public:
+    PackedFrame(const uchar* rgb888, int width, int height, LiveFramePool& pool)
+        : DecodedFrame(width, height)
+        , m_pRgb(rgb888)
+        , m_pool(pool)
+    {
     }
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture->scanLine(y), rgb888 + std::size_t(y) * std::size_t(row), std::size_t(row));
+    const uchar* rgb() override { return m_pRgb; }
+    LiveFrameRef share() override
+    {
+        if (m_shared)
+            return m_shared;
+        LiveFrameRef frame = m_pool.take();
+        if (!frame)
+            return m_shared;
+        QImage& image = frame->packed(width(), height(), false, LiveFrame::nextNumber());
+        if (image.isNull())
+            return m_shared;
+        const std::size_t row = std::size_t(width()) * 3;
+        for (int y = 0; y < height(); ++y)
+            std::memcpy(image.scanLine(y), m_pRgb + row * std::size_t(y), row);
+        m_shared = std::move(frame);
+        return m_shared;
+    }
+
+private:
+    const uchar* m_pRgb;
+    LiveFramePool& m_pool;
+    LiveFrameRef m_shared;
+};
+
+// The rows of a picture without gaps, as snapshot writers take them. QImage
+// pads each row to four bytes: a width whose rows need that is laid out again.
+const uchar* packedRows(const QImage& picture, std::vector<uchar>& packed)
+{
+    const std::size_t row = std::size_t(picture.width()) * 3;
+    if (std::size_t(picture.bytesPerLine()) == row)
+        return picture.constBits();
+    packed.resize(row * std::size_t(picture.height()));
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(packed.data() + row * std::size_t(y), picture.constScanLine(y), row);
+    return packed.data();
 }
 
 } // namespace
@@ -89,6 +133,7 @@ void UVCCamera::setRecorderFactory(RecorderFactory factory) { recorderFactory() 
 UVCCamera::UVCCamera(QObject* parent)
     : BaseCamera(parent)
     , m_pFrameForm(qobject_cast<LiveView*>(parent))
+    , m_pBuffers(std::make_shared<DecodeBuffers>())
 {
 }
 
@@ -103,6 +148,7 @@ UVCCamera::~UVCCamera()
         m_pCapture->release();
         m_pCapture.reset();
     }
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     m_mapImage.clear();
     qDebug() << "UVCCamera------003-";
 }
@@ -236,9 +282,11 @@ void UVCCamera::startCapture()
     if (!m_pDecoder) {
         {
             std::lock_guard<std::mutex> lock(m_mutexFrame);
-            auto picture = std::make_unique<QImage>(m_nWidth, m_nHeight, QImage::Format_RGB888);
-            picture->fill(Qt::black);
-            m_mapImage[m_nWidth] = std::move(picture);
+            CachedPicture& black = m_mapImage[m_nWidth];
+            black.size = QSize(m_nWidth, m_nHeight);
+            black.rgb = QImage(black.size, QImage::Format_RGB888);
+            black.rgb.fill(Qt::black);
+            black.rgbMade = true;
         }
         m_pDecoder = std::make_unique<ThreaFFmpeg>(this);
         m_pDecoder->startGrab(m_nWidth, m_nHeight);
@@ -316,12 +364,28 @@ void UVCCamera::onFrame(const uchar* rgb888, int width, int height)
 {
     if (!rgb888 || width <= 0 || height <= 0)
         return;
-    if (!m_mutexFrame.try_lock()) {
-        if (m_bPlaying.load())
-            ++m_nFrameCount;
+    PackedFrame frame(rgb888, width, height, *m_pFrames);
+    onFrame(frame);
+}
+
+void UVCCamera::onFrame(DecodedFrame& frame)
+{
+    const int width = frame.width();
+    const int height = frame.height();
+    if (width <= 0 || height <= 0)
         return;
-    }
-    if (m_bPlaying.load()) {
+    LiveFrameRef shown;
+    LiveFrameRef older;
+    {
+        std::unique_lock<std::mutex> lock(m_mutexFrame, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (m_bPlaying.load())
+                ++m_nFrameCount;
+            return;
+        }
+        // Paused: the frozen frame stays; frames still being decoded go.
+        if (!m_bPlaying.load())
+            return;
         const int counted = ++m_nFrameCount;
         const double secs = double(m_timeFps.isValid() ? m_timeFps.elapsed() : 0) / 1000.0;
         if (!m_timeFps.isValid())
@@ -332,31 +396,67 @@ void UVCCamera::onFrame(const uchar* rgb888, int width, int height)
             m_timeFps.start();
         }
 
-        // Keyed by width; a picture of another height (never expected) is
-        // replaced rather than overrun.
-        std::unique_ptr<QImage>& picture = m_mapImage[width];
-        if (!picture || picture->height() != height) {
-            picture = std::make_unique<QImage>(width, height, QImage::Format_RGB888);
-            qDebug() << "[Camera] frame cache" << width << height;
-        }
-        copyFrame(picture.get(), rgb888, width, height);
-
-        if (m_bFusionStream) {
-            FusionSink* sink = m_pJingShenHigh.load();
+        // The full picture only for those that take it.
+        FusionSink* sink = m_bFusionStream ? m_pJingShenHigh.load() : nullptr;
+        if (m_bFusionStream && !sink)
+            m_bFusionStream = false;
+        const bool wanted = sink || !m_listSnapRequests.isEmpty() || m_recorder.get();
+        if (const uchar* rgb = wanted ? frame.rgb() : nullptr) {
             if (sink)
-                sink->feedFrame(rgb888, width, height);
-            else
-                m_bFusionStream = false;
+                sink->feedFrame(rgb, width, height);
+            if (!m_listSnapRequests.isEmpty())
+                serveSnapshot(m_listSnapRequests.takeFirst(), rgb, width, height);
+            if (m_recorder.get())
+                feedRecorder(rgb, width, height);
         }
-        if (!m_listSnapRequests.isEmpty())
-            serveSnapshot(m_listSnapRequests.takeFirst(), rgb888, width, height);
-        if (m_recorder.get())
-            feedRecorder(picture.get());
+
+        // Keyed by width: frames of the old width still being decoded after a
+        // switch land beside those of the new one.
+        shown = frame.share();
+        CachedPicture& cached = m_mapImage[width];
+        if (shown && (!cached.frame || cached.frame->number() < shown->number())) {
+            older = std::move(cached.frame);
+            cached.frame = shown;
+            cached.size = QSize(width, height);
+            cached.rgbMade = false;
+        }
     }
+    // Outside the frame lock: the picture area's lock is never held with it.
+    if (shown && m_pFrameForm)
+        m_pFrameForm->takeFrame(std::move(shown));
+}
+
+bool UVCCamera::makeRgb(CachedPicture& cached)
+{
+    if (cached.rgbMade)
+        return true;
+    if (!cached.frame || cached.size.isEmpty())
+        return false;
+    if (cached.rgb.size() != cached.size)
+        cached.rgb = QImage(cached.size, QImage::Format_RGB888);
+    const AVFrame* frame = cached.frame->av();
+    SwsContext* sws = m_swsCache.get(cached.frame->width(), cached.frame->height(), cached.frame->format(),
+                                     cached.size.width(), cached.size.height(), AV_PIX_FMT_RGB24, SWS_BICUBIC);
+    std::uint8_t* target[4] = {cached.rgb.bits()};
+    const int stride[4] = {int(cached.rgb.bytesPerLine())};
+    if (!sws || cached.rgb.isNull() || sws_scale(sws, frame->data, frame->linesize, 0, frame->height, target, stride) <= 0)
+        return false;
+    cached.rgbMade = true;
+    return true;
+}
+
+void UVCCamera::freezePicture(int width)
+{
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    if (m_bPlaying.load())
+        return;
     auto it = m_mapImage.find(width);
-    if (it != m_mapImage.end() && m_pFrameForm)
-        m_pFrameForm->setCameraImage(*it->second, false);
-    m_mutexFrame.unlock();
+    if (it == m_mapImage.end() || !makeRgb(it->second))
+        return;
+    std::vector<uchar> packed;
+    const uchar* rgb = packedRows(it->second.rgb, packed);
+    while (!m_listSnapRequests.isEmpty())
+        serveSnapshot(m_listSnapRequests.takeFirst(), rgb, it->second.rgb.width(), it->second.rgb.height());
 }
 
 void UVCCamera::serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height)
@@ -376,11 +476,10 @@ void UVCCamera::serveSnapshot(const SnapRequest& request, const uchar* rgb888, i
     writer->startWithFrame(rgb888, width, height);
 }
 
-void UVCCamera::feedRecorder(QImage* picture)
+void UVCCamera::feedRecorder(const uchar* rgb888, int width, int height)
 {
     // The recorder resizes and converts into its own frame: no copy here.
-    const cv::Mat frame(picture->height(), picture->width(), CV_8UC3, picture->bits(),
-                        std::size_t(picture->bytesPerLine()));
+    const cv::Mat frame(height, width, CV_8UC3, const_cast<uchar*>(rgb888));
     m_recorder.get()->setFrameMat(frame);
     m_recorder.frameGiven();
 }
@@ -407,21 +506,22 @@ void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign
         return;
     }
 
-    // Paused: served at once from the frozen picture.
-    std::unique_lock<std::mutex> lock(m_mutexFrame);
+    // Paused: served at once from the frozen picture, or by the decode loop
+    // as soon as it has made the frozen frame whole.
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
     auto it = m_mapImage.find(m_nWidth);
-    if (it == m_mapImage.end() || it->second->height() != m_nHeight) {
+    if (it == m_mapImage.end() || it->second.size != QSize(m_nWidth, m_nHeight)) {
         qWarning() << "[Camera] no picture of" << m_nWidth << "x" << m_nHeight << "to snap";
         return;
     }
-    const QImage& picture = *it->second;
-    if (picture.bytesPerLine() != picture.width() * 3) {
-        const QImage packed = picture.copy();
-        lock.unlock();
-        serveSnapshot(request, packed.constBits(), packed.width(), packed.height());
+    const CachedPicture& cached = it->second;
+    const QImage* whole = cached.rgbMade ? &cached.rgb : cached.frame ? cached.frame->image() : nullptr;
+    if (!whole) {
+        m_listSnapRequests.append(request);
         return;
     }
-    serveSnapshot(request, picture.constBits(), picture.width(), picture.height());
+    std::vector<uchar> packed;
+    serveSnapshot(request, packedRows(*whole, packed), whole->width(), whole->height());
 }
 
 bool UVCCamera::startRecord(QString path)
@@ -441,7 +541,9 @@ QImage UVCCamera::cachedFrame(int width)
 {
     std::lock_guard<std::mutex> lock(m_mutexFrame);
     auto it = m_mapImage.find(width);
-    return it == m_mapImage.end() ? QImage() : it->second->copy();
+    if (it == m_mapImage.end() || !makeRgb(it->second))
+        return QImage();
+    return it->second.rgb.copy();
 }
 
 bool UVCCamera::hasRecorder()

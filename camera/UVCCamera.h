@@ -2,7 +2,9 @@
 
 #include "BaseCamera.h"
 #include "CaptureDevice.h"
+#include "LiveFrame.h"
 #include "RecorderSlot.h"
+#include "ScaleContext.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@
 #include <memory>
 #include <mutex>
 
+class DecodeBuffers;
+class DecodedFrame;
 class LiveView;
 class FusionSink;
 class ThreaFFmpeg;
@@ -37,8 +41,8 @@ struct SnapRequest
 
 // The camera of every USB (UVC) microscope camera; each model class derives
 // from it. Owns its capture device and its decode loop, keeps the frame cache
-// that the decoders fill through onFrame, and zooms the picture area (its
-// parent, the picture area).
+// that the decoders fill through onFrame, shares each frame with the picture
+// area (its parent) and zooms it.
 class UVCCamera : public BaseCamera
 {
     Q_OBJECT
@@ -134,16 +138,31 @@ public:
     // Ends the decode loop's run; the loop object stays for a later restart.
     void stopCapture();
 
-    // The frame handler: any decoder thread, several at once. rgb888 holds
-    // width x height x 3 bytes without row gaps, valid during the call only.
+    // The frame handler: any decoder thread, several at once. Only a
+    // pending snapshot, the fusion stream or a recording has the full RGB
+    // picture made; the frame itself is shared with the cache and the picture
+    // area.
+    void onFrame(DecodedFrame& frame);
+    // The same for a packed RGB24 frame of width x height x 3 bytes without
+    // row gaps, valid during the call only (tests, other producers).
     void onFrame(const uchar* rgb888, int width, int height);
+    // The decode loop's thread, once when it finds the camera paused: makes
+    // the frozen frame of this width a whole RGB picture and serves the
+    // snapshots waiting for it.
+    void freezePicture(int width);
+    // The frames the decoders share with the cache and the picture area, and
+    // the buffers they decode into.
+    std::shared_ptr<LiveFramePool> framePool() const { return m_pFrames; }
+    std::shared_ptr<DecodeBuffers> decodeBuffers() const { return m_pBuffers; }
 
     CaptureDevice* capture() const { return m_pCapture.get(); }
     bool isPlaying() const { return m_bPlaying.load(); }
     ThreaFFmpeg* decoder() const { return m_pDecoder.get(); }
     // Clears m_pJingShenHigh under the frame lock: no feed is running on return.
     void clearFusionSink();
-    // A deep copy of the cached picture of this width; null when there is none.
+    // A deep copy of the cached picture of this width as RGB888; null when
+    // there is none. Inspection (tests, benchmarks): it converts a frame kept
+    // as decoded on the calling thread.
     QImage cachedFrame(int width);
     // Whether a recorder is attached (armed, recording or finished).
     bool hasRecorder();
@@ -157,7 +176,23 @@ protected:
 private:
     LiveView* frameForm() const { return m_pFrameForm; }
     void serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height);
-    void feedRecorder(QImage* picture);
+    void feedRecorder(const uchar* rgb888, int width, int height);
+
+public:
+    // The newest frame of one width and, once someone needed it while no
+    // frame came (pause, inspection), its whole RGB picture.
+    struct CachedPicture
+    {
+        LiveFrameRef frame;
+        QSize size;  // of the whole picture
+        QImage rgb;  // RGB888 of that size, reused
+        bool rgbMade = false;
+    };
+
+private:
+    // Under the frame lock: makes the RGB picture of an entry; false when there
+    // is no frame to make it from.
+    bool makeRgb(CachedPicture& cached);
 
 public:
     int m_nResolutionIndex = 0;
@@ -182,8 +217,8 @@ public:
     // recorder pointer and the rate interval. Decoder threads only try it.
     // A standard mutex, which thread checkers see through.
     std::mutex m_mutexFrame;
-    // One RGB888 picture per frame width.
-    std::map<int, std::unique_ptr<QImage>> m_mapImage;
+    // One picture per frame width.
+    std::map<int, CachedPicture> m_mapImage;
     // Sink of the type-7 stream; set and cleared by the fusion side, not owned.
     // A sink about to be destroyed clears it through clearFusionSink(), which
     // waits for a feed in progress.
@@ -191,4 +226,11 @@ public:
 
 private:
     LiveView* m_pFrameForm = nullptr;
+    // Decoded frames kept and shared: each decoder's frame in hand, one per
+    // cached width, the picture area's newest and the one it makes its
+    // picture from.
+    std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(12);
+    std::shared_ptr<DecodeBuffers> m_pBuffers;
+    // Converts cached frames; used under the frame lock.
+    ScaleContext m_swsCache;
 };

@@ -75,6 +75,7 @@ void PictureScaler::build(Axis& axis, int sourceLength, int targetLength, int bi
 // picture in the sanitizer builds, so they are left out here: every index
 // comes from the tables, built for the sizes checked in scale(), and
 // tst_picturescaler compares the results with OpenCV's.
+template<PictureScaler::Target T>
 __attribute__((no_sanitize("address", "thread", "undefined"))) void
 PictureScaler::scaleRows(const uchar* source, qsizetype sourceStride, uchar* target, qsizetype targetStride,
                          bool swapRedBlue)
@@ -84,8 +85,8 @@ PictureScaler::scaleRows(const uchar* source, qsizetype sourceStride, uchar* tar
     // Down the columns first, over whole source rows (contiguous, which the
     // compiler vectorises), then along the one summed row.
     const std::size_t values = std::size_t(m_x.sourceLength) * 3;
-    const int first = swapRedBlue ? 2 : 0;
-    const int third = swapRedBlue ? 0 : 2;
+    [[maybe_unused]] const int first = swapRedBlue ? 2 : 0;
+    [[maybe_unused]] const int third = swapRedBlue ? 0 : 2;
     const int* index = m_x.index.data();
     const std::uint32_t* weight = m_x.weight.data();
     constexpr std::uint32_t kHalf = 1u << (kShift - 1);
@@ -108,15 +109,23 @@ PictureScaler::scaleRows(const uchar* source, qsizetype sourceStride, uchar* tar
                 c1 += w * p[1];
                 c2 += w * p[2];
             }
-            out[3 * x + first] = uchar((c0 + kHalf) >> kShift);
-            out[3 * x + 1] = uchar((c1 + kHalf) >> kShift);
-            out[3 * x + third] = uchar((c2 + kHalf) >> kShift);
+            if constexpr (T == Target::Rgb32) {
+                const std::uint32_t red = (swapRedBlue ? c2 : c0) + kHalf;
+                const std::uint32_t blue = (swapRedBlue ? c0 : c2) + kHalf;
+                reinterpret_cast<std::uint32_t*>(out)[x] =
+                    0xff000000u | ((red >> kShift) << 16) | (((c1 + kHalf) >> kShift) << 8) | (blue >> kShift);
+            } else {
+                out[3 * x + first] = uchar((c0 + kHalf) >> kShift);
+                out[3 * x + 1] = uchar((c1 + kHalf) >> kShift);
+                out[3 * x + third] = uchar((c2 + kHalf) >> kShift);
+            }
         }
     }
 }
 
 void PictureScaler::scale(const uchar* source, int sourceWidth, int sourceHeight, qsizetype sourceStride,
-                          uchar* target, int targetWidth, int targetHeight, qsizetype targetStride, bool swapRedBlue)
+                          uchar* target, int targetWidth, int targetHeight, qsizetype targetStride, bool swapRedBlue,
+                          Target targetFormat)
 {
     if (!source || !target || sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
         return;
@@ -127,5 +136,8 @@ void PictureScaler::scale(const uchar* source, int sourceWidth, int sourceHeight
     if (m_y.sourceLength != sourceHeight || m_y.targetLength != targetHeight)
         build(m_y, sourceHeight, targetHeight, kColumnBits);
 
-    scaleRows(source, sourceStride, target, targetStride, swapRedBlue);
+    if (targetFormat == Target::Rgb32)
+        scaleRows<Target::Rgb32>(source, sourceStride, target, targetStride, swapRedBlue);
+    else
+        scaleRows<Target::Packed24>(source, sourceStride, target, targetStride, swapRedBlue);
 }

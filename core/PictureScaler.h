@@ -14,8 +14,14 @@
 class PictureScaler
 {
 public:
+    enum class Target {
+        Packed24,  // three bytes a pixel, in the source's order (or swapped)
+        Rgb32,     // QImage::Format_RGB32: the source read as R, G, B (B, G, R when swapped)
+    };
+
     void scale(const uchar* source, int sourceWidth, int sourceHeight, qsizetype sourceStride, uchar* target,
-               int targetWidth, int targetHeight, qsizetype targetStride, bool swapRedBlue);
+               int targetWidth, int targetHeight, qsizetype targetStride, bool swapRedBlue,
+               Target targetFormat = Target::Packed24);
 
 private:
     // Source taps of each target position along one axis; the weights of a
@@ -29,6 +35,7 @@ private:
         int targetLength = 0;
     };
     static void build(Axis& axis, int sourceLength, int targetLength, int bits);
+    template<Target T>
     void scaleRows(const uchar* source, qsizetype sourceStride, uchar* target, qsizetype targetStride,
                    bool swapRedBlue);
 

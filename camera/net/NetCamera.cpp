@@ -60,13 +60,17 @@ NetCamera::~NetCamera()
     }
     m_recorder.end(m_mutexFrame);
     std::lock_guard<std::mutex> lock(m_mutexFrame);
-    m_pImage.reset();
+    m_frame.reset();
 }
 
 void NetCamera::startCapture(int cameraNo)
 {
     m_nCameraNo = cameraNo;
-    const bool first = !m_pImage;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
+        first = m_sizeFrame.isEmpty();
+    }
     replaceFrameImage();
     // A camera whose number went to another camera meanwhile takes it back.
     if (first || numberOwners().value(cameraNo) != this) {
@@ -82,9 +86,11 @@ void NetCamera::startCapture(int cameraNo)
 
 void NetCamera::replaceFrameImage()
 {
-    auto image = std::make_unique<QImage>(m_nWidth, m_nHeight, QImage::Format_RGB888);
+    LiveFrameRef stale;
     std::lock_guard<std::mutex> lock(m_mutexFrame);
-    m_pImage = std::move(image);
+    m_sizeFrame = QSize(m_nWidth, m_nHeight);
+    if (m_frame && QSize(m_frame->width(), m_frame->height()) != m_sizeFrame)
+        stale = std::move(m_frame);
 }
 
 QString NetCamera::typeName() { return QStringLiteral("NetCamera"); }
@@ -106,7 +112,12 @@ void NetCamera::setResolution(int index)
     m_nWidth = index == 2 ? 3840 : 1920;
     m_nHeight = index == 2 ? 2160 : 1080;
     m_nResolution = index;
-    if (m_pImage)
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
+        started = !m_sizeFrame.isEmpty();
+    }
+    if (started)
         replaceFrameImage();
     initZoomList();
     WF_SetResolution(m_nCameraNo, index);
@@ -311,40 +322,62 @@ void NetCamera::onFrame(const unsigned char* frame, int length)
 {
     if (!frame)
         return;
-    std::unique_lock<std::mutex> lock(m_mutexFrame, std::try_to_lock);
-    if (!lock.owns_lock() || !m_pImage)
-        return;
-    const int w = m_pImage->width();
-    const int h = m_pImage->height();
-    // A frame of another size (sent before a resolution change took hold)
-    // is never read past its end nor shown distorted.
-    if (w <= 0 || h <= 0 || qint64(length) != qint64(w) * h * 3)
-        return;
-    const std::size_t row = std::size_t(w) * 3;
-    if (std::size_t(m_pImage->bytesPerLine()) == row) {
-        std::memcpy(m_pImage->bits(), frame, row * std::size_t(h));
-    } else {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(m_pImage->scanLine(y), frame + row * std::size_t(y), row);
+    LiveFrameRef shown;
+    LiveFrameRef older;
+    {
+        std::unique_lock<std::mutex> lock(m_mutexFrame, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        const int w = m_sizeFrame.width();
+        const int h = m_sizeFrame.height();
+        // A frame of another size (sent before a resolution change took hold)
+        // is never read past its end nor shown distorted.
+        if (w <= 0 || h <= 0 || qint64(length) != qint64(w) * h * 3)
+            return;
+        // The SDK's buffer is valid during the call only: copied once, into a
+        // frame the picture area then shares.
+        LiveFrameRef next = m_pFrames->take();
+        if (!next)
+            return;
+        QImage& image = next->packed(w, h, true, LiveFrame::nextNumber());
+        if (image.isNull())
+            return;
+        const std::size_t row = std::size_t(w) * 3;
+        if (std::size_t(image.bytesPerLine()) == row) {
+            std::memcpy(image.bits(), frame, row * std::size_t(h));
+        } else {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(image.scanLine(y), frame + row * std::size_t(y), row);
+        }
+        if (m_recorder.get())
+            feedRecorder(image);
+        // The one before goes once the lock is let go.
+        older = std::move(m_frame);
+        m_frame = std::move(next);
+        shown = m_frame;
     }
-    if (m_recorder.get())
-        feedRecorder();
     if (m_pFrameForm)
-        m_pFrameForm->setCameraImage(*m_pImage, true);
+        m_pFrameForm->takeFrame(std::move(shown));
     m_nFramesShown.fetch_add(1, std::memory_order_relaxed);
 }
 
-void NetCamera::feedRecorder()
+void NetCamera::feedRecorder(const QImage& frame)
 {
     // The recorder takes network frames as they come, blue first.
-    m_recorder.get()->setFrameImage(*m_pImage);
+    m_recorder.get()->setFrameImage(frame);
     m_recorder.frameGiven();
 }
 
 QImage NetCamera::frameImage()
 {
     std::lock_guard<std::mutex> lock(m_mutexFrame);
-    return m_pImage ? m_pImage->copy() : QImage();
+    if (m_sizeFrame.isEmpty())
+        return QImage();
+    if (m_frame && m_frame->image())
+        return m_frame->image()->copy();
+    QImage black(m_sizeFrame, QImage::Format_RGB888);
+    black.fill(Qt::black);
+    return black;
 }
 
 bool NetCamera::hasRecorder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseCamera.h"
+#include "LiveFrame.h"
 #include "RecorderSlot.h"
 
 #include <QImage>
@@ -18,10 +19,11 @@ class VideoRecorder;
 
 // The camera behind every network camera: the camera interface on top of the
 // network SDK (NetSdk.h). Frames arrive on the SDK's thread through
-// frameCallback, are copied into the frame image, fed to a running recorder
-// and handed to the picture area (its parent) with red and blue
-// swapped. The models (NetModels.h) add only their tables: type name,
-// parameter table, exposure scale and switches. Every operation but the frame
+// frameCallback, are copied into a frame of the camera's pool (the frame
+// image), fed to a running recorder and shared with the picture area (its
+// parent), which shows them with red and blue swapped. The models
+// (NetModels.h) add only their tables: type name, parameter table, exposure
+// scale and switches. Every operation but the frame
 // path runs on the GUI thread.
 class NetCamera : public BaseCamera
 {
@@ -80,7 +82,8 @@ public:
     // the current size (sent before a resolution change) are dropped.
     void onFrame(const unsigned char* frame, int length);
 
-    // The frame image, a deep copy; null before the first start.
+    // The frame image, a deep copy (blue first); black until a frame of the
+    // current size came, null before the first start.
     QImage frameImage();
     // Whether a recorder is attached (armed, recording or finished).
     bool hasRecorder();
@@ -102,8 +105,10 @@ protected:
 
 private:
     LiveView* frameForm() const { return m_pFrameForm; }
+    // Sets the size frames must have (m_nWidth x m_nHeight) and forgets the
+    // frame image of another size.
     void replaceFrameImage();
-    void feedRecorder();
+    void feedRecorder(const QImage& frame);
 
 public:
     QString m_strIp;
@@ -120,12 +125,17 @@ public:
 
 private:
     LiveView* m_pFrameForm = nullptr;
-    // The frame lock: guards the frame image (pointer and pixels) and the
+    // The frame lock: guards the frame size, the frame image and the
     // recorder pointer between the SDK's thread and the GUI thread. The frame
     // path only tries it: a frame that finds it taken is dropped.
     std::mutex m_mutexFrame;
-    // Frame as the SDK delivered it (blue first), m_nWidth x m_nHeight.
-    std::unique_ptr<QImage> m_pImage;
+    // The size frames must have; empty before the first start.
+    QSize m_sizeFrame;
+    // The newest frame as the SDK delivered it (blue first), of m_sizeFrame.
+    LiveFrameRef m_frame;
+    // Frames to copy the SDK's into: the frame image, the picture area's
+    // newest and the one it makes its picture from, and the next.
+    std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(5);
     RecorderSlot m_recorder;
     std::atomic<int> m_nFramesShown{0};
 };

@@ -152,7 +152,8 @@ void tst_FrameForm::paintShowsTheNewestFrame()
     QTest::qWait(150);  // paints while frames arrive
     stop.store(true);
     producer.join();
-    QCOMPARE(m_pForm->grab().toImage().pixelColor(100, 100), QColor(Qt::green));
+    // Made off the GUI thread and swapped in by the next tick.
+    QTRY_COMPARE(m_pForm->grab().toImage().pixelColor(100, 100), QColor(Qt::green));
 
     // A widget of another width draws the frame scaled to its size.
     m_pForm->resize(200, 100);

@@ -3,6 +3,7 @@
 #include "CaptureModes.h"
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TargetPicture.h"
 #include "TestDataFolder.h"
 #include "ThreaFFmpeg.h"
 #include "ThreadAVPacket.h"
@@ -10,8 +11,10 @@
 #include <QtTest>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <memory>
+#include <mutex>
 
 using Format = FakeCaptureDevice::Format;
 
@@ -19,6 +22,47 @@ namespace {
 // Generous: the same tests also run under ThreadSanitizer. They return as
 // soon as the condition holds.
 constexpr int kWaitMs = 30000;
+
+// The index of the virtual camera among the listed devices, -1 when none.
+int virtualIndex()
+{
+    const QList<CaptureDeviceInfo> devices = CaptureDevices().devices();
+    int index = -1;
+    for (int i = 0; i < devices.size(); ++i) {
+        if (devices.at(i).backend == CaptureDeviceInfo::Backend::Virtual)
+            index = i;
+    }
+    return index;
+}
+
+cv::Mat bgrOf(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                       std::size_t(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+// Snapshots served, from whichever thread served them.
+struct ServedFrames
+{
+    void add(const uchar* rgb, int width, int height)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sizes.append(QSize(width, height));
+        bands.append(FakeCaptureDevice::showsBands(rgb, width, height, width * 3));
+    }
+    int count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sizes.size();
+    }
+    mutable std::mutex mutex;
+    QList<QSize> sizes;
+    QList<bool> bands;
+};
 } // namespace
 
 // The decode loop and its decoders, driven by a fake device: every raw format,
@@ -51,6 +95,9 @@ private slots:
     void teardownWhileStreaming();
     void virtualCameraEndToEnd_data();
     void virtualCameraEndToEnd();
+    void snapshotsWhileStreamingAndPausedGetTheWholeFrame();
+    void resizeAndZoomWhileStreamingShowTheRightPicture_data();
+    void resizeAndZoomWhileStreamingShowTheRightPicture();
 
 private:
     std::unique_ptr<TestDataFolder> m_data;
@@ -390,6 +437,82 @@ void tst_DecodePipeline::virtualCameraEndToEnd()
     QCOMPARE(probe.m_nFrames.load(), frames);
     camera->play();
     QTRY_VERIFY_WITH_TIMEOUT(probe.m_nFrames.load() > frames, kWaitMs);
+    qunsetenv("ZELTORA_VIRTUAL_CAMERA");
+}
+
+void tst_DecodePipeline::snapshotsWhileStreamingAndPausedGetTheWholeFrame()
+{
+    CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 640, 480, 10);
+    // Nothing but the picture area and the snapshots takes the frames here:
+    // none is converted whole until a snapshot asks.
+    rig.camera->clearFusionSink();
+    ServedFrames served;
+    UVCCamera::setSnapshotWriter([&served](const SnapRequest&, const uchar* rgb, int width, int height) {
+        served.add(rgb, width, height);
+    });
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frameForm->picturesMade() >= 3, kWaitMs);
+    const QImage shown = rig.frameForm->frameCopy();
+    QCOMPARE(shown.size(), QSize(320, 180));
+    QVERIFY(FakeCaptureDevice::showsBands(shown.constBits(), shown.width(), shown.height(), shown.bytesPerLine()));
+
+    rig.camera->snap(QStringLiteral("/a/streaming"), 0, true, false, Qt::red, 0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(served.count(), 1, kWaitMs);
+    // Paused: the frozen frame is made whole by the decode loop.
+    rig.camera->pause();
+    rig.camera->snap(QStringLiteral("/a/paused"), 0, true, false, Qt::red, 0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(served.count(), 2, kWaitMs);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(served.sizes.at(i), QSize(640, 480));
+        QVERIFY(served.bands.at(i));
+    }
+    UVCCamera::setSnapshotWriter(nullptr);
+}
+
+void tst_DecodePipeline::resizeAndZoomWhileStreamingShowTheRightPicture_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("smaller, all of it seen") << QSize(640, 360) << QPoint(80, 45);
+    QTest::newRow("70 %, a part seen") << QSize(1344, 756) << QPoint(-301, -157);
+    QTest::newRow("130 %, grown, a part seen") << QSize(2496, 1404) << QPoint(-900, -501);
+}
+
+void tst_DecodePipeline::resizeAndZoomWhileStreamingShowTheRightPicture()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, position);
+    qputenv("ZELTORA_VIRTUAL_CAMERA", "Q31");
+    const int index = virtualIndex();
+    QVERIFY(index >= 0);
+    QWidget view;
+    view.resize(800, 450);
+    auto* frameForm = new FrameForm(&view);
+    frameForm->resize(800, 450);
+    view.show();
+    auto* camera = new TestCamera(QStringLiteral("UVCCamera_Q31"), frameForm);
+    QVERIFY(camera->open(index, 1920, 1080, true));
+    camera->startCapture();
+    QTRY_VERIFY_WITH_TIMEOUT(frameForm->picturesMade() >= 2, kWaitMs);
+
+    // Resized and moved while frames keep coming, as a zoom does.
+    frameForm->resize(size);
+    frameForm->move(position);
+    const int made = frameForm->picturesMade();
+    QTRY_VERIFY_WITH_TIMEOUT(frameForm->picturesMade() >= made + 3, kWaitMs);
+    QVERIFY(!frameForm->frameCopy().isNull());
+    const QImage painted = frameForm->grab().toImage();
+    QCOMPARE(painted.size(), size);
+
+    // The part in view against the target scaled by OpenCV.
+    const QRect seen = QRect(-position, view.size()) & QRect(QPoint(0, 0), size);
+    cv::Mat reference;
+    cv::resize(specimen::render(1920, 1080), reference, cv::Size(size.width(), size.height()), 0, 0,
+               size.width() > 1920 ? cv::INTER_LINEAR : cv::INTER_AREA);
+    const cv::Rect part(seen.x(), seen.y(), seen.width(), seen.height());
+    const double psnr = cv::PSNR(bgrOf(painted)(part), reference(part));
+    QVERIFY2(psnr >= 28.0, qPrintable(QString::number(psnr)));
+    delete camera;
     qunsetenv("ZELTORA_VIRTUAL_CAMERA");
 }
 

@@ -1,4 +1,6 @@
 #include "CameraRig.h"
+#include "DecodedFrame.h"
+#include "ScaleContext.h"
 #include "TestDataFolder.h"
 #include "VideoRecorder.h"
 
@@ -10,6 +12,11 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -62,6 +69,55 @@ std::vector<uchar> solidFrame(int width, int height, QColor colour)
 
 QColor firstPixel(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(0, 0); }
 
+// A decoder's frame as the camera sees it: a solid colour, shared as planar
+// YUV from the camera's pool; counts the full pictures asked of it.
+class SolidDecoded : public DecodedFrame
+{
+public:
+    SolidDecoded(UVCCamera& camera, QColor colour, int width, int height)
+        : DecodedFrame(width, height)
+        , m_camera(camera)
+        , m_rgb(solidFrame(width, height, colour))
+        , m_colour(colour)
+    {
+    }
+    const uchar* rgb() override
+    {
+        ++m_nConverted;
+        return m_rgb.data();
+    }
+    LiveFrameRef share() override
+    {
+        if (m_shared)
+            return m_shared;
+        m_shared = m_camera.framePool()->take();
+        if (!m_shared || !m_shared->allocate(AV_PIX_FMT_YUV420P, width(), height(), LiveFrame::nextNumber()))
+            return LiveFrameRef();
+        const cv::Mat bgr(height(), width(), CV_8UC3, cv::Scalar(m_colour.blue(), m_colour.green(), m_colour.red()));
+        ScaleContext sws;
+        SwsContext* context = sws.get(width(), height(), AV_PIX_FMT_BGR24, width(), height(), AV_PIX_FMT_YUV420P,
+                                      SWS_BICUBIC | SWS_ACCURATE_RND);
+        const std::uint8_t* source[4] = {bgr.data};
+        const int stride[4] = {int(bgr.step)};
+        sws_scale(context, source, stride, 0, height(), m_shared->filling()->data, m_shared->filling()->linesize);
+        return m_shared;
+    }
+
+    int m_nConverted = 0;
+
+private:
+    UVCCamera& m_camera;
+    std::vector<uchar> m_rgb;
+    QColor m_colour;
+    LiveFrameRef m_shared;
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 4)
+{
+    return a.isValid() && qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
 struct ServedSnapshot
 {
     SnapRequest request;
@@ -96,6 +152,8 @@ private slots:
     void stopAfterTheLoopEndedItselfKeepsItEnded();
     void recorderShortOfSpaceIsRefused();
     void closingTheCameraFinalisesARecording();
+    void fullPictureIsMadeOnlyForThoseThatTakeIt();
+    void pausedSnapshotOfADecodedFrameIsServedOnceItIsWhole();
 
 private:
     void deliver(QColor colour, int width = 320, int height = 240)
@@ -412,6 +470,64 @@ void tst_FramePath::closingTheCameraFinalisesARecording()
     delete m_pCamera;
     QCOMPARE(FakeRecorder::s_nFinalised.load(), finalised + 1);
     QVERIFY(m_listRecorders.first().isNull());
+}
+
+void tst_FramePath::fullPictureIsMadeOnlyForThoseThatTakeIt()
+{
+    // Nothing takes the full picture: the frame is only shared, and the
+    // picture area shows the newest at its own size.
+    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::green)}) {
+        SolidDecoded frame(*m_pCamera, colour, 320, 240);
+        m_pCamera->onFrame(frame);
+        QCOMPARE(frame.m_nConverted, 0);
+    }
+    const QImage shown = m_pFrameForm->frameCopy();
+    QCOMPARE(shown.size(), QSize(160, 120));
+    QVERIFY(near(firstPixel(shown), Qt::green));
+
+    // A snapshot taken now gets the next frame whole, at its own size.
+    m_pCamera->snap(QStringLiteral("/a/shot"), 0, true, false, Qt::red, 0, 0);
+    SolidDecoded next(*m_pCamera, Qt::blue, 320, 240);
+    m_pCamera->onFrame(next);
+    QCOMPARE(next.m_nConverted, 1);
+    QCOMPARE(m_listServed.size(), 1);
+    QCOMPARE(m_listServed.first().size, QSize(320, 240));
+    QCOMPARE(m_listServed.first().colour, QColor(Qt::blue));
+
+    // So does a recording, every frame once, while the area keeps its own size.
+    QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/clip")));
+    for (int i = 0; i < 3; ++i) {
+        SolidDecoded recorded(*m_pCamera, Qt::yellow, 320, 240);
+        m_pCamera->onFrame(recorded);
+        QCOMPARE(recorded.m_nConverted, 1);
+    }
+    QCOMPARE(m_listRecorders.first()->m_nFrames.load(), 3);
+    QCOMPARE(m_listRecorders.first()->m_nLastWidth.load(), 320);
+    const QImage recorded = m_pFrameForm->frameCopy();
+    QCOMPARE(recorded.size(), QSize(160, 120));
+    QVERIFY(near(firstPixel(recorded), Qt::yellow));
+}
+
+void tst_FramePath::pausedSnapshotOfADecodedFrameIsServedOnceItIsWhole()
+{
+    SolidDecoded frame(*m_pCamera, Qt::red, 320, 240);
+    m_pCamera->onFrame(frame);
+    m_pCamera->pause();
+    // Kept as decoded: the snapshot waits for the decode loop to make the
+    // frozen frame whole, off the GUI thread.
+    m_pCamera->snap(QStringLiteral("/a/frozen"), 1, true, false, Qt::red, 0, 0);
+    QVERIFY(m_listServed.isEmpty());
+    m_pCamera->freezePicture(320);
+    QCOMPARE(m_listServed.size(), 1);
+    QCOMPARE(m_listServed.first().request.path, QStringLiteral("/a/frozen"));
+    QCOMPARE(m_listServed.first().size, QSize(320, 240));
+    QVERIFY(near(m_listServed.first().colour, Qt::red));
+    // Whole now: the next one is served at once, and the cache holds it.
+    m_pCamera->snap(QStringLiteral("/a/again"), 1, true, false, Qt::red, 0, 0);
+    QCOMPARE(m_listServed.size(), 2);
+    QVERIFY(near(m_listServed.last().colour, Qt::red));
+    QVERIFY(near(firstPixel(m_pCamera->cachedFrame(320)), Qt::red));
+    m_pCamera->play();
 }
 
 QTEST_MAIN(tst_FramePath)
