@@ -215,7 +215,9 @@ public:
     QElapsedTimer m_timeFps;
     // The frame lock: guards the frame cache, the pending snapshots, the
     // recorder pointer and the rate interval. Decoder threads only try it.
-    // A standard mutex, which thread checkers see through.
+    // The picture area's lock is never taken under it (frames are handed over
+    // once it is let go); only frame pools' leaf locks are. A standard mutex,
+    // which thread checkers see through.
     std::mutex m_mutexFrame;
     // One picture per frame width.
     std::map<int, CachedPicture> m_mapImage;

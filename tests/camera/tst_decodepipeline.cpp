@@ -511,7 +511,7 @@ void tst_DecodePipeline::resizeAndZoomWhileStreamingShowTheRightPicture()
                size.width() > 1920 ? cv::INTER_LINEAR : cv::INTER_AREA);
     const cv::Rect part(seen.x(), seen.y(), seen.width(), seen.height());
     const double psnr = cv::PSNR(bgrOf(painted)(part), reference(part));
-    QVERIFY2(psnr >= 28.0, qPrintable(QString::number(psnr)));
+    QVERIFY2(psnr >= 30.0, qPrintable(QString::number(psnr)));
     delete camera;
     qunsetenv("ZELTORA_VIRTUAL_CAMERA");
 }

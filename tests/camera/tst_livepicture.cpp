@@ -173,7 +173,7 @@ void tst_LivePicture::visiblePartMatchesTheWholePicture()
     cv::resize(target, reference, cv::Size(picture.width(), picture.height()), 0, 0,
                grows ? cv::INTER_LINEAR : cv::INTER_AREA);
     const double wholePsnr = cv::PSNR(bgrOf(whole.image), reference);
-    QVERIFY2(wholePsnr >= 30.0, qPrintable(QString::number(wholePsnr)));
+    QVERIFY2(wholePsnr >= 40.0, qPrintable(QString::number(wholePsnr)));
 
     // The visible part only: covered, small, and as the whole has it.
     const LivePicture::Shown part = made(source, picture, visible);

@@ -1,6 +1,7 @@
 #include "PictureScaler.h"
 #include "TargetPicture.h"
 
+#include <QImage>
 #include <QtTest>
 
 #include <opencv2/core.hpp>
@@ -48,6 +49,8 @@ private slots:
     void flatPictureStaysExact_data();
     void flatPictureStaysExact();
     void swapsRedAndBlueAndHonoursStrides();
+    void rgb32TargetHoldsTheSamePixels_data();
+    void rgb32TargetHoldsTheSamePixels();
 };
 
 void tst_PictureScaler::matchesOpenCv_data()
@@ -153,6 +156,40 @@ void tst_PictureScaler::swapsRedAndBlueAndHonoursStrides()
         QVERIFY(maxDifference(paddedTarget(cv::Rect(0, 0, 40, 20)), expected) <= 2);
         // The padding is left alone.
         QCOMPARE(paddedTarget.at<cv::Vec3b>(10, 41), cv::Vec3b(7, 7, 7));
+    }
+}
+
+void tst_PictureScaler::rgb32TargetHoldsTheSamePixels_data()
+{
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<bool>("blueFirst");
+    QTest::newRow("shrink, RGB source") << QSize(213, 160) << false;
+    QTest::newRow("shrink, BGR source") << QSize(213, 160) << true;
+    QTest::newRow("grow, BGR source") << QSize(1001, 700) << true;
+}
+
+void tst_PictureScaler::rgb32TargetHoldsTheSamePixels()
+{
+    // What the picture area paints: QImage::Format_RGB32, opaque.
+    QFETCH(QSize, to);
+    QFETCH(bool, blueFirst);
+    const cv::Mat source = busy(640, 480);
+    cv::Mat packed(to.height(), to.width(), CV_8UC3);
+    PictureScaler scaler;
+    scaler.scale(source.data, source.cols, source.rows, qsizetype(source.step), packed.data, packed.cols, packed.rows,
+                 qsizetype(packed.step), false);
+    QImage rgb32(to, QImage::Format_RGB32);
+    scaler.scale(source.data, source.cols, source.rows, qsizetype(source.step), rgb32.bits(), to.width(), to.height(),
+                 rgb32.bytesPerLine(), blueFirst, PictureScaler::Target::Rgb32);
+    for (int y = 0; y < to.height(); y += 7) {
+        for (int x = 0; x < to.width(); x += 5) {
+            const cv::Vec3b p = packed.at<cv::Vec3b>(y, x);
+            const QRgb q = rgb32.pixel(x, y);
+            QCOMPARE(qAlpha(q), 255);
+            QCOMPARE(qRed(q), int(blueFirst ? p[2] : p[0]));
+            QCOMPARE(qGreen(q), int(p[1]));
+            QCOMPARE(qBlue(q), int(blueFirst ? p[0] : p[2]));
+        }
     }
 }
 
