@@ -39,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -153,6 +154,11 @@ struct LiveFigures
     int pictures = 0;
     long peakKiB = 0;
     qint64 stallMs = 0;
+    // Of the longest stall: the GUI thread's CPU time, and its waits (it
+    // blocked) and preemptions (it was runnable, the machine busy).
+    double stallBusyMs = 0.0;
+    long stallWaits = 0;
+    long stallPreempted = 0;
 };
 
 LiveFigures measureLive(MainWindow& window, int zoomIndex)
@@ -166,12 +172,29 @@ LiveFigures measureLive(MainWindow& window, int zoomIndex)
     spin(2000); // settle: sizes, pool, caches
 
     qint64 stall = 0;
+    double stallBusy = 0.0;
+    long stallWaits = 0;
+    long stallPreempted = 0;
     QElapsedTimer tick;
     tick.start();
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    double cpuAtTick = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QTimer probe;
     probe.setInterval(5);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        stall = std::max(stall, tick.restart() - 5);
+        const qint64 late = tick.restart() - 5;
+        const double cpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        rusage now{};
+        getrusage(RUSAGE_THREAD, &now);
+        if (late > stall) {
+            stall = late;
+            stallBusy = (cpu - cpuAtTick) * 1000.0;
+            stallWaits = now.ru_nvcsw - before.ru_nvcsw;
+            stallPreempted = now.ru_nivcsw - before.ru_nivcsw;
+        }
+        cpuAtTick = cpu;
+        before = now;
     });
     probe.start();
     resetPeak();
@@ -185,6 +208,9 @@ LiveFigures measureLive(MainWindow& window, int zoomIndex)
     f.cpuMs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) * 1000.0 / std::max(1, f.frames);
     f.peakKiB = peakKiB();
     f.stallMs = stall;
+    f.stallBusyMs = stallBusy;
+    f.stallWaits = stallWaits;
+    f.stallPreempted = stallPreempted;
     probe.stop();
     return f;
 }
@@ -339,11 +365,11 @@ int main(int argc, char** argv)
             const LiveFigures f = measureLive(window, zoom);
             const QSize shown = window.frameForm()->size();
             std::printf("%s %s (picture %dx%d, %d frames in %d s, %d pictures made, %d decoders): cpu ms per frame: "
-                        "%.2f reference: %.2f, longest GUI stall %lld ms, peak memory %.0f MiB (before opening %.0f "
+                        "%.2f reference: %.2f, longest GUI stall %lld ms (busy %.1f ms, %ld waits, %ld preempted), peak memory %.0f MiB (before opening %.0f "
                         "MiB)\n",
                         c.designation, zoom < 0 ? "fit" : "70 %", shown.width(), shown.height(), f.frames, kSeconds,
                         f.pictures, camera->decoder()->decoderCount(camera->m_nWidth), f.cpuMs, reference,
-                        static_cast<long long>(f.stallMs), double(f.peakKiB) / 1024.0, double(before) / 1024.0);
+                        static_cast<long long>(f.stallMs), f.stallBusyMs, f.stallWaits, f.stallPreempted, double(f.peakKiB) / 1024.0, double(before) / 1024.0);
             std::fflush(stdout);
             worst = std::max(worst, reference > 0.0 ? f.cpuMs / reference : 0.0);
             worstStall = std::max(worstStall, f.stallMs);
