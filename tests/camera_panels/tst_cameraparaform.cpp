@@ -3,6 +3,7 @@
 #include "CallLogCamera.h"
 #include "CaptureDevices.h"
 #include "Globals.h"
+#include "Lateness.h"
 #include "LensForm.h"
 #include "LiveWindow.h"
 #include "MessagePassing.h"
@@ -110,6 +111,9 @@ const QByteArray kNetCameras = "N41@127.0.0.2,N21@127.0.0.3,N67@127.0.0.4,N61@12
 const QStringList kNetDesignations{"N41", "N21", "N67", "N61", "N63", "N27", "N25", "Q73", "Q71"};
 #endif
 
+// Upper bounds of timed steps add this and how late the event loop ran
+// meanwhile (LoopLateness): a busy machine delays the steps, it cannot make a
+// wrong interval look right.
 constexpr double kSlackMs = 250.0;
 
 } // namespace
@@ -464,6 +468,7 @@ void TestCameraParaForm::exposureTypeReRangesThenReadsBack()
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 1, 3000);
     m_camera->clear();
     m_camera->m_mapParams[0] = {0, 1000, 345};
+    const LoopLateness late;
     w<QRadioButton>("rbtnLongExposure")->click();
     QCOMPARE(m_camera->names(), (QStringList{"setExposureType", "setLongExposureSliderRange"}));
     QCOMPARE(m_camera->first("setExposureType").args, QVariantList{1});
@@ -471,8 +476,9 @@ void TestCameraParaForm::exposureTypeReRangesThenReadsBack()
 
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 1, 3000);
     const double after = m_camera->msBetween("setExposureType", "syncExposure");
-    QVERIFY2(after >= CameraParaForm::kExposureReadBackMs && after <= CameraParaForm::kExposureReadBackMs + kSlackMs,
-             qPrintable(QString::number(after)));
+    QVERIFY2(after >= CameraParaForm::kExposureReadBackMs
+                 && after <= CameraParaForm::kExposureReadBackMs + kSlackMs + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(after).arg(late.ms())));
     // The read-back repositions the slider on the long scale, sending nothing.
     QCOMPARE(slider(0)->value(), 345);
     QCOMPARE(m_camera->last("exposureToIndex").args, (QVariantList{345, true}));
@@ -744,6 +750,7 @@ void TestCameraParaForm::autoExposureLock()
 {
     const QStringList locked{"ExposureSlider", "ExposureAdd", "ExposureSub", "GlobalGainSlider", "GlobalGainAdd",
                              "GlobalGainSub"};
+    const LoopLateness late;
     m_hub->setAEState(true);
     m_hub->setAEState(true);  // twice on: still one timer
     for (const QString& name : locked)
@@ -756,10 +763,13 @@ void TestCameraParaForm::autoExposureLock()
     const QList<CallLogCamera::Call> ticks = m_camera->callsTo("syncExposure");
     const double first = (ticks.at(0).nsecs - m_camera->first("on").nsecs) / 1e6;
     const double gap = (ticks.at(1).nsecs - ticks.at(0).nsecs) / 1e6;
-    QVERIFY2(first >= CameraParaForm::kAERefreshMs - 1 && first <= CameraParaForm::kAERefreshMs + kSlackMs,
-             qPrintable(QString::number(first)));
-    QVERIFY2(gap >= CameraParaForm::kAERefreshMs - kSlackMs && gap <= CameraParaForm::kAERefreshMs + kSlackMs,
-             qPrintable(QString::number(gap)));
+    // A late first tick brings the second closer: a repeating timer keeps its beat.
+    const double slack = kSlackMs + late.ms();
+    const QString text = QStringLiteral("first %1 ms, gap %2 ms, loop late %3 ms").arg(first).arg(gap).arg(late.ms());
+    QVERIFY2(first >= CameraParaForm::kAERefreshMs - 1 && first <= CameraParaForm::kAERefreshMs + slack,
+             qPrintable(text));
+    QVERIFY2(gap >= CameraParaForm::kAERefreshMs - slack && gap <= CameraParaForm::kAERefreshMs + slack,
+             qPrintable(text));
     // One timer, though switched on twice: the ticks are a period apart.
     QCOMPARE(slider(0)->value(), 432);
 
@@ -786,6 +796,7 @@ void TestCameraParaForm::resetChain()
     for (int key = 0; key < 10; ++key)
         m_camera->m_mapParams[key] = {0, 1000, 50 + key};
     m_camera->clear();
+    const LoopLateness late;
     w<QToolButton>("btnReset")->click();
     QCOMPARE(m_camera->names().mid(0, 6), (QStringList{"setMirr", "setFilp", "setBwMode", "setExposureType",
                                                        "setLongExposureSliderRange", "resetEffect"}));
@@ -796,8 +807,8 @@ void TestCameraParaForm::resetChain()
     if (!cameraSendsDefaults) {
         QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("readAllParams") == 1, 3000);
         const double sync = m_camera->msBetween("resetEffect", "readAllParams");
-        QVERIFY2(sync >= CameraParaForm::kResetSyncMs && sync <= CameraParaForm::kResetSyncMs + kSlackMs,
-                 qPrintable(QString::number(sync)));
+        QVERIFY2(sync >= CameraParaForm::kResetSyncMs && sync <= CameraParaForm::kResetSyncMs + kSlackMs + late.ms(),
+                 qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(sync).arg(late.ms())));
         QCOMPARE(m_camera->count("setParam"), 0);
         // The refill shows the camera's own defaults.
         QCOMPARE(slider(7)->value(), 57);
@@ -813,11 +824,15 @@ void TestCameraParaForm::resetChain()
         }
         return -1.0;
     };
+    const double loopLate = late.ms();
+    const auto text = [&](int key) {
+        return QStringLiteral("key %1: %2 ms, loop late %3 ms").arg(key).arg(at(key)).arg(loopLate);
+    };
     for (int key : {2, 3, 4, 5})
-        QVERIFY2(at(key) >= 500 && at(key) <= 500 + kSlackMs, qPrintable(QString::number(at(key))));
+        QVERIFY2(at(key) >= 500 && at(key) <= 500 + kSlackMs + loopLate, qPrintable(text(key)));
     for (int key : {6, 7, 8, 9})
-        QVERIFY2(at(key) >= 700 && at(key) <= 700 + 2 * kSlackMs, qPrintable(QString::number(at(key))));
-    QVERIFY2(at(1) >= 900 && at(1) <= 900 + 3 * kSlackMs, qPrintable(QString::number(at(1))));
+        QVERIFY2(at(key) >= 700 && at(key) <= 700 + 2 * kSlackMs + loopLate, qPrintable(text(key)));
+    QVERIFY2(at(1) >= 900 && at(1) <= 900 + 3 * kSlackMs + loopLate, qPrintable(text(1)));
     // The exposure on the short scale, applied through the slider.
     QCOMPARE(m_camera->last("exposureToText").args, (QVariantList{50, false, true}));
     QCOMPARE(m_camera->last("setLongExposureSliderRange").args.at(1), QVariant(false));
@@ -888,6 +903,7 @@ void TestCameraParaForm::loadStepsAreTimed()
                           "[General]\n%00=5\n%01=6\n%02=7\n%03=8\n%04=9\n%05=10\n%06=11\n%07=12\n%08=13\n%09=14\n"
                           "%0A=true\n%0B=true\n%0C=true\n%0D=true\n%0E=false\n%0F=2\n%10=true\n"));
     m_camera->clear();
+    const LoopLateness late;
     m_hub->emitArgsLoad(QStringLiteral("t"));
     // The first step has run when the signal returns.
     QCOMPARE(m_camera->names(), (QStringList{"setMirr"}));
@@ -912,8 +928,8 @@ void TestCameraParaForm::loadStepsAreTimed()
     for (int i = 1; i < at.size(); ++i) {
         const double gap = at.at(i) - at.at(i - 1);
         const double expected = (stepOf.at(i) - stepOf.at(i - 1)) * CameraParaForm::kArgsStepMs;
-        QVERIFY2(gap >= expected - 1 && gap <= expected + kSlackMs,
-                 qPrintable(QStringLiteral("step %1: %2 ms").arg(i).arg(gap)));
+        QVERIFY2(gap >= expected - 1 && gap <= expected + kSlackMs + late.ms(),
+                 qPrintable(QStringLiteral("step %1: %2 ms, loop late %3 ms").arg(i).arg(gap).arg(late.ms())));
     }
     QCOMPARE(m_camera->first("setExposureType").args, QVariantList{0});
     QCOMPARE(m_camera->first("setCamMode").args, QVariantList{2});
@@ -1020,8 +1036,14 @@ void TestCameraParaForm::secondLoadReplacesTheFirst()
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("setFilp") == 1, 4000);
     m_hub->emitArgsLoad(QStringLiteral("b"));
     m_camera->note("second");
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("setParam") > 0 && m_camera->last("setParam").args.at(0) == 1, 4000);
-    QTest::qWait(300);
+    // b is over once its step timer stays idle and every change of exposure
+    // type has had its read-back (which comes before or after b's last step,
+    // as a busy machine has it): nothing of either load can follow.
+    QTimer* steps = m_panel->findChild<QTimer*>(QStringLiteral("argsStepTimer"));
+    QVERIFY(steps);
+    QTRY_VERIFY_WITH_TIMEOUT(!steps->isActive() && m_camera->count("setExposureType") > 0
+                                 && m_camera->count("syncExposure") == m_camera->count("setExposureType"),
+                             11 * CameraParaForm::kArgsStepMs + CameraParaForm::kExposureReadBackMs + 20000);
     // After b's first step: b's other steps only, each once, in order.
     const QStringList sends{"setMirr", "setFilp", "setBwMode", "set3DNR", "setExposureType",
                             "setCamMode", "setRmPurple", "setParam"};

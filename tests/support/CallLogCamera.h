@@ -56,8 +56,9 @@ public:
     // emits the hub's signal after reading its gains, say).
     void onCall(const QString& name, std::function<void(const QVariantList& args)> action);
 
-    // Store: getParamList answers from it, setParam writes the current value
-    // (element 2) of keys that hold {minimum, maximum, value}.
+    // Store: getParamList answers from it, setParam (and exposureToText when it
+    // applies, for key 0) writes the current value (element 2) of keys that
+    // hold {minimum, maximum, value}.
     QMap<int, QList<int>> m_mapParams;
     QString m_strTypeName;
 
