@@ -132,7 +132,10 @@ double FakeCaptureDevice::get(int property)
 bool FakeCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity, int& length)
 {
     length = 0;
-    QThread::msleep(std::max(0, m_nIntervalMs.load()));
+    // No pacing is no sleep at all: even a zero sleep gives the thread up, and
+    // a busy machine may be slow to give it back, which is pacing after all.
+    if (const int ms = m_nIntervalMs.load(); ms > 0)
+        QThread::msleep(ms);
     if (!m_bOpened.load() || m_bFailing.load())
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -187,16 +187,18 @@ void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
 
 void tst_DecodePipeline::poolHoldsAtMostFourDecodersPerWidth()
 {
-    // No pacing: the device hands out frames as fast as they are asked for.
+    // No pacing: the device hands out frames as fast as they are asked for, so
+    // decoding falls behind for as long as the stream runs, however fast the
+    // machine. The pool grows while it does, one decoder after a run of late
+    // frames (which a busy machine may take a while to string together), up to
+    // the four and no further.
     CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 1280, 720, 0);
     rig.start();
-    // The loop falls behind from the start; how many frames it takes to
-    // notice depends on how often the machine lets a read find its frame waiting.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->decoder()->decoderCount(1280) >= 2, kWaitMs);
+    ThreaFFmpeg* loop = rig.camera->decoder();
+    QTRY_COMPARE_WITH_TIMEOUT(loop->decoderCount(1280), ThreaFFmpeg::kMaxDecodersPerWidth, kWaitMs);
     const int frames = rig.probe.m_nFrames.load();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 30, kWaitMs);
-    const int count = rig.camera->decoder()->decoderCount(1280);
-    QVERIFY2(count <= ThreaFFmpeg::kMaxDecodersPerWidth, qPrintable(QString::number(count)));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 60, kWaitMs);
+    QCOMPARE(loop->decoderCount(1280), ThreaFFmpeg::kMaxDecodersPerWidth);
     QCOMPARE(rig.probe.m_nBad.load(), 0);
 }
 
