@@ -172,7 +172,7 @@ void CameraTimeSet::btnDelayShootClick()
     SettingsFile settings(CameraSet::fileName());
     const QString folder = hub->imgPath(&settings);
     QString prefix = readText(settings, QStringLiteral("autoNameBegin"), QStringLiteral("img_"));
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString stamp = m_fnNow().toString(QStringLiteral("yyyyMMddhhmmss"));
     // The tool bar's rule: a prefix that would not make a plain file name is not used.
     if (!isPlainFileName(prefix + stamp))
         prefix = QStringLiteral("img_");

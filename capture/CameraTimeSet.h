@@ -2,8 +2,11 @@
 
 #include "CapturePanel.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QTimer;
 
@@ -33,6 +36,8 @@ public:
     // Tests shorten it.
     static constexpr qint64 kMaxTimerMs = 2147483647;
     void setLongestTimer(qint64 ms) { m_nLongestTimerMs = ms; }
+    // The time a series is named after; tests fix it.
+    void setClock(std::function<QDateTime()> now) { m_fnNow = std::move(now); }
     bool isRunning() const { return m_nRemainCount > 0; }
 
 private slots:
@@ -57,6 +62,7 @@ private:
     QString m_strBaseName;
     qint64 m_nMinuteMs = 60000;
     qint64 m_nLongestTimerMs = kMaxTimerMs;
+    std::function<QDateTime()> m_fnNow = [] { return QDateTime::currentDateTime(); };
     // The one pending wait of a running series. Every shot is due at a fixed
     // time after the click, so a late timer or a slow step delays that shot
     // only, never the ones after it.

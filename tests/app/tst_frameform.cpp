@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -106,9 +107,14 @@ void tst_FrameForm::formAndRepaintTick()
 
     PaintCounter counter;
     m_pForm->installEventFilter(&counter);
-    QTest::qWait(700);
-    // 20 ticks in 700 ms; allow for a loaded machine.
-    QVERIFY2(counter.m_nPaints >= 8 && counter.m_nPaints <= 22, qPrintable(QString::number(counter.m_nPaints)));
+    QElapsedTimer clock;
+    clock.start();
+    // The tick repaints: 20 paints come, however late a busy machine runs them,
+    // and never more than one a tick (give or take the first and last).
+    QTRY_VERIFY_WITH_TIMEOUT(counter.m_nPaints >= 20, 20000);
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(counter.m_nPaints <= ms / 35 + 2,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.m_nPaints).arg(ms)));
 }
 
 void tst_FrameForm::framesAreScaledToTheWidgetOnTheirOwnThread_data()

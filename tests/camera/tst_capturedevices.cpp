@@ -1,4 +1,5 @@
 #include "CaptureDevices.h"
+#include "Lateness.h"
 #include "TestDataFolder.h"
 #include "UsbIdTable.h"
 #include "VirtualCaptureDevice.h"
@@ -206,11 +207,12 @@ void TestCaptureDevices::openFailsCleanly()
     QVERIFY(!device->set(CaptureDevice::Contrast, 2049));
     std::vector<std::uint8_t> buffer(16);
     int length = -1;
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device->readRawFrame(buffer.data(), buffer.size(), length));
     QCOMPARE(length, 0);
-    QVERIFY(timer.elapsed() < 200);
+    QVERIFY(timer.elapsed() < 200 + late.ms());
 }
 
 void TestCaptureDevices::environmentAndFactory()

@@ -1,4 +1,5 @@
 #include "FakeV4l2Driver.h"
+#include "Lateness.h"
 #include "V4l2CaptureDevice.h"
 
 #include <QElapsedTimer>
@@ -194,11 +195,12 @@ void TestV4l2CaptureDevice::closedDevice()
     QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
     std::vector<std::uint8_t> buffer(64);
     int length = -1;
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
     QCOMPARE(length, 0);
-    QVERIFY(timer.elapsed() < 200);
+    QVERIFY(timer.elapsed() < 200 + late.ms());
     device.release();
 }
 
@@ -307,12 +309,13 @@ void TestV4l2CaptureDevice::noFrameTimesOut()
     std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
     int length = -1;
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length)); // starts the stream
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
     QCOMPARE(length, 0);
     QVERIFY(timer.elapsed() >= V4l2CaptureDevice::kReadTimeoutMs - 5);
-    QVERIFY(timer.elapsed() < 500);
+    QVERIFY(timer.elapsed() < 500 + late.ms());
     QVERIFY(device.isOpened());
 }
 
@@ -334,10 +337,11 @@ void TestV4l2CaptureDevice::unplugEndsCleanly()
     QCOMPARE(driver->openDescriptors(), 0);
     QCOMPARE(device.get(CaptureDevice::Contrast), 0.0);
     QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
-    QVERIFY(timer.elapsed() < 100);
+    QVERIFY(timer.elapsed() < 100 + late.ms());
 }
 
 void TestV4l2CaptureDevice::releaseDuringRead()
@@ -363,10 +367,12 @@ void TestV4l2CaptureDevice::releaseDuringRead()
     });
     // A loaded sanitizer build may take seconds for the first read.
     QTRY_VERIFY_WITH_TIMEOUT(reads > 0, 60000);
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     device.release();
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1500 + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(timer.elapsed()).arg(late.ms())));
     QVERIFY(!device.isOpened());
     QCOMPARE(driver->openDescriptors(), 0);
 }

@@ -1,4 +1,5 @@
 #include "CaptureModes.h"
+#include "Lateness.h"
 #include "TargetPicture.h"
 #include "V4l2CaptureDevice.h"
 #include "VirtualCaptureDevice.h"
@@ -238,12 +239,14 @@ void TestVirtualCaptureDevice::pauseAndResume()
     QVERIFY(readFrame(device, length));
 
     QVERIFY(device.set(CaptureDevice::Pan, -1));
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!readFrame(device, length));
     QCOMPARE(length, 0);
     const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= VirtualCaptureDevice::kReadTimeoutMs - 10 && waited < 400, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= VirtualCaptureDevice::kReadTimeoutMs - 10 && waited < 400 + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(waited).arg(late.ms())));
 
     // A read waiting in the pause gets the first frame after the resume.
     std::atomic<bool> got{false};
@@ -252,11 +255,13 @@ void TestVirtualCaptureDevice::pauseAndResume()
         got = readFrame(device, n);
     });
     QThread::msleep(30);
+    const WakeLateness wake;
     timer.restart();
     QVERIFY(device.set(CaptureDevice::Pan, 1));
     reader.join();
     QVERIFY(got);
-    QVERIFY(timer.elapsed() < 60);
+    QVERIFY2(timer.elapsed() < 60 + wake.ms(),
+             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(timer.elapsed()).arg(wake.ms())));
     QVERIFY(readFrame(device, length));
     QVERIFY(length > 0);
 }
@@ -413,6 +418,7 @@ void TestVirtualCaptureDevice::releaseAndUnplugEndReads()
             got = device.readRawFrame(frameBuffer().data(), frameBuffer().size(), n);
         });
         QThread::msleep(20);
+        const WakeLateness late;
         timer.start();
         if (unplug)
             device.unplug();
@@ -420,7 +426,8 @@ void TestVirtualCaptureDevice::releaseAndUnplugEndReads()
             device.release();
         reader.join();
         QVERIFY(!got);
-        QVERIFY(timer.elapsed() < 60);
+        QVERIFY2(timer.elapsed() < 60 + late.ms(),
+                 qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(timer.elapsed()).arg(late.ms())));
         QVERIFY(!device.isOpened());
         QCOMPARE(device.get(CaptureDevice::FrameWidth), 0.0);
         QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
@@ -428,7 +435,7 @@ void TestVirtualCaptureDevice::releaseAndUnplugEndReads()
         timer.restart();
         QVERIFY(!readFrame(device, length));
         QCOMPARE(length, 0);
-        QVERIFY(timer.elapsed() < 100);
+        QVERIFY(timer.elapsed() < 100 + late.ms());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "AppFolder.h"
 #include "ImageFiles.h"
+#include "Lateness.h"
 #include "LiveWindow.h"
 #include "MessagePassing.h"
 #include "ModalScript.h"
@@ -393,6 +394,7 @@ void TestCameraForm::playAndPauseDriveTheCamera()
 void TestCameraForm::whiteBalanceChainIsTimed()
 {
     logHub();
+    const LoopLateness late;
     button("btnAWB")->click();
     QCOMPARE(m_camera->names(), (QStringList{"addIconAWB", "doAWB"}));
     QVERIFY(!button("btnAWB")->isEnabled());
@@ -404,9 +406,12 @@ void TestCameraForm::whiteBalanceChainIsTimed()
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncRGBGain") == 1, 6000);
     const double released = m_camera->msBetween("doAWB", "removeIconAWB");
     const double synced = m_camera->msBetween("doAWB", "syncRGBGain");
-    QVERIFY2(released >= CameraForm::kAWBReleaseMs && released <= CameraForm::kAWBReleaseMs + 150,
-             qPrintable(QString::number(released)));
-    QVERIFY2(synced >= 4100 && synced <= 4100 + 150, qPrintable(QString::number(synced)));
+    // Never early; late by no more than the event loop ran late meanwhile.
+    const QString text =
+        QStringLiteral("released %1 ms, synced %2 ms, loop late %3 ms").arg(released).arg(synced).arg(late.ms());
+    QVERIFY2(released >= CameraForm::kAWBReleaseMs && released <= CameraForm::kAWBReleaseMs + 150 + late.ms(),
+             qPrintable(text));
+    QVERIFY2(synced >= 4100 && synced <= 4100 + 150 + late.ms(), qPrintable(text));
     QVERIFY(button("btnAWB")->isEnabled());
     QVERIFY(!button("btnAWB")->isCheckable());
     QCOMPARE(m_camera->count("doAWB"), 1);

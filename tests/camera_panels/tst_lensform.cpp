@@ -3,6 +3,7 @@
 #include "CallLogCamera.h"
 #include "Globals.h"
 #include "ItemLayer.h"
+#include "Lateness.h"
 #include "MessagePassing.h"
 #include "ModelRig.h"
 #include "TestDataFolder.h"
@@ -403,19 +404,22 @@ void TestLensForm::heatPollIsTimed()
     openLens(0, 0, 1);
     QElapsedTimer clock;
     clock.start();
+    const LoopLateness late;
     m_panel = std::make_unique<LensForm>();
     m_rig->device->m_virtual.presetRegister8(0x1B, 3);
     auto* hot = w<QToolButton>("btnHot");
     QVERIFY(hot->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!hot->isEnabled(), 3000);
     const qint64 first = clock.elapsed();
-    QVERIFY2(first >= 300 && first <= 300 + 250, qPrintable(QString::number(first)));
+    QVERIFY2(first >= 300 && first <= 300 + 250 + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(first).arg(late.ms())));
     QVERIFY(hot->isChecked());
     // The poll repeats: a later reading of 1 frees the button again.
     m_rig->device->m_virtual.presetRegister8(0x1B, 1);
     QTRY_VERIFY_WITH_TIMEOUT(hot->isEnabled(), 3000);
     const qint64 second = clock.elapsed();
-    QVERIFY2(second >= 600 && second <= 600 + 2 * 250, qPrintable(QString::number(second)));
+    QVERIFY2(second >= 600 && second <= 600 + 2 * 250 + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(second).arg(late.ms())));
     QVERIFY(!hot->isChecked());
     QCOMPARE(sent().count(read8(0x1B)), 2);
 }

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "CallLogCamera.h"
 #include "Globals.h"
+#include "Lateness.h"
 #include "MessagePassing.h"
 #include "PanelTestKit.h"
 #include "TestDataFolder.h"
@@ -553,6 +554,7 @@ void TestCameraSet::scannedNameClearsAfterTwoSeconds()
     auto* field = child<QLineEdit>("lineEditGun");
     QElapsedTimer clock;
     clock.start();
+    const LoopLateness late;
     scan(QStringLiteral("C1"));
     QCOMPARE(field->text(), QStringLiteral("C1"));
     QTest::qWait(600);
@@ -561,7 +563,8 @@ void TestCameraSet::scannedNameClearsAfterTwoSeconds()
     // Emptied by the first code's timer, not held back by the second.
     QTRY_VERIFY_WITH_TIMEOUT(field->text().isEmpty(), 4000);
     const qint64 at = clock.elapsed();
-    QVERIFY2(at >= CameraSet::kGunClearMs - 5 && at < CameraSet::kGunClearMs + 500, qPrintable(QString::number(at)));
+    QVERIFY2(at >= CameraSet::kGunClearMs - 5 && at < CameraSet::kGunClearMs + 500 + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(at).arg(late.ms())));
 }
 
 void TestCameraSet::scanWithoutCameraDoesNothing()

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "CallLogCamera.h"
 #include "Globals.h"
+#include "Lateness.h"
 #include "MessagePassing.h"
 #include "PanelTestKit.h"
 #include "TestDataFolder.h"
@@ -18,10 +19,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
-// How late a real timer may come on a busy machine.
+// How late a real timer may come, besides how late the event loop ran
+// meanwhile (LoopLateness).
 constexpr double kLateMs = 250;
 } // namespace
 
@@ -298,6 +301,7 @@ void TestCameraTimeSet::seriesTiming()
     m_panel->setMinuteUnit(120);
     set(total, interval, intervalUnit, delay, delayUnit);
     QSignalSpy progress(child<QProgressBar>("progressBar"), &QProgressBar::valueChanged);
+    const LoopLateness late;
     QVERIFY(runSeries(10000));
 
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
@@ -308,8 +312,12 @@ void TestCameraTimeSet::seriesTiming()
     for (int i = 0; i < total; ++i) {
         const double at = shots.at(i).ms() - click;
         const double due = double(delayMs + i * intervalMs);
-        QVERIFY2(at >= due - 2 && at < due + kLateMs,
-                 qPrintable(QStringLiteral("shot %1 at %2 ms, due at %3").arg(i + 1).arg(at).arg(due)));
+        QVERIFY2(at >= due - 2 && at < due + kLateMs + late.ms(),
+                 qPrintable(QStringLiteral("shot %1 at %2 ms, due at %3, loop late %4 ms")
+                                .arg(i + 1)
+                                .arg(at)
+                                .arg(due)
+                                .arg(late.ms())));
         const QVariantList args = shots.at(i).args;
         QCOMPARE(args.at(1).toInt(), 10);
         QCOMPARE(args.at(2).toBool(), true);
@@ -387,23 +395,17 @@ void TestCameraTimeSet::snapshotSettingsDoNotApply()
 void TestCameraTimeSet::secondSeriesInTheSameSecond()
 {
     newPanel();
+    // Both series start in the same second, however long each takes.
+    m_panel->setClock([] { return QDateTime(QDate(2026, 5, 4), QTime(3, 2, 1)); });
     set(1, 1, 2, 1, 2);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        QVERIFY(runSeries(5000));
-        const QString first = shotNames().value(0);
-        // The writer has written the first series' picture.
-        QVERIFY(QFile(first + QStringLiteral(".jpg")).open(QIODevice::WriteOnly));
-        QVERIFY(runSeries(5000));
-        const QString second = shotNames().value(0);
-        QVERIFY(second != first);
-        const QString firstBase = first.chopped(6);
-        if (second.startsWith(firstBase)) {
-            // Same start second: a base of its own.
-            QCOMPARE(second, firstBase + QStringLiteral("_001_00001"));
-            return;
-        }
-    }
-    QFAIL("no two series started in the same second");
+    QVERIFY(runSeries(5000));
+    const QString first = shotNames().value(0);
+    QVERIFY2(QFileInfo(first).fileName().contains(QLatin1String("20260504030201")), qPrintable(first));
+    // The writer has written the first series' picture.
+    QVERIFY(QFile(first + QStringLiteral(".jpg")).open(QIODevice::WriteOnly));
+    QVERIFY(runSeries(5000));
+    // A base of its own.
+    QCOMPARE(shotNames().value(0), first.chopped(6) + QStringLiteral("_001_00001"));
 }
 
 void TestCameraTimeSet::waitsBeyondOneTimer()
@@ -421,13 +423,15 @@ void TestCameraTimeSet::waitsBeyondOneTimer()
     newPanel();
     m_panel->setLongestTimer(100);
     set(2, 230, 2, 350, 2);
+    const LoopLateness late;
     QVERIFY(runSeries(5000));
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 2);
     const double first = shots.at(0).ms() - m_camera->first(QStringLiteral("click")).ms();
     const double second = shots.at(1).ms() - m_camera->first(QStringLiteral("click")).ms();
-    QVERIFY2(first >= 348 && first < 350 + kLateMs, qPrintable(QString::number(first)));
-    QVERIFY2(second >= 578 && second < 580 + kLateMs, qPrintable(QString::number(second)));
+    const QString text = QStringLiteral("%1 ms, %2 ms, loop late %3 ms").arg(first).arg(second).arg(late.ms());
+    QVERIFY2(first >= 348 && first < 350 + kLateMs + late.ms(), qPrintable(text));
+    QVERIFY2(second >= 578 && second < 580 + kLateMs + late.ms(), qPrintable(text));
 }
 
 void TestCameraTimeSet::aSlowShotDelaysNoOther()
@@ -440,6 +444,7 @@ void TestCameraTimeSet::aSlowShotDelaysNoOther()
         if (value == 33)
             QThread::msleep(900);
     });
+    const LoopLateness late;
     QVERIFY(runSeries(10000));
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 3);
@@ -447,7 +452,10 @@ void TestCameraTimeSet::aSlowShotDelaysNoOther()
     const double second = shots.at(1).ms() - click;
     const double third = shots.at(2).ms() - click;
     QVERIFY2(second >= 998, qPrintable(QString::number(second)));
-    QVERIFY2(third >= 1098 && third < 1100 + kLateMs, qPrintable(QString::number(third)));
+    // The machine's own lateness allowed for, not the stall made here.
+    const double machine = std::max(0.0, late.ms() - 900);
+    QVERIFY2(third >= 1098 && third < 1100 + kLateMs + machine,
+             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(third).arg(late.ms())));
 }
 
 void TestCameraTimeSet::languageChangeDuringASeries()

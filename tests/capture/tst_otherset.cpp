@@ -3,6 +3,7 @@
 #include "CallLogCamera.h"
 #include "FrameForm.h"
 #include "Globals.h"
+#include "Lateness.h"
 #include "MessagePassing.h"
 #include "NetCamera.h"
 #include "NetCameras.h"
@@ -498,6 +499,7 @@ void TestOtherSet::frameRateChain()
     QVERIFY(netsim_isLive(0));
     QElapsedTimer clock;
     clock.start();
+    const LoopLateness late;
     QSignalSpy slider(m_hub, &MessagePassing::ForceSliderSIGNAL);
     fps->setCurrentIndex(1);
     // Paused at once; the choice waits for the chain's end.
@@ -508,8 +510,10 @@ void TestOtherSet::frameRateChain()
     const qint64 resized = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(fps->isEnabled(), 5000);
     const qint64 ended = clock.elapsed();
-    QVERIFY2(resized >= 498 && resized < 900, qPrintable(QString::number(resized)));
-    QVERIFY2(ended >= 998 && ended < 1500, qPrintable(QString::number(ended)));
+    // Never early; late by no more than the event loop ran late meanwhile.
+    const QString text = QStringLiteral("resized %1 ms, ended %2 ms, loop late %3 ms").arg(resized).arg(ended).arg(late.ms());
+    QVERIFY2(resized >= 498 && resized < 900 + late.ms(), qPrintable(text));
+    QVERIFY2(ended >= 998 && ended < 1500 + late.ms(), qPrintable(text));
     QVERIFY(netsim_isLive(0));
     QCOMPARE(slider.count(), 1);
     QVERIFY(!m_page->isFpsRunning());

@@ -268,19 +268,28 @@ void TestMessagePassing::gunBurstDeliversOnceAfterQuietPeriod()
     QSignalSpy image(m_hub, &MessagePassing::GunReturnSIGNAL);
     QSignalSpy video(m_hub, &MessagePassing::GunReturnVideoSIGNAL);
     m_hub->setGunMode(mode);
+    // When each delivery came, since the last key.
     QElapsedTimer clock;
+    QList<qint64> deliveredAt;
+    const auto note = [&] { deliveredAt << clock.elapsed(); };
+    QObject context; // ends the two connections with the case
+    connect(m_hub, &MessagePassing::GunReturnSIGNAL, &context, note);
+    connect(m_hub, &MessagePassing::GunReturnVideoSIGNAL, &context, note);
+    // Keys 60 ms apart, the loop not running in between: a busy machine that
+    // holds the thread cannot let a timer of the burst run between two keys.
     for (int key : {int('a'), int('b'), int(Qt::Key_Shift) & 0xFF, int('1'), int('2')}) {
+        if (key != 'a')
+            QThread::msleep(60);
         m_hub->appendGunKey(key);
-        QTest::qWait(60);
+        clock.start();
     }
-    clock.start(); // the last key was 60 ms ago
     m_hub->closeGunInput(); // Return does not deliver early
     m_hub->appendGunKey('z'); // dropped while closed, starts no timer
-    QTest::qWait(250);
-    QCOMPARE(image.count() + video.count(), 0);
     QSignalSpy& spy = mode == 1 ? image : video;
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
-    QVERIFY2(clock.elapsed() + 60 >= 480, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+    QCOMPARE(image.count() + video.count(), 1);
+    // The quiet period runs from the last key, however late the loop ran.
+    QVERIFY2(deliveredAt.value(0) >= 495, qPrintable(QString::number(deliveredAt.value(0))));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("AB12"));
     QTest::qWait(600);
     QCOMPARE(image.count() + video.count(), 1);

@@ -1,4 +1,5 @@
 #include "ModelRig.h"
+#include "Lateness.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "UVCCamera_Q43.h"
@@ -657,6 +658,7 @@ void tst_RegisterModels::resetEffect()
     rig.device->m_listSets.clear();
     const ParamMap before = camera->m_mapParams;
 
+    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(camera->resetEffect(), result);
@@ -664,7 +666,8 @@ void tst_RegisterModels::resetEffect()
     const QList<double> commands = rig.device->setsOf(CaptureDevice::Contrast);
     if (waitMs > 0) {
         QCOMPARE(commands, QList<double>{63745.0});
-        QVERIFY2(elapsed >= waitMs && elapsed < waitMs + 500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= waitMs && elapsed < waitMs + 500 + late.ms(),
+                 qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(elapsed).arg(late.ms())));
         QCOMPARE(rig.device->m_virtual.register8(0x02), 90);  // the camera restored itself
         QCOMPARE(camera->m_mapParams, before);
     } else {
