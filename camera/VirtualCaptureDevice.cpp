@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -200,7 +201,7 @@ bool VirtualCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capaci
     const CaptureMode mode = m_mode;
     const VirtualScene scene = m_scene;
     const auto sinceOpened = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_opened);
-    const int step = virtualSceneStepAt(scene, sinceOpened);
+    const int step = m_nHeldStep >= 0 ? m_nHeldStep : virtualSceneStepAt(scene, sinceOpened);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.fps));
     // Keep the rate steady, but do not burst to catch up after a stall.
     m_nextFrame = std::max(m_nextFrame + period, Clock::now());
@@ -232,6 +233,12 @@ void VirtualCaptureDevice::setScene(VirtualScene scene)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_scene = scene;
+}
+
+void VirtualCaptureDevice::holdSceneStep(int step)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nHeldStep = std::max(-1, step);
 }
 
 VirtualScene VirtualCaptureDevice::scene() const

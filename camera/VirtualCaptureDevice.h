@@ -46,6 +46,11 @@ public:
     QString designation() const;
     void setScene(VirtualScene scene);
     VirtualScene scene() const;
+    // Shows this step of a moving scene from the next frame on, as a stage
+    // left standing would, until another step is held; -1 lets the scene run
+    // on with the time since opening. A test moves the stage only once the
+    // program has done what it wanted with the picture, however slow it runs.
+    void holdSceneStep(int step);
     CaptureMode mode() const;
     // The register file as the firmware holds it.
     int register8(int reg) const;
@@ -79,6 +84,7 @@ private:
     Clock::time_point m_nextFrame;
     Clock::time_point m_opened;
     VirtualScene m_scene = VirtualScene::Target;
+    int m_nHeldStep = -1;
     std::array<int, 256> m_aRegister8{};
     std::array<int, 16> m_aRegister12{};
     long m_nLastCommand8 = 0;

@@ -8,6 +8,8 @@
 #include "LiveWindow.h"
 #include "PinJieForm.h"
 #include "StageScene.h"
+#include "UVCCamera.h"
+#include "VirtualCaptureDevice.h"
 #include "XvfbRun.h"
 
 #include <QApplication>
@@ -30,7 +32,9 @@
 
 namespace {
 
-constexpr int kLongMs = 240000; // stops of the stage pass slowly in the sanitiser build
+// What a sanitiser build on a busy machine may take for one step of the
+// stitching, the stage held meanwhile.
+constexpr int kLongMs = 120000;
 
 void onModal(QObject* owner, std::function<void(QWidget*)> f)
 {
@@ -131,7 +135,30 @@ void TestPinJieLive::referenceThenStitchAndExport()
     qputenv("ZELTORA_VIRTUAL_SCENE", "stage");
     window = std::make_unique<MainWindow>();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The stage stands at each stop until the frame there is placed, then
+    // goes on to the next: the stitching is slow in the sanitiser build and on
+    // a busy machine, and a stage on its own clock would leave a stop before
+    // two frames there had been compared. Each device the camera opens (again,
+    // on a change of size) stands where the stage was left.
+    VirtualCaptureDevice* device = nullptr;
+    int heldStep = 0;
+    UVCCamera::setCaptureFactory([&device, &heldStep]() -> std::unique_ptr<CaptureDevice> {
+        auto made = std::make_unique<VirtualCaptureDevice>();
+        made->holdSceneStep(heldStep);
+        device = made.get();
+        return made;
+    });
+    struct FactoryReset {
+        ~FactoryReset() { UVCCamera::setCaptureFactory(nullptr); }
+    } factoryReset;
+    const auto hold = [&](int step) {
+        heldStep = step;
+        device->holdSceneStep(step);
+    };
     QVERIFY(openVirtualCamera(*window));
+    QVERIFY(device);
+    QCOMPARE(int(device->scene()), int(VirtualScene::Stage));
+    const int hop = stagescene::kMoveSteps + stagescene::kPauseSteps;
     MainWidget* main = window->mainWidget();
     form = openStitchingPage(main);
     QVERIFY(form);
@@ -143,6 +170,10 @@ void TestPinJieLive::referenceThenStitchAndExport()
     QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("btnPlay")), Qt::LeftButton);
     QGraphicsView* view = form->graphicsView();
     QTRY_VERIFY_WITH_TIMEOUT(view->parentWidget() == main->findChild<QWidget*>(QStringLiteral("widget_center")), 20000);
+    for (int stop = 1; stop < 5; ++stop) {
+        QTRY_VERIFY_WITH_TIMEOUT(form->frameRects().size() >= std::size_t(stop), kLongMs);
+        hold(stop * hop);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(form->frameRects().size() >= 5, kLongMs);
     shoot(QStringLiteral("pinjielive.png"));
     QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("btnStop")), Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "StageScene.h"
+#include "VirtualCaptureDevice.h"
 #include "VirtualScene.h"
 
 #include <QtTest>
@@ -7,8 +8,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 using namespace stagescene;
 
@@ -58,6 +61,7 @@ private slots:
     void sceneNames_data();
     void sceneNames();
     void virtualCameraFrames();
+    void heldStepStandsStill();
 };
 
 void TestStageScene::pathTable_data()
@@ -329,6 +333,31 @@ void TestStageScene::virtualCameraFrames()
     QCOMPARE(cv::imdecode(*first, cv::IMREAD_COLOR).size(), cv::Size(1920, 1080));
     const auto flat = virtualSceneFrame(VirtualScene::Flat, 99, RawFormat::Yuyv, 1920, 1080);
     QCOMPARE(flat->size(), std::size_t(1920 * 1080 * 2));
+}
+
+void TestStageScene::heldStepStandsStill()
+{
+    VirtualCaptureDevice device;
+    QVERIFY(device.openModel(QStringLiteral("Q33")));
+    device.setScene(VirtualScene::Stage);
+    const CaptureMode mode = device.mode();
+    // Far along the path: the running scene is nowhere near it for a while.
+    const int held = 7 * (kPauseSteps + kMoveSteps) + 1;
+    const auto picture = virtualSceneFrame(VirtualScene::Stage, held, mode.format, mode.width, mode.height);
+    std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
+    const auto shows = [&](const std::vector<std::uint8_t>& bytes) {
+        int length = 0;
+        // A paced read may time out between frames; the next one comes.
+        for (int tries = 0; tries < 100 && length == 0; ++tries)
+            device.readRawFrame(buffer.data(), buffer.size(), length);
+        return std::size_t(length) == bytes.size() && std::equal(bytes.cbegin(), bytes.cend(), buffer.cbegin());
+    };
+    device.holdSceneStep(held);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(shows(*picture));
+    // Let go, the scene runs on from where the time since opening has it.
+    device.holdSceneStep(-1);
+    QVERIFY(!shows(*picture));
 }
 
 QTEST_MAIN(TestStageScene)
