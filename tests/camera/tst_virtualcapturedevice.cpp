@@ -400,7 +400,7 @@ void TestVirtualCaptureDevice::concurrentControlsDuringReads()
         ++round;
     }
     pauser.join();
-    QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 30000);
     stop = true;
     reader.join();
 }

@@ -476,14 +476,15 @@ void TestCameraForm::stopChainIsTimed()
 {
     m_hub->setVideoState(true);
     logHub();
+    const LoopLateness late;
     button("btnVideoStop")->click();
     QCOMPARE(m_camera->names(), QStringList{"stopRecord"});
     QVERIFY(!button("btnVideoStop")->isEnabled());
     QVERIFY(m_hub->videoState());
     QTRY_VERIFY_WITH_TIMEOUT(!m_hub->videoState(), 3000);
     const double cleared = m_camera->msBetween("stopRecord", "setVideoState");
-    QVERIFY2(cleared >= CameraForm::kStopRecordMs && cleared <= CameraForm::kStopRecordMs + 150,
-             qPrintable(QString::number(cleared)));
+    QVERIFY2(cleared >= CameraForm::kStopRecordMs && cleared <= CameraForm::kStopRecordMs + 150 + late.ms(),
+             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(cleared).arg(late.ms())));
     QVERIFY(button("btnVideo")->isVisibleTo(m_form));
     QVERIFY(button("btnVideoStop")->isHidden());
     QVERIFY(button("btnVideoStop")->isEnabled());

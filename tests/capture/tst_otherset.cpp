@@ -340,6 +340,7 @@ void TestOtherSet::fastModeSequence()
     m_page->goIn();
     QCOMPARE(fast()->isChecked(), !tick);
     camera.m_clock.restart();
+    const LoopLateness late;
     fast()->setChecked(tick);
     QVERIFY(!fast()->isEnabled());
     QCOMPARE(camera.names(), QStringList{QStringLiteral("pause")});
@@ -351,7 +352,9 @@ void TestOtherSet::fastModeSequence()
                           QStringLiteral("play"), QStringLiteral("returned")}));
     QCOMPARE(kit::iniValue(ini(), QStringLiteral("Resolution")), tick ? QStringLiteral("1") : QStringLiteral("0"));
     // 200 ms steps; the answer 67 ms after the fourth; the box back after 800 ms.
-    auto within = [](qint64 at, int want) { return at >= want - 2 && at < want + 250; };
+    // Never early; late by no more than the event loop ran late meanwhile.
+    const double loopLate = late.ms();
+    auto within = [loopLate](qint64 at, int want) { return at >= want - 2 && at < want + 250 + loopLate; };
     QVERIFY2(within(camera.at(size), 200), qPrintable(QString::number(camera.at(size))));
     QVERIFY2(within(camera.at(QStringLiteral("play")), 400), qPrintable(QString::number(camera.at(QStringLiteral("play")))));
     QVERIFY2(within(camera.at(QStringLiteral("returned")), 667), qPrintable(QString::number(camera.at(QStringLiteral("returned")))));
