@@ -207,7 +207,7 @@ QString CallLogCamera::exposureToText(int index, bool longExposure, bool apply)
     if (apply) {
         // Applied, the exposure is what a read-back finds (exposureToIndex
         // gives the value back unchanged).
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_mapParams.find(0);
         if (it != m_mapParams.end() && it->size() == 3)
             (*it)[2] = index;
