@@ -8,6 +8,7 @@
 #include "MessagePassing.h"
 #include "NetCamera.h"
 #include "NetCameras.h"
+#include "TextFit.h"
 #include "UVCCamera.h"
 #include "UsbCameraFactory.h"
 #include "ui_deviceForm.h"
@@ -85,6 +86,7 @@ void deviceForm::changeLanguageSLOT(int index)
         return;
     ui->labName->setText(m_mapLanguage.value(ui->labName->objectName()).value(index));
     ui->btnOpen->setText(m_mapLanguage.value(ui->btnOpen->objectName()).value(index));
+    TextFit::fitTexts(this);
 }
 
 void deviceForm::setCameraList(const QStringList& names, const QList<int>& indexes, QObject* cameraParent)

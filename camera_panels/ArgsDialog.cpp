@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -105,6 +106,7 @@ void ArgsDialog::changeLanguageSLOT(int language)
     ui->btnSave->setText(m_mapText.value(QStringLiteral("btnSave")).at(language));
     ui->btnLoad->setText(m_mapText.value(QStringLiteral("btnLoad")).at(language));
     setWindowTitle(m_mapText.value(QStringLiteral("title")).at(language));
+    TextFit::fitTexts(this);
 }
 
 void ArgsDialog::loadNames()

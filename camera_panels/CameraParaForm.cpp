@@ -8,6 +8,7 @@
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -721,6 +722,7 @@ void CameraParaForm::changeLanguageSLOT(int language)
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             button->setText(it.value().at(language));
     }
+    TextFit::fitTexts(this);
 }
 
 void CameraParaForm::initTexts()

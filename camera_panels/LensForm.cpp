@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 #include "UVCCamera_Q71LZ.h"
 
 #include <QRadioButton>
@@ -173,6 +174,7 @@ void LensForm::changeLanguageSLOT(int language)
     ui->btnOnce->setText(text("btnOnce"));
     ui->btnManual->setText(text("btnManual"));
     ui->btnHot->setText(text("btnHot"));
+    TextFit::fitTexts(this);
 }
 
 void LensForm::rbtnCenterToggled(bool checked)

@@ -5,6 +5,7 @@
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -209,6 +210,7 @@ void CameraSet::changeLanguageSLOT(int language)
     if (index < 0 || index > 3)
         index = 0;
     corners->setCurrentIndex(index);
+    TextFit::fitTexts(this);
 }
 
 void CameraSet::GunReturnSLOT(QString code)

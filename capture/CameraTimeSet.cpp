@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -128,6 +129,7 @@ void CameraTimeSet::changeLanguageSLOT(int language)
         combo->addItems(units);
         combo->setCurrentIndex(index);
     }
+    TextFit::fitTexts(this);
 }
 
 void CameraTimeSet::spinBoxValueChanged(int)

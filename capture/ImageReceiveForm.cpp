@@ -4,6 +4,7 @@
 #include "BaseCamera.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 using namespace CapturePanel;
 
@@ -83,6 +84,7 @@ void ImageReceiveForm::changeLanguageSLOT(int language)
             button->setText(text);
     }
     ui->labState->setText(textAt(m_mapText, QStringLiteral("labState_%1").arg(m_nLinkState), language));
+    TextFit::fitTexts(this);
 }
 
 void ImageReceiveForm::btnPathClick()

@@ -8,6 +8,7 @@
 #include "NetCamera.h"
 #include "NetCameras.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 #include "UVCCamera.h"
 
 #include <QDebug>
@@ -187,6 +188,7 @@ void OtherSet::comboIndexChanged(int index)
 void OtherSet::changeLanguageSLOT(int language)
 {
     applyTexts(this, m_mapText, language);
+    TextFit::fitTexts(this);
 }
 
 // Fast Mode: stop and pause the USB capture, set the size after 200 ms, play

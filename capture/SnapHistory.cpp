@@ -5,6 +5,7 @@
 #include "HistoryPictureLoader.h"
 #include "MessagePassing.h"
 #include "SnapHistoryGrid.h"
+#include "TextFit.h"
 #include "ThreadHistory.h"
 
 #include <QFileInfo>
@@ -69,6 +70,7 @@ void SnapHistory::changeLanguageSLOT(int language)
     if (language < 0 || language >= texts.size())
         return;
     ui->labTitle->setText(texts.at(language));
+    TextFit::fitTexts(this);
 }
 
 void SnapHistory::initHistory()

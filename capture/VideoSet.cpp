@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -81,4 +82,5 @@ void VideoSet::GunReturnVideoSLOT(QString code)
 void VideoSet::changeLanguageSLOT(int language)
 {
     applyTexts(this, m_mapText, language);
+    TextFit::fitTexts(this);
 }

@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "LiveView.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -156,6 +157,7 @@ void FusionPage::changeLanguageSLOT(int language)
     }
     const QStringList& start = m_strStartKey.isEmpty() ? m_listStartTexts : m_listContinueTexts;
     m_parts.start->setText(start.value(language));
+    TextFit::fitTexts(this);
 }
 
 void FusionPage::btnPathClick()

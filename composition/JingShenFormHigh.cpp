@@ -138,6 +138,9 @@ void JingShenFormHigh::scaleUi()
     }
     for (QWidget* w : {ui->widget, static_cast<QWidget*>(ui->groupBox_2), ui->widget_4})
         scaleHeightLimits(w);
+    // The gain rows hold the scaled label, slider and ± buttons.
+    for (QWidget* row : ui->groupBoxArgs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        scaleHeightLimits(row);
     for (QLineEdit* e : findChildren<QLineEdit*>())
         scaleHeightLimits(e);
     for (QPushButton* b : findChildren<QPushButton*>())

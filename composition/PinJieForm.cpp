@@ -14,6 +14,7 @@
 #include "PinJieCanvas.h"
 #include "PinJieCanvasItem.h"
 #include "SettingsFile.h"
+#include "TextFit.h"
 
 #include <QDebug>
 #include <QDir>
@@ -247,8 +248,11 @@ void PinJieForm::alignButtons()
     const QSize size = ui->btnPlay->parentWidget()->size();
     ui->btnPlay->resize(size);
     ui->btnStop->resize(size);
-    ui->btnPlay->move(ui->btnPlay->x(), ui->btnReset->y());
-    ui->btnStop->move(ui->btnStop->x(), ui->btnReset->y());
+    // Level with btnReset, which lies in the holder's row: where that row is
+    // taller than the buttons both sit lower in it.
+    const int y = ui->btnReset->y() - ui->btnPlay->parentWidget()->y();
+    ui->btnPlay->move(ui->btnPlay->x(), y);
+    ui->btnStop->move(ui->btnStop->x(), y);
 }
 
 void PinJieForm::setControlsEnabled(bool on)
@@ -331,6 +335,8 @@ void PinJieForm::scaleUi()
         w->setMaximumHeight(scaledTrunc(w->maximumHeight()));
         w->setMinimumHeight(scaledTrunc(w->minimumHeight()));
     }
+    // The holder of the play and stop buttons is as tall as the reset button beside it.
+    ui->widget_7->setMinimumHeight(scaledTrunc(ui->widget_7->minimumHeight()));
     MessagePassing* hub = MessagePassing::instance();
     for (QRadioButton* b : findChildren<QRadioButton*>())
         b->setStyleSheet(hub->radioButtonStyle());
@@ -378,6 +384,7 @@ void PinJieForm::changeLanguageSLOT(int language)
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             button->setText(text);
     }
+    TextFit::fitTexts(this);
 }
 
 // ---- start, stop, reset, close ----

@@ -7,6 +7,7 @@
 #include "MessagePassing.h"
 #include "SettingsFile.h"
 #include "TemplateFiles.h"
+#include "TextFit.h"
 #include "WordEditDialog.h"
 #include "XlsEditDialog.h"
 
@@ -201,6 +202,7 @@ void XlsSet::changeLanguageSLOT(int language)
         else if (auto* button = qobject_cast<QAbstractButton*>(w))
             button->setText(it.value().at(language));
     }
+    TextFit::fitTexts(this);
 }
 
 bool XlsSet::storeSetting(const QString& key, const QVariant& value)

@@ -3,9 +3,10 @@
 
 #include "BaseCamera.h"
 #include "Globals.h"
-#include "MessagePassing.h"
 #include "MeasureModule.h"
+#include "MessagePassing.h"
 #include "RulerPaint.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -307,6 +308,7 @@ void CrossLineSetWidget::changeLanguageSLOT(int language)
     set(ui->labColorName);
     set(ui->labShow);
     set(ui->labTitle);
+    TextFit::fitTexts(this);
 }
 
 void CrossLineSetWidget::setUnitSLOT(const QString& unit)

@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "MessagePassing.h"
 #include "RulerSettings.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -306,6 +307,7 @@ void LineForm::changeLanguageSLOT(int language)
     ui->hideCheck->setText(textAt(m_mapText, QStringLiteral("hideCheck"), language));
     ui->checkBoxTen->setText(textAt(m_mapText, QStringLiteral("checkBoxTen"), language));
     ui->checkBoxCenter->setText(textAt(m_mapText, QStringLiteral("checkBoxCenter"), language));
+    TextFit::fitTexts(this);
 }
 
 void LineForm::changeResolutionSLOT()

@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QLayout>
@@ -121,4 +122,5 @@ void MarkForm::changeLanguageSLOT(int language)
     ui->labP2P->setText(PanelHelpers::textAt(m_mapText, ui->labP2P->objectName(), language));
     ui->checkBoxP2P->setText(PanelHelpers::textAt(m_mapText, ui->checkBoxP2P->objectName(), language));
     ui->checkBoxP2PCenter->setText(PanelHelpers::textAt(m_mapText, ui->checkBoxP2PCenter->objectName(), language));
+    TextFit::fitTexts(this);
 }

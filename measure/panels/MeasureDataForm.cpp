@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 
 #include <QHeaderView>
 
@@ -84,6 +85,7 @@ void MeasureDataForm::changeLanguageSLOT(int language)
         item->setData(Qt::DecorationRole, i);
         table->setHorizontalHeaderItem(i, item);
     }
+    TextFit::fitTexts(this);
 }
 
 void MeasureDataForm::updatemeasureDataSlot(int start, int end, QList<QString> names, QList<QString> values)

@@ -5,6 +5,7 @@
 #include "BaseCamera.h"
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 
 #include <QDateTime>
 #include <QToolButton>
@@ -190,6 +191,7 @@ void MeasureForm::changeLanguageSLOT(int language)
 {
     ui->labTitle->setText(PanelHelpers::textAt(m_mapText, QStringLiteral("labTitle"), language));
     ui->labTitle_2->setText(PanelHelpers::textAt(m_mapText, QStringLiteral("labTitle_2"), language));
+    TextFit::fitTexts(this);
 }
 
 void MeasureForm::setAutoEdgeStateSLOT(bool on)

@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -286,6 +287,7 @@ void MeasureSet::changeLanguageSLOT(int language)
             ui->comboLineSave->addItems({QStringLiteral("保存"), QStringLiteral("不保存")});
     }
     ui->comboLineSave->setCurrentIndex(index);
+    TextFit::fitTexts(this);
 }
 
 void MeasureSet::oneSecondLater()

@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "Globals.h"
 #include "MessagePassing.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,4 +196,5 @@ void ScaleSet::changeLanguageSLOT(int language)
     ui->checkBox_lock->setText(PanelHelpers::textAt(m_mapText, ui->checkBox_lock->objectName(), language));
     ui->lab_unit->setText(PanelHelpers::textAt(m_mapText, ui->lab_unit->objectName(), language));
     ui->lab_bit->setText(PanelHelpers::textAt(m_mapText, ui->lab_bit->objectName(), language));
+    TextFit::fitTexts(this);
 }
