@@ -40,9 +40,11 @@
 #include <QFontMetrics>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QStyle>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -71,6 +73,12 @@ const QString kTabOther = QStringLiteral("background-color:rgb(119, 120, 122);")
 float sizeFactor()
 {
     return g_nResolutionType * 0.1f;
+}
+
+// The side-panel area's width when its panels need no more.
+int sidePanelAreaWidth()
+{
+    return int(g_nResolutionType * 274 * 0.1);
 }
 
 // Position by n * 0.1, size by n and then 0.1, both rounded.
@@ -169,18 +177,17 @@ MainWidget::MainWidget(QWidget* parent)
     m_bMoving = false;
     connect(ui->widget_center, &MyWidget::posAndSizeChanged, this, &MainWidget::posAndSizeChangedSLOT);
 
-    auto* cameraForm = new CameraForm(ui->widgetTop);
-    cameraForm->move(0, 0);
-    cameraForm->show();
+    auto* cameraForm = new CameraForm;
     cameraForm->setEnabled(false);
-    auto* openSave = new SnapOpenSave(ui->widgetTop);
-    openSave->move(cameraForm->width(), 0);
-    openSave->show();
+    auto* openSave = new SnapOpenSave;
     openSave->setEnabled(false);
+    initToolBar(cameraForm, openSave);
 
     auto* history = new SnapHistory(ui->widgetRightGrid);
     ui->verticalLayoutRight->addWidget(history);
     history->show();
+    history->installEventFilter(this);
+    fitPhotoColumn();
 
     auto* bottomLayout = new QVBoxLayout(ui->widgetBottomGrid);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -278,20 +285,11 @@ void MainWidget::scaleToResolution()
             scaleGeometry(child, n);
     }
 
-    ui->scrollContent->setMinimumWidth(int(n * 274 * 0.1));
-    // The side pane is never narrower than its panels: on a small screen the
-    // splitter would otherwise squeeze it and cut the panels off.
-    auto widthAround = [](const QLayout* layout) {
-        const QMargins m = layout ? layout->contentsMargins() : QMargins();
-        return m.left() + m.right();
-    };
-    const int paneWidth = ui->widgetBtn->minimumWidth() + widthAround(ui->widgetLeftGrid->layout())
-                          + qMax(0, ui->widgetLeftGrid->layout()->spacing()) + widthAround(ui->widget_4->layout())
-                          + 2 * ui->scrollArea->frameWidth()
-                          + ui->scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->scrollArea)
-                          + ui->scrollContent->minimumWidth();
-    ui->widget_Center_Left->setMinimumWidth(paneWidth);
+    setSidePanelWidth(sidePanelAreaWidth());
     ui->splitterLeft->setCollapsible(0, false);
+    // The panels' texts may widen them after a language change.
+    ui->scrollContent->installEventFilter(this);
+    m_nToolBarHeight = ui->widgetTop->maximumHeight();
 
     const struct {
         QToolButton* button;
@@ -312,6 +310,70 @@ void MainWidget::scaleToResolution()
     ui->btnSacleOKEditImg->setStyleSheet(hub->toolButtonStyle());
     ui->slider->setStyleSheet(hub->sliderStyle());
     ui->sliderEditImg->setStyleSheet(hub->sliderStyle());
+}
+
+// The side pane is never narrower than its panels: on a small screen the
+// splitter would otherwise squeeze it and cut the panels off.
+void MainWidget::setSidePanelWidth(int contentWidth)
+{
+    auto widthAround = [](const QLayout* layout) {
+        const QMargins m = layout ? layout->contentsMargins() : QMargins();
+        return m.left() + m.right();
+    };
+    ui->scrollContent->setMinimumWidth(contentWidth);
+    const int paneWidth = ui->widgetBtn->minimumWidth() + widthAround(ui->widgetLeftGrid->layout())
+                          + qMax(0, ui->widgetLeftGrid->layout()->spacing()) + widthAround(ui->widget_4->layout())
+                          + 2 * ui->scrollArea->frameWidth()
+                          + ui->scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->scrollArea)
+                          + contentWidth;
+    ui->widget_Center_Left->setMinimumWidth(paneWidth);
+}
+
+// The photo column keeps the width its title and frame need; its photos
+// scroll where the column is narrower than they are.
+void MainWidget::fitPhotoColumn()
+{
+    const SnapHistory* history = snapHistory();
+    if (!history)
+        return;
+    const QMargins m = ui->verticalLayoutRight->contentsMargins();
+    ui->widgetRight->setMinimumWidth(history->minimumSizeHint().width() + m.left() + m.right());
+}
+
+void MainWidget::initToolBar(QWidget* cameraForm, QWidget* openSave)
+{
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("toolBarContent"));
+    cameraForm->setParent(strip);
+    openSave->setParent(strip);
+    cameraForm->move(0, 0);
+    openSave->move(cameraForm->width(), 0);
+    strip->resize(cameraForm->width() + openSave->width(), qMax(cameraForm->height(), openSave->height()));
+
+    // Where the centre is narrower than the tool bar, the bar scrolls sideways
+    // and the strip grows by the scroll bar, so the buttons stay whole.
+    auto* area = m_pToolBarArea = new QScrollArea(ui->widgetTop);
+    area->setObjectName(QStringLiteral("toolBarArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The strip takes the centre's width; it asks for none of its own.
+    area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(strip);
+    strip->setAutoFillBackground(false);
+    auto* layout = new QHBoxLayout(ui->widgetTop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    area->horizontalScrollBar()->installEventFilter(this);
+}
+
+void MainWidget::fitToolBarHeight()
+{
+    const QScrollBar* bar = m_pToolBarArea->horizontalScrollBar();
+    const int height = m_nToolBarHeight + (bar->isVisibleTo(m_pToolBarArea) ? bar->sizeHint().height() : 0);
+    ui->widgetTop->setMinimumHeight(height);
+    ui->widgetTop->setMaximumHeight(height);
 }
 
 void MainWidget::initToolButtons()
@@ -483,8 +545,23 @@ void MainWidget::posAndSizeChangedSLOT(int x, int y, int w, int h)
 
 bool MainWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        if (m_pToolBarArea && watched == m_pToolBarArea->horizontalScrollBar())
+            fitToolBarHeight();
+    }
+    if (event->type() == QEvent::LayoutRequest) {
+        // A panel's texts changed its width (a language, a state).
+        if (watched == snapHistory())
+            fitPhotoColumn();
+        else if (watched->parent() == ui->scrollContent && !m_bPanelFitPending) {
+            m_bPanelFitPending = true;
+            QTimer::singleShot(0, this, &MainWidget::btnWidgetBtnClickDelay);
+        }
+    }
     if (event->type() == QEvent::Resize) {
-        if (watched == ui->splitterLeft)
+        if (watched == ui->scrollContent)
+            btnWidgetBtnClickDelay();
+        else if (watched == ui->splitterLeft)
             sizeLeftPane();
         else if (watched == ui->widget_Center_Left)
             ui->widgetLeftGrid->resize(ui->widget_Center_Left->size());
@@ -679,12 +756,25 @@ void MainWidget::fitScrollContent(int height)
     ui->scrollContent->setMinimumHeight(height > visible ? height : int(visible));
 }
 
+// The pane is as wide as the widest panel it shows needs (their texts differ
+// by language and size index), and every panel as wide as the pane.
 void MainWidget::btnWidgetBtnClickDelay()
 {
+    m_bPanelFitPending = false;
+    QList<QWidget*> shown;
+    int widest = 0;
     for (QWidget* child : ui->scrollContent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!child->isVisible())
             continue;
-        child->resize(ui->scrollContent->width(), child->height());
+        shown << child;
+        widest = qMax(widest, qMax(child->minimumWidth(), child->minimumSizeHint().width()));
+        child->installEventFilter(this);
+    }
+    setSidePanelWidth(qMax(sidePanelAreaWidth(), widest));
+    // Until the pane has grown, the panels are wider than the area and scroll.
+    const int width = qMax(ui->scrollContent->width(), widest);
+    for (QWidget* child : qAsConst(shown)) {
+        child->resize(width, child->height());
         if (auto* stitching = qobject_cast<PinJieForm*>(child))
             stitching->alignButtons();
         else if (auto* fusion = qobject_cast<JingShenForm*>(child))
@@ -722,11 +812,11 @@ void MainWidget::newCameraParaFormSLOT()
         layer->GetScaleInfo();
         layer->show();
     }
-    if (auto* cameraForm = ui->widgetTop->findChild<CameraForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* cameraForm = ui->widgetTop->findChild<CameraForm*>()) {
         cameraForm->setEnabled(true);
         cameraForm->syncAEState();
     }
-    if (auto* openSave = ui->widgetTop->findChild<SnapOpenSave*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* openSave = ui->widgetTop->findChild<SnapOpenSave*>())
         openSave->setEnabled(true);
     initHistory();
 }

@@ -13,6 +13,7 @@ class ItemLayer;
 class QGraphicsView;
 class QImage;
 class QLabel;
+class QScrollArea;
 class SettingsFile;
 class QTimer;
 class SnapHistory;
@@ -123,6 +124,12 @@ private:
     // Shows the group of panels from top to bottom; false when a panel is missing.
     void showPanelGroup(const QList<QWidget*>& panels, int top);
     void fitScrollContent(int height);
+    // The side pane at least as wide as its panels need; the photo column likewise.
+    void setSidePanelWidth(int contentWidth);
+    void fitPhotoColumn();
+    // Puts the camera tool bar into a strip that scrolls sideways.
+    void initToolBar(QWidget* cameraForm, QWidget* openSave);
+    void fitToolBarHeight();
     // Fits the photo column to its pane and rebuilds its tiles.
     void initHistory();
     SnapHistory* snapHistory() const;
@@ -153,4 +160,7 @@ private:
     bool m_bZoomConnected = false;
     SettingsFile* m_pSettings = nullptr;
     QTimer* m_pSecondTimer = nullptr;
+    QScrollArea* m_pToolBarArea = nullptr;
+    int m_nToolBarHeight = 0;
+    bool m_bPanelFitPending = false;
 };
