@@ -13,8 +13,8 @@
 // the program's own window) call this first in main(): without a display it
 // runs the same executable again under Xvfb and returns that run's exit code;
 // on a display it returns -1 and the caller runs its tests in this process.
-// The run under Xvfb is given timeoutMs.
-inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000)
+// The run under Xvfb is given timeoutMs, on a screen of the given size.
+inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000, const char* screen = "1920x1080")
 {
     if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return -1;
@@ -23,8 +23,8 @@ inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000)
         std::printf("SKIP: no X display and no xvfb-run\n");
         return 0;
     }
-    QStringList args{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                     QString::fromLocal8Bit(argv[0])};
+    QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
+                     QStringLiteral("-screen 0 %1x24").arg(QLatin1String(screen)), QString::fromLocal8Bit(argv[0])};
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     qputenv("QT_QPA_PLATFORM", "xcb");
