@@ -34,7 +34,7 @@
 // Every label, button, check box, radio button and combo box of the whole
 // window shows its whole text: on every side-panel page, the composition
 // pages, with a USB and a network camera, in the three languages, at the size
-// indexes of three screens, in the window maximised on such a screen and in
+// indexes of six screens, in the window maximised on such a screen and in
 // the small (restored) window; and in the dialogs the panels open. A widget
 // is cut when the room its style gives the text is narrower than the text
 // (font metrics), or when an ancestor that does not scroll cuts it off.
@@ -356,8 +356,8 @@ void TestTextsFit::checkPages(MainWidget* main, const QString& where, bool netCa
 
 namespace {
 
-// Screens whose widths pick size indexes 10, 14 and 20.
-const QSize kScreens[] = {{1366, 768}, {2560, 1440}, {3840, 2160}};
+// Screens whose widths pick each size index: 10, 12, 14, 16, 18 and 20.
+const QSize kScreens[] = {{1366, 768}, {2304, 1296}, {2560, 1440}, {3072, 1728}, {3456, 1944}, {3840, 2160}};
 
 } // namespace
 
