@@ -1,4 +1,5 @@
 #include "MainWidget.h"
+#include "DebugLog.h"
 #include "SettingsFile.h"
 
 #include "BaseCamera.h"
@@ -1186,13 +1187,13 @@ void MainWidget::btnScaleOKSLOT()
 
 void MainWidget::wheelEventAddSLOT(QPoint point)
 {
-    qDebug() << "wheelEventAddSLOT" << point;
+    qCDebug(lcZeltora) << "wheelEventAddSLOT" << point;
     wheelStep(1, point);
 }
 
 void MainWidget::wheelEventSubSLOT(QPoint point)
 {
-    qDebug() << "wheelEventSubSLOT" << point;
+    qCDebug(lcZeltora) << "wheelEventSubSLOT" << point;
     wheelStep(-1, point);
 }
 

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "DebugLog.h"
 #include "SettingsFile.h"
 
 #include "CaptureDevices.h"
@@ -49,7 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
     // shown and hidden at once gets a focus request after it is gone (an X error).
     setWindowState(windowState() | Qt::WindowMaximized);
     winId();
-    qDebug() << "availableGeometry________" << available.size();
+    qCDebug(lcZeltora) << "availableGeometry________" << available.size();
     // The application object routes wheel events that arrive over the main
     // widget's window by this name; here that window is this one.
     if (windowHandle())
@@ -97,9 +98,9 @@ void MainWindow::oneDealy()
 
     m_pDeviceWatch = new DeviceWatch(usbDeviceIds(), this);
     if (m_pDeviceWatch->start())
-        qDebug() << "注册成功";
+        qCDebug(lcZeltora) << "注册成功";
     else
-        qDebug() << "注册失败";
+        qCDebug(lcZeltora) << "注册失败";
 
     QStringList names;
     QList<int> indexes;

@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "DebugLog.h"
 #include "CaptureDevices.h"
 #include "GlobalApplication.h"
 #include "Globals.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     QFont font = QApplication::font();
     font.setPixelSize(choice.fontPixelSize);
     QApplication::setFont(font);
-    qDebug() << "g_nResolutionType:" << g_nResolutionType;
+    qCDebug(lcZeltora) << "g_nResolutionType:" << g_nResolutionType;
 
     g_nWindowsVersion = detectWindowsVersion();
 

@@ -1,4 +1,5 @@
 #include "ThreaFFmpeg.h"
+#include "DebugLog.h"
 
 #include "ThreadAVPacket.h"
 #include "UVCCamera.h"
@@ -109,11 +110,11 @@ void ThreaFFmpeg::run()
         try {
             ok = decoder->buffer() && capture->readRawFrame(decoder->buffer(), ThreadAVPacket::kBufferBytes, length);
         } catch (const cv::Exception& e) {
-            qDebug() << "opencv____error_0_" << e.what();
+            qCDebug(lcZeltora) << "opencv____error_0_" << e.what();
         } catch (const std::exception& e) {
-            qDebug() << "opencv____error_1_" << e.what();
+            qCDebug(lcZeltora) << "opencv____error_1_" << e.what();
         } catch (...) {
-            qDebug() << "opencv____error_2_";
+            qCDebug(lcZeltora) << "opencv____error_2_";
         }
         if (ok && length > 0) {
             const bool frameWasWaiting = clock.nsecsElapsed() - readStart < kWaitingFrameNs;
@@ -155,7 +156,7 @@ ThreadAVPacket* ThreaFFmpeg::chooseDecoder(int width, int height, bool mayGrow)
     chosen->initDecoder(width, height, m_strTypeName);
     list.append(chosen);
     m_nBehind = 0;
-    qDebug() << "threadsize__________" << list.size() << width << height;
+    qCDebug(lcZeltora) << "threadsize__________" << list.size() << width << height;
     return chosen;
 }
 

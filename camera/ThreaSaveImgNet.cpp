@@ -1,4 +1,5 @@
 #include "ThreaSaveImgNet.h"
+#include "DebugLog.h"
 
 #include "ImageFiles.h"
 #include "MessagePassing.h"
@@ -20,7 +21,7 @@ ThreaSaveImgNet::ThreaSaveImgNet(QObject* parent)
 ThreaSaveImgNet::~ThreaSaveImgNet()
 {
     wait();
-    qDebug() << "~ThreaSaveImgNet";
+    qCDebug(lcZeltora) << "~ThreaSaveImgNet";
 }
 
 void ThreaSaveImgNet::startSave(const QString& path, int type, bool autoName)

@@ -1,4 +1,5 @@
 #include "ThreadAVPacket.h"
+#include "DebugLog.h"
 
 #include "DecodeBuffers.h"
 #include "DecodedFrame.h"
@@ -136,7 +137,7 @@ ThreadAVPacket::ThreadAVPacket(UVCCamera* camera, QObject* parent)
     if (m_pBufferRef)
         m_pBuffer = m_pBufferRef->data;
     else
-        qDebug() << "[Decoder] no memory for the frame buffer";
+        qCDebug(lcZeltora) << "[Decoder] no memory for the frame buffer";
 }
 
 ThreadAVPacket::~ThreadAVPacket()
@@ -160,7 +161,7 @@ ThreadAVPacket::~ThreadAVPacket()
     av_frame_free(&m_pFramePlanar);
     m_pBuffer = nullptr;
     av_buffer_unref(&m_pBufferRef);
-    qDebug() << "________________________~ThreadAVPacket";
+    qCDebug(lcZeltora) << "________________________~ThreadAVPacket";
 }
 
 void ThreadAVPacket::shareWith(std::shared_ptr<LiveFramePool> frames, std::shared_ptr<DecodeBuffers> buffers)
@@ -178,7 +179,7 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
 
     m_pPacket = av_packet_alloc();
     if (!m_pPacket) {
-        qDebug() << "error mm_pkt";
+        qCDebug(lcZeltora) << "error mm_pkt";
         ok = false;
     }
 
@@ -196,7 +197,7 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
     if (m_input.codec != AV_CODEC_ID_RAWVIDEO) {
         const AVCodec* codec = avcodec_find_decoder(m_input.codec);
         if (!codec)
-            qDebug() << "codec not found";
+            qCDebug(lcZeltora) << "codec not found";
         m_pCodecCtx = avcodec_alloc_context3(codec);
         bool opened = false;
         if (codec && m_pCodecCtx && m_pCodecPar && avcodec_parameters_to_context(m_pCodecCtx, m_pCodecPar) >= 0) {
@@ -217,12 +218,12 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
             opened = avcodec_open2(m_pCodecCtx, codec, nullptr) >= 0;
         }
         if (!opened) {
-            qDebug() << "could not open codec";
+            qCDebug(lcZeltora) << "could not open codec";
             ok = false;
         }
         m_pFrame = av_frame_alloc();
         if (!m_pFrame) {
-            qDebug() << "error frame_yuyv422";
+            qCDebug(lcZeltora) << "error frame_yuyv422";
             ok = false;
         }
     } else {
@@ -242,7 +243,7 @@ bool ThreadAVPacket::initDecoder(int width, int height, const QString& typeName)
             av_frame_free(&m_pFrameRGB);
     }
     if (!m_pFrameRGB) {
-        qDebug() << "[Decoder] no RGB frame" << width << height;
+        qCDebug(lcZeltora) << "[Decoder] no RGB frame" << width << height;
         ok = false;
     }
 
@@ -284,9 +285,9 @@ void ThreadAVPacket::run()
         try {
             decodeOne();
         } catch (const std::exception& e) {
-            qDebug() << "ThreadAVPacket____error_1_" << e.what();
+            qCDebug(lcZeltora) << "ThreadAVPacket____error_1_" << e.what();
         } catch (...) {
-            qDebug() << "ThreadAVPacket____error_2_";
+            qCDebug(lcZeltora) << "ThreadAVPacket____error_2_";
         }
         m_bBusy.store(false, std::memory_order_release);
         if (m_fnFreed)
@@ -299,7 +300,7 @@ void ThreadAVPacket::decodeOne()
     if (!m_bReady)
         return;
     if (m_nLength <= 0 || std::size_t(m_nLength) > kBufferBytes) {
-        qDebug() << "[Decoder] frame of" << m_nLength << "bytes dropped";
+        qCDebug(lcZeltora) << "[Decoder] frame of" << m_nLength << "bytes dropped";
         return;
     }
     if (m_input.codec == AV_CODEC_ID_RAWVIDEO)
@@ -314,7 +315,7 @@ void ThreadAVPacket::decodeRaw()
     const int h = m_input.size.height();
     const int expected = av_image_get_buffer_size(m_input.pixelFormat, w, h, 1);
     if (m_nLength != expected) {
-        qDebug() << "[Decoder] raw frame of" << m_nLength << "bytes, expected" << expected << ": dropped";
+        qCDebug(lcZeltora) << "[Decoder] raw frame of" << m_nLength << "bytes, expected" << expected << ": dropped";
         return;
     }
     std::uint8_t* planes[4] = {};
@@ -377,18 +378,18 @@ void ThreadAVPacket::decodeCompressed()
     m_pPacket->size = m_nLength;
 
     if (avcodec_send_packet(m_pCodecCtx, m_pPacket) != 0) {
-        qDebug() << "avcodec_send_packet____fail";
+        qCDebug(lcZeltora) << "avcodec_send_packet____fail";
     } else {
         for (;;) {
             const int ret = avcodec_receive_frame(m_pCodecCtx, m_pFrame);
             if (ret != 0) {
                 if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
-                    qDebug() << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
+                    qCDebug(lcZeltora) << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
                 av_frame_unref(m_pFrame);
                 break;
             }
             if (m_pFrame->decode_error_flags != 0 || (m_pFrame->flags & AV_FRAME_FLAG_CORRUPT)) {
-                qDebug() << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
+                qCDebug(lcZeltora) << "[Decoder] corrupt frame of" << m_nLength << "bytes dropped";
             } else {
                 Frame frame(*this, m_pFrame, m_pFrame, LiveFrameRef());
                 deliver(frame);
@@ -418,7 +419,7 @@ bool ThreadAVPacket::toRgb(const AVFrame* decoded)
         return false;
     if (sws_scale(sws, decoded->data, decoded->linesize, 0, decoded->height, m_pFrameRGB->data,
                   m_pFrameRGB->linesize) <= 0) {
-        qDebug() << "error sws_scale";
+        qCDebug(lcZeltora) << "error sws_scale";
         return false;
     }
     return true;

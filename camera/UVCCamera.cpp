@@ -1,4 +1,5 @@
 #include "UVCCamera.h"
+#include "DebugLog.h"
 
 #include "EdgeSnap.h"
 #include "ThreaSaveImg.h"
@@ -139,7 +140,7 @@ UVCCamera::UVCCamera(QObject* parent)
 
 UVCCamera::~UVCCamera()
 {
-    qDebug() << "UVCCamera------001-";
+    qCDebug(lcZeltora) << "UVCCamera------001-";
     // The loop and its decoders call back into this object: they end first,
     // while everything they touch is still whole.
     m_pDecoder.reset();
@@ -150,7 +151,7 @@ UVCCamera::~UVCCamera()
     }
     std::lock_guard<std::mutex> lock(m_mutexFrame);
     m_mapImage.clear();
-    qDebug() << "UVCCamera------003-";
+    qCDebug(lcZeltora) << "UVCCamera------003-";
 }
 
 QString UVCCamera::typeName() { return QStringLiteral("UVCCamera"); }

@@ -1,4 +1,5 @@
 #include "CameraForm.h"
+#include "DebugLog.h"
 #include "ui_CameraForm.h"
 
 #include "BaseCamera.h"
@@ -255,7 +256,7 @@ void CameraForm::btnVideoClick()
     if (!camera)
         return;
     QString name = folder + QLatin1Char('/') + fileName;
-    qDebug() << "btnVideoClick" << name;
+    qCDebug(lcZeltora) << "btnVideoClick" << name;
     name = uniqueFileName(name, QStringLiteral(".mp4"));
 
     // The recorder starts at the camera's next frame: a paused view would

@@ -1,4 +1,5 @@
 #include "CameraParaForm.h"
+#include "DebugLog.h"
 #include "ui_CameraParaForm.h"
 
 #include "ArgsDialog.h"
@@ -446,7 +447,7 @@ void CameraParaForm::syncRGBGainSLOT()
         QSlider* slider = m_mapSliders.value(key);
         const QSignalBlocker block(slider);
         slider->setValue(entry.at(kValue));
-        qDebug() << "____syncRGBGainSLOT" << entry.at(kValue);
+        qCDebug(lcZeltora) << "____syncRGBGainSLOT" << entry.at(kValue);
         sliderValueChanged(slider);
     }
 }

@@ -1,4 +1,5 @@
 #include "ImageInfo.h"
+#include "DebugLog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -24,8 +25,11 @@ QString localFile(const QString& imageUrl)
     return path;
 }
 
+// Part of the trace lines: printed only while they are on.
 void printBytes(const unsigned char* bytes, int count)
 {
+    if (!lcZeltora().isDebugEnabled())
+        return;
     for (int i = 0; i < count; ++i)
         std::printf("%0x\t", static_cast<unsigned int>(bytes[i]));
     std::printf("\n");
@@ -53,8 +57,8 @@ quint32 littleEndian32(const unsigned char* b)
 
 void logSize(int width, int height)
 {
-    qDebug().nospace() << "width=" << width;
-    qDebug().nospace() << "height=" << height;
+    qCDebug(lcZeltora).nospace() << "width=" << width;
+    qCDebug(lcZeltora).nospace() << "height=" << height;
 }
 
 // Forward reads through a file with a small window, so walking the markers of
@@ -93,7 +97,7 @@ private:
 ImageInfo::ImageInfo(QObject* parent)
     : QObject(parent)
 {
-    qDebug().noquote() << "---------------------------- image info constructed ";
+    qCDebug(lcZeltora).noquote() << "---------------------------- image info constructed ";
 }
 
 QString ImageInfo::getImageFormat(QString imageUrl)
@@ -124,11 +128,11 @@ QString ImageInfo::getImageSize(QString imageUrl)
         if (file.open(QIODevice::ReadOnly))
             size = file.size();
         else
-            qDebug().noquote() << "打开文件失败";
+            qCDebug(lcZeltora).noquote() << "打开文件失败";
     }
-    qDebug().nospace() << "!!!!!" << size;
+    qCDebug(lcZeltora).nospace() << "!!!!!" << size;
     const QString text = QString::number(size);
-    qDebug().noquote() << text;
+    qCDebug(lcZeltora).noquote() << text;
     return text;
 }
 
@@ -155,7 +159,7 @@ QSize ImageInfo::getImageDimension(QString imageUrl)
             break;
         }
     }
-    qDebug().nospace() << "图片尺寸:" << size;
+    qCDebug(lcZeltora).nospace() << "图片尺寸:" << size;
     return size;
 }
 
@@ -177,10 +181,10 @@ QString ImageInfo::getImageTitle(QString imageUrl)
 
 int ImageInfo::detectFormat(const QByteArray& path)
 {
-    qDebug().noquote() << QStringLiteral("文件路径: ") + QString::fromUtf8(path);
+    qCDebug(lcZeltora).noquote() << QStringLiteral("文件路径: ") + QString::fromUtf8(path);
     std::FILE* file = std::fopen(path.constData(), "rb");
     if (!file) {
-        qDebug().noquote() << "打开文件失败";
+        qCDebug(lcZeltora).noquote() << "打开文件失败";
         return Unknown;
     }
     unsigned char b[6];
@@ -188,33 +192,33 @@ int ImageInfo::detectFormat(const QByteArray& path)
     std::fclose(file);
 
     if (b[0] == 0x42 && b[1] == 0x4D) {
-        qDebug().noquote() << "文件格式特征码:";
+        qCDebug(lcZeltora).noquote() << "文件格式特征码:";
         printBytes(b, 2);
-        qDebug().noquote() << "BMP格式";
+        qCDebug(lcZeltora).noquote() << "BMP格式";
         return Bmp;
     }
     const bool jpegApp = b[3] == 0xDB || (b[3] >= 0xE0 && b[3] <= 0xE3) || b[3] == 0xE8;
     if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && jpegApp) {
-        qDebug().noquote() << "文件格式特征码:";
+        qCDebug(lcZeltora).noquote() << "文件格式特征码:";
         printBytes(b, 4);
-        qDebug().noquote() << "JPG格式";
+        qCDebug(lcZeltora).noquote() << "JPG格式";
         return Jpeg;
     }
     if (b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47) {
-        qDebug().noquote() << "文件格式特征码:";
+        qCDebug(lcZeltora).noquote() << "文件格式特征码:";
         printBytes(b, 4);
-        qDebug().noquote() << "PNG格式";
+        qCDebug(lcZeltora).noquote() << "PNG格式";
         return Png;
     }
     const bool gif = b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8' && (b[4] == '7' || b[4] == '9')
                      && b[5] == 'a';
-    qDebug().noquote() << "文件格式特征码:";
+    qCDebug(lcZeltora).noquote() << "文件格式特征码:";
     printBytes(b, 6);
     if (gif) {
-        qDebug().noquote() << "GIF格式";
+        qCDebug(lcZeltora).noquote() << "GIF格式";
         return Gif;
     }
-    qDebug().noquote() << "不属于以上任何一种格式";
+    qCDebug(lcZeltora).noquote() << "不属于以上任何一种格式";
     return Unknown;
 }
 
@@ -222,7 +226,7 @@ QSize ImageInfo::bmpDimension(const QByteArray& path)
 {
     std::FILE* file = std::fopen(path.constData(), "rb");
     if (!file) {
-        qDebug().noquote() << "打开文件失败";
+        qCDebug(lcZeltora).noquote() << "打开文件失败";
         return QSize(0, 0);
     }
     unsigned char w[4];
@@ -241,7 +245,7 @@ QSize ImageInfo::pngDimension(const QByteArray& path)
 {
     std::FILE* file = std::fopen(path.constData(), "rb");
     if (!file) {
-        qDebug().noquote() << "打开文件失败";
+        qCDebug(lcZeltora).noquote() << "打开文件失败";
         return QSize(0, 0);
     }
     unsigned char w[4];
@@ -259,7 +263,8 @@ QSize ImageInfo::gifDimension(const QByteArray& path)
 {
     std::ifstream in(path.constData(), std::ios::in | std::ios::binary);
     if (!in.is_open()) {
-        std::cout << "Can not open this file." << std::endl;
+        if (lcZeltora().isDebugEnabled())
+            std::cout << "Can not open this file." << std::endl;
         return QSize(0, 0);
     }
     unsigned char b[4] = {0, 0, 0, 0};
@@ -276,7 +281,7 @@ QSize ImageInfo::jpegDimension(const QByteArray& path)
 {
     std::FILE* file = std::fopen(path.constData(), "rb");
     if (!file) {
-        qDebug().noquote() << "打开文件失败";
+        qCDebug(lcZeltora).noquote() << "打开文件失败";
         return QSize(0, 0);
     }
     ByteWindow data(file);
@@ -311,7 +316,7 @@ QSize ImageInfo::jpegDimension(const QByteArray& path)
             height = f[0] << 8 | f[1];
             width = f[2] << 8 | f[3];
         } else if (marker == 0xE0) {
-            qDebug().noquote() << "APP0段";
+            qCDebug(lcZeltora).noquote() << "APP0段";
         }
         if (marker == 0xDA)
             break; // start of scan: no header follows

@@ -1,4 +1,5 @@
 #include "OtherSet.h"
+#include "DebugLog.h"
 #include "ui_OtherSet.h"
 
 #include "BaseCamera.h"
@@ -132,7 +133,7 @@ void OtherSet::goIn()
     if (camera->isNetCamera()) {
         ui->btnSMB->setVisible(typeName == QLatin1String("NetCamera_N41") || typeName == QLatin1String("NetCamera_N21")
                                || typeName == QLatin1String("NetCamera_Q73"));
-        qDebug() << "OtherSet::goIn______" << typeName;
+        qCDebug(lcZeltora) << "OtherSet::goIn______" << typeName;
         {
             const QSignalBlocker blocker(ui->comboFPS);
             if (hasFrameRateChoice(typeName)) {
@@ -383,14 +384,14 @@ void OtherSet::comboCameraListIndexChanged(int index)
     BaseCamera* previous = hub->camera();
     if (!previous || index < 0 || index >= g_listNetCameraIp.size())
         return;
-    qDebug() << g_listNetCameraIp.at(index);
+    qCDebug(lcZeltora) << g_listNetCameraIp.at(index);
     QObject* pictureArea = previous->parent();
     previous->pause();
     hub->setCamera(nullptr);
     BaseCamera* next = createNetCamera(index, pictureArea);
     if (!next) {
         // The previous camera stays current and plays again.
-        qDebug() << "error";
+        qCDebug(lcZeltora) << "error";
         hub->setCamera(previous);
         previous->play();
         return;

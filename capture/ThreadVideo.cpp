@@ -1,4 +1,5 @@
 #include "ThreadVideo.h"
+#include "DebugLog.h"
 
 #include "ImageFiles.h"
 #include "MessagePassing.h"
@@ -178,7 +179,7 @@ bool ThreadVideo::recordSegment(int segment)
         reportOpenFailure(file);
         return false;
     }
-    qDebug() << "[Video] recording" << file;
+    qCDebug(lcZeltora) << "[Video] recording" << file;
 
     const int startFree = m_freeSpace(m_strPath);
     int frames = 0;
@@ -205,7 +206,7 @@ bool ThreadVideo::recordSegment(int segment)
             msleep(static_cast<unsigned long>(kPeriodMs - elapsed));
     }
     writer.release();
-    qDebug() << "[Video] finished" << file << frames << "frames";
+    qCDebug(lcZeltora) << "[Video] finished" << file << frames << "frames";
     return true;
 }
 
@@ -223,11 +224,11 @@ void ThreadVideo::writeFrame(cv::VideoWriter& writer)
     try {
         writer.write(m_matWrite);
     } catch (const cv::Exception& e) {
-        qDebug() << "opencv____error_0_" << e.what();
+        qCDebug(lcZeltora) << "opencv____error_0_" << e.what();
     } catch (const std::exception& e) {
-        qDebug() << "opencv____error_1_" << e.what();
+        qCDebug(lcZeltora) << "opencv____error_1_" << e.what();
     } catch (...) {
-        qDebug() << "opencv____error_2_";
+        qCDebug(lcZeltora) << "opencv____error_2_";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "VideoSet.h"
+#include "DebugLog.h"
 #include "ui_VideoSet.h"
 
 #include "BaseCamera.h"
@@ -65,7 +66,7 @@ void VideoSet::GunReturnVideoSLOT(QString code)
     SettingsFile settings(fileName());
     const QString folder = hub->videoPath(&settings);
     const QString name = uniqueFileName(folder + QStringLiteral("/%1").arg(code), QStringLiteral(".mp4"));
-    qDebug() << "GunReturnVideoSLOT" << name;
+    qCDebug(lcZeltora) << "GunReturnVideoSLOT" << name;
     if (camera->startRecord(name)) {
         hub->setVideoState(true);
         return;

@@ -1,4 +1,5 @@
 #include "PinJieForm.h"
+#include "DebugLog.h"
 #include "ui_PinJieForm.h"
 
 #include "AppFolder.h"
@@ -181,7 +182,7 @@ PinJieForm::PinJieForm(QWidget* parent)
 
 PinJieForm::~PinJieForm()
 {
-    qDebug() << "~PinJieForm";
+    qCDebug(lcZeltora) << "~PinJieForm";
     delete ui;
     ui = nullptr;
     m_thread.wait();
@@ -601,7 +602,7 @@ void PinJieForm::pinJieImageDelay()
     } else if (m_listCmd.size() > 1) {
         a = m_listCmd.takeAt(1);
     }
-    qDebug() << "pinJieImageDelay___" << a;
+    qCDebug(lcZeltora) << "pinJieImageDelay___" << a;
 
     const auto last = m_mapFrameRect.find(m_nFrameIndex - 1);
     const bool haveCanvas = last != m_mapFrameRect.end() && !m_matCanvas.empty() && m_pTipItem;

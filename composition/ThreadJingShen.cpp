@@ -1,4 +1,5 @@
 #include "ThreadJingShen.h"
+#include "DebugLog.h"
 
 #include "AreaResize.h"
 #include "FusionPicture.h"
@@ -66,7 +67,7 @@ ThreadJingShen::ThreadJingShen(QObject* parent)
 
 ThreadJingShen::~ThreadJingShen()
 {
-    qDebug() << "ThreadJingShen::~ThreadJingShen";
+    qCDebug(lcZeltora) << "ThreadJingShen::~ThreadJingShen";
     // The owner waits before it destroys us; this only keeps a forgotten run from outliving the records.
     wait();
     clearSweep();

@@ -1,4 +1,5 @@
 #include "ThreadJingShenHigh.h"
+#include "DebugLog.h"
 
 #include "MessagePassing.h"
 #include "UVCCamera.h"
@@ -29,7 +30,7 @@ ThreadJingShenHigh::ThreadJingShenHigh(QObject* parent)
 ThreadJingShenHigh::~ThreadJingShenHigh()
 {
     detachAndClear();
-    qDebug() << "ThreadJingShenHigh::~ThreadJingShenHigh";
+    qCDebug(lcZeltora) << "ThreadJingShenHigh::~ThreadJingShenHigh";
 }
 
 livefusion::Gains ThreadJingShenHigh::gains() const

@@ -1,4 +1,5 @@
 #include "ThreadPinJie.h"
+#include "DebugLog.h"
 
 #include "ShiftVotes.h"
 
@@ -72,7 +73,7 @@ ThreadPinJie::ThreadPinJie(QObject* parent)
 
 ThreadPinJie::~ThreadPinJie()
 {
-    qDebug() << "ThreadPinJie::~ThreadPinJie";
+    qCDebug(lcZeltora) << "ThreadPinJie::~ThreadPinJie";
     // The owner waits for a running search first; should it not, a QThread
     // destroyed while running would abort the program.
     wait();

@@ -1,4 +1,5 @@
 #include "MessagePassing.h"
+#include "DebugLog.h"
 #include "SettingsFile.h"
 
 #include "AppFolder.h"
@@ -289,7 +290,7 @@ void MessagePassing::deliverGunCode()
 
 void MessagePassing::initPinJieData(QSize frame, QSize blend)
 {
-    qDebug() << "initPinJieData___" << frame << blend;
+    qCDebug(lcZeltora) << "initPinJieData___" << frame << blend;
     m_matPinJieMask = FlatField::blendMask(frame.width(), frame.height(), blend.width(), blend.height());
     m_matPinJieMask2 = FlatField::halfMask(m_matPinJieMask);
 }

@@ -1,4 +1,5 @@
 #include "WordEditDialog.h"
+#include "DebugLog.h"
 #include "ui_WordEditDialog.h"
 
 #include "ErrorBox.h"
@@ -157,7 +158,7 @@ void WordEditDialog::btnLogoClick()
         return;
     }
     m_strLogo = QFileInfo(target).fileName();
-    qDebug() << m_strLogo;
+    qCDebug(lcZeltora) << m_strLogo;
     showLogo();
 }
 

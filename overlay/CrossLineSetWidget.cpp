@@ -1,4 +1,5 @@
 #include "CrossLineSetWidget.h"
+#include "DebugLog.h"
 #include "ui_CrossLineSetWidget.h"
 
 #include "BaseCamera.h"
@@ -173,7 +174,7 @@ void CrossLineSetWidget::fillColorBox()
 void CrossLineSetWidget::setCrossLineDataSLOT(int index, bool isHLine, float centerPos, float angle, QColor color,
                                               bool show, bool bScale)
 {
-    qDebug() << "CrossLineSetWidget::setCrossLineDataSLOT" << index << isHLine << centerPos << angle << color << show
+    qCDebug(lcZeltora) << "CrossLineSetWidget::setCrossLineDataSLOT" << index << isHLine << centerPos << angle << color << show
              << bScale;
     m_nIndex = index;
     m_bIsHLine = isHLine;

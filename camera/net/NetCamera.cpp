@@ -1,4 +1,5 @@
 #include "NetCamera.h"
+#include "DebugLog.h"
 
 #include "EdgeSnap.h"
 #include "LiveView.h"
@@ -239,7 +240,7 @@ void NetCamera::readAllParams()
     if (result == 0)
         setCurrentValue(4, green);
     else
-        qDebug() << "[NetCamera] WF_GetParam:" << result << green;
+        qCDebug(lcZeltora) << "[NetCamera] WF_GetParam:" << result << green;
 
     static const RecordField kLayout[] = {{0, 0}, {8, 1}, {1, 2}, {2, 3}, {3, 5}, {7, 6}, {4, 7},
                                           {6, 8}, {5, 9}, {9, 10}, {10, 11}, {12, 12}, {11, 14}};

@@ -1,4 +1,5 @@
 #include "NetCameras.h"
+#include "DebugLog.h"
 
 #include "MessagePassing.h"
 #include "NetCamera.h"
@@ -46,7 +47,7 @@ bool discoverNetCameras()
     int count = 0;
     std::uint32_t addresses[WF_MAX_BROADCAST] = {};
     WF_BroadcastResult(&count, addresses);
-    qDebug() << "[NetCamera] discovered" << count;
+    qCDebug(lcZeltora) << "[NetCamera] discovered" << count;
     // The SDK reports every camera that answered but has room for 12.
     if (count > WF_MAX_BROADCAST) {
         qWarning() << "[NetCamera]" << count << "cameras answered; the first" << WF_MAX_BROADCAST << "are listed";
@@ -93,7 +94,7 @@ NetCamera* createNetCamera(int index, QObject* parent)
     const QString ip = g_listNetCameraIp.at(index);
     const std::uint32_t address = QHostAddress(reverseIpOctets(ip)).toIPv4Address();
     const int result = WF_InitCameraSingle(0, discoveryIndex, address, WF_CAMERA_PORT);
-    qDebug() << "______初始化相机" << address << WF_CAMERA_PORT;
+    qCDebug(lcZeltora) << "______初始化相机" << address << WF_CAMERA_PORT;
     if (result != 0) {
         showBox("初始化相机失败！", "Camera initialization failed!", "初始化相機失敗！");
         return nullptr;
@@ -101,7 +102,7 @@ NetCamera* createNetCamera(int index, QObject* parent)
 
     int type = 8;
     WF_BroadcastResultType(discoveryIndex, &type);
-    qDebug() << "_____相机类型：" << type;
+    qCDebug(lcZeltora) << "_____相机类型：" << type;
     const NetModel* model = netModelOfType(type);
     if (!model)
         return nullptr;

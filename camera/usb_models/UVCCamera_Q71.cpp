@@ -1,4 +1,5 @@
 #include "UVCCamera_Q71.h"
+#include "DebugLog.h"
 
 #include <QDebug>
 
@@ -39,7 +40,7 @@ bool UVCCamera_Q71::resetEffect()
         return UVCRegisterCamera::resetEffect();
     // Without an answer the defaults of the single-tube mode are the safe guess.
     const int mode = std::max(readRegister8(RegCameraMode), 0);
-    qDebug() << "resetEffect" << mode;
+    qCDebug(lcZeltora) << "resetEffect" << mode;
     if (mode == 0)
         storeDefaults({16630, 64, 0, 610, 256, 358, 90, 125, 14, 200});
     else

@@ -1,4 +1,5 @@
 #include "UVCRegisterCamera.h"
+#include "DebugLog.h"
 
 #include "CaptureModes.h"
 #include "MessagePassing.h"
@@ -139,14 +140,14 @@ bool UVCRegisterCamera::hasShortExposure() { return false; }
 
 void UVCRegisterCamera::setMirr(int on)
 {
-    qDebug() << "setMirr" << "-b-" << on << "-m_nFlip-" << m_nFlip;
+    qCDebug(lcZeltora) << "setMirr" << "-b-" << on << "-m_nFlip-" << m_nFlip;
     m_nMirr = on;
     writeMirrorFlip();
 }
 
 void UVCRegisterCamera::setFilp(int on)
 {
-    qDebug() << "setFilp" << "-b-" << on << "-m_nMirr-" << m_nMirr;
+    qCDebug(lcZeltora) << "setFilp" << "-b-" << on << "-m_nMirr-" << m_nMirr;
     m_nFlip = on;
     writeMirrorFlip();
 }
@@ -338,14 +339,14 @@ void UVCRegisterCamera::readAllParams()
     if (m_nFirmwareVersion > m_rules.cameraModeAbove) {
         int mode = 0;
         if (readStored8(RegCameraMode, mode)) {
-            qDebug() << "_8BITCMD_DerIvudi" << mode;
+            qCDebug(lcZeltora) << "_8BITCMD_DerIvudi" << mode;
             storeParam(15, kState, cameraModeState(mode));
         }
     }
     if (m_nFirmwareVersion > m_rules.purpleFringeAbove) {
         int purple = 0;
         if (readStored8(RegPurpleFringe, purple)) {
-            qDebug() << "get_8BITCMD_RmPurple" << purple;
+            qCDebug(lcZeltora) << "get_8BITCMD_RmPurple" << purple;
             storeParam(16, kState, purple);
         }
     }
@@ -376,7 +377,7 @@ void UVCRegisterCamera::syncExposure()
     int type = 0;
     int raw = 0;
     if (readExposure(type, raw))
-        qDebug() << "syncExposure________________" << (type != 0 ? "true" : "false") << raw;
+        qCDebug(lcZeltora) << "syncExposure________________" << (type != 0 ? "true" : "false") << raw;
     MessagePassing::instance()->emitSyncExposure();
     if (m_rules.pausesAroundSync)
         resumeStream();

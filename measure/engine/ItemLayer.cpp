@@ -1,4 +1,5 @@
 #include "ItemLayer.h"
+#include "DebugLog.h"
 #include "SettingsFile.h"
 
 #include "AppFolder.h"
@@ -419,7 +420,7 @@ void ItemLayer::setLineColorSLOT(int color)
 void ItemLayer::setCrossLineInfoSLOT(int nIndex, bool bIsHer, float fPos, float fAngle, QColor col, bool bShow,
                                      bool bScale)
 {
-    qDebug() << "CenterForm::setCrossLineInfoSLOT" << nIndex << bIsHer << fPos << fAngle << bShow << bScale;
+    qCDebug(lcZeltora) << "CenterForm::setCrossLineInfoSLOT" << nIndex << bIsHer << fPos << fAngle << bShow << bScale;
     m_pMeasureSys->SetLineInfo(nIndex, bIsHer, fPos, fAngle, col, bShow, bScale);
 }
 
@@ -528,7 +529,7 @@ void ItemLayer::setMeasureItemDataSlot(int row, int column, double value, bool s
     if (CCLBaseObject* shape = m_pMeasureSys->GetObjectByRow(0, row)) {
         const DataRows rows = dataRows(shape);
         hub()->emitUpdateMeasureData(rows.first, rows.last, rows.names, rows.values);
-        qDebug() << "++++++++setMeasureItemDataSlot+++++++++" << rows.first << rows.last << rows.names << rows.values;
+        qCDebug(lcZeltora) << "++++++++setMeasureItemDataSlot+++++++++" << rows.first << rows.last << rows.names << rows.values;
     }
     saveECLP2PData();
 }
@@ -650,7 +651,7 @@ bool ItemLayer::getAllMeasureDataSLOT(QString path, QString image)
     if (writeMeasureWorkbook(path, image, language, readWorkbookTemplate(language), rows.names, rows.values,
                              QDateTime::currentDateTime(), &reason))
         return true;
-    qDebug() << "______________error___0002";
+    qCDebug(lcZeltora) << "______________error___0002";
     qWarning() << "[Export] workbook not saved:" << path << reason;
     showSaveFailedBox(this, path, reason);
     return false;
@@ -807,7 +808,7 @@ bool ItemLayer::askDelete(bool all)
 
 void ItemLayer::useMeasureToolSLOT(int index)
 {
-    qDebug() << "useMeasureToolSLOT___" << index;
+    qCDebug(lcZeltora) << "useMeasureToolSLOT___" << index;
     setFocus(Qt::OtherFocusReason);
     CCLObjectContainer& store = m_pMeasureSys->m_objContainer;
     if (index == kDeleteAllTool) {
@@ -981,7 +982,7 @@ void ItemLayer::runCalibrationDialog()
         const QString unit = dialog.GetScaleUnit();
         const int bits = dialog.GetScaleBits();
         const double length = dialog.GetScaleLength();
-        qDebug() << name << unit << bits << length;
+        qCDebug(lcZeltora) << name << unit << bits << length;
         if (m_pMeasureSys->AddScale(name, unit, bits, float(length))) {
             GetScaleInfo();
             SetCurScaleName(name);
@@ -1108,7 +1109,7 @@ void ItemLayer::mouseReleaseEvent(QMouseEvent* event)
     const Qt::CursorShape shape = cursor().shape();
     if (shape == Qt::SizeAllCursor || shape == Qt::PointingHandCursor) {
         setCursor(Qt::ArrowCursor);
-        qDebug() << "判断鼠标类型，进行处理还原";
+        qCDebug(lcZeltora) << "判断鼠标类型，进行处理还原";
     }
     m_bPressed = false;
     m_hitPress = MeasureHit();

@@ -1,4 +1,5 @@
 #include "DataTableWidget.h"
+#include "DebugLog.h"
 
 #include "MessagePassing.h"
 
@@ -69,7 +70,7 @@ void DataTableWidget::mouseDoubleClickEvent(QMouseEvent* event)
     if (code == kColumnLength
         && (text.contains(QLatin1String("Avg")) || text.contains(QLatin1String("Max"))
             || text.contains(QLatin1String("Min")))) {
-        qDebug() << " can't change item";
+        qCDebug(lcZeltora) << " can't change item";
         return;
     }
     if (isEditableColumn(code)) {

@@ -1,13 +1,12 @@
 #include "MultiItemShape.h"
 
+#include "DebugLog.h"
 #include "MeasureGeometry.h"
 #include "MeasureModule.h"
 
 #include <QPainter>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcMultiItem, "zeltora.measure.multiitem", QtInfoMsg)
 
 const QString MultiItemShape::g_strItemLetters[kMaxItems] = {
     QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
@@ -358,10 +357,10 @@ void MultiItemShape::LogDebug(const char* what, const QRect* box, const QString*
     if (!m_pTraits->debugName)
         return;
     if (box && text)
-        qCDebug(lcMultiItem) << m_pTraits->debugName << what << "m_nNumBits" << m_nNumBits << "m_strSysUnit"
+        qCDebug(lcZeltora) << m_pTraits->debugName << what << "m_nNumBits" << m_nNumBits << "m_strSysUnit"
                              << m_strSysUnit << *box << *text;
     else
-        qCDebug(lcMultiItem) << m_pTraits->debugName << what << "m_nNumBits" << m_nNumBits << "m_strSysUnit"
+        qCDebug(lcZeltora) << m_pTraits->debugName << what << "m_nNumBits" << m_nNumBits << "m_strSysUnit"
                              << m_strSysUnit;
 }
 

@@ -2,13 +2,7 @@
 
 #include "CCLBaseObject.h"
 
-#include <QLoggingCategory>
-
 class QPainter;
-
-// Debug output of the multi-point-to-line shape's label painting and repaint
-// areas; off unless enabled ("zeltora.measure.multiitem.debug=true").
-Q_DECLARE_LOGGING_CATEGORY(lcMultiItem)
 
 // What sets one multi-item shape apart from the others; one constant per class.
 struct MultiItemTraits

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QUrl>
 #include <QtTest>
 
@@ -257,6 +258,8 @@ class TestImageInfo : public QObject
     Q_OBJECT
 
 private slots:
+    // The trace lines are what these cases read; they are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zeltora.debug=true")); }
     void init() { m_folder = std::make_unique<TestDataFolder>(); }
     void cleanup() { m_folder.reset(); }
 
