@@ -4,6 +4,7 @@
 #include "ThreadPinJie.h"
 
 #include <QImage>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -131,6 +132,8 @@ class TestThreadPinJie : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases expect the trace lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zeltora.debug=true")); }
     void init();
     void offsetSearch_data();
     void offsetSearch();

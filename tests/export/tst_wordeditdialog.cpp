@@ -9,6 +9,7 @@
 #include "XlsLineEdit.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -81,6 +82,8 @@ private:
 
 void TestWordEditDialog::initTestCase()
 {
+    // Some cases expect the trace lines, which are off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("zeltora.debug=true"));
     MessagePassing::instance();
 }
 

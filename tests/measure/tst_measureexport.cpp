@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSettings>
@@ -109,6 +110,8 @@ class TestMeasureExport : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases expect the trace lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zeltora.debug=true")); }
     void init();
     void cleanup();
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -41,6 +42,8 @@ class TestMeasureDataForm : public QObject
     Q_OBJECT
 
 private slots:
+    // Some cases expect the trace lines, which are off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zeltora.debug=true")); }
     void init();
     void cleanup();
 

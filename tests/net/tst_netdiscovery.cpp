@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
@@ -62,6 +63,8 @@ private:
 
 void tst_NetDiscovery::initTestCase()
 {
+    // Some cases expect the trace lines, which are off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("zeltora.debug=true"));
     m_base = std::make_unique<TestDataFolder>();
     MessagePassing::instance();
 }
