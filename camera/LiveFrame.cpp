@@ -1,9 +1,12 @@
 #include "LiveFrame.h"
 
+#include "ScaleContext.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -80,6 +83,16 @@ QImage& LiveFrame::packed(int width, int height, bool blueFirst, quint64 number)
     }
     m_nNumber = number;
     return m_image;
+}
+
+bool LiveFrame::toRgb(ScaleContext& sws, uchar* target, int stride, int width, int height) const
+{
+    SwsContext* context =
+        sws.get(this->width(), this->height(), format(), width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC);
+    std::uint8_t* planes[4] = {target};
+    const int strides[4] = {stride};
+    return context && target && sws_scale(context, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes,
+                                          strides) > 0;
 }
 
 void LiveFrame::release()

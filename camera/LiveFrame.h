@@ -10,6 +10,7 @@
 
 struct AVFrame;
 class LiveFramePool;
+class ScaleContext;
 
 // One camera frame on its way to the picture area and the frame cache: the
 // pixels as the decoder made them or the camera sent them, in any FFmpeg
@@ -48,6 +49,10 @@ public:
     QImage& packed(int width, int height, bool blueFirst, quint64 number);
     // That picture, for a frame filled through packed(); null otherwise.
     const QImage* image() const { return m_bPacked ? &m_image : nullptr; }
+    // The whole frame as packed RGB24 of width x height (rows of stride
+    // bytes) through sws, as the decoders convert it; false when swscale
+    // refused. Any holder, with a context of its own.
+    bool toRgb(ScaleContext& sws, uchar* target, int stride, int width, int height) const;
 
 private:
     friend class LiveFrameRef;

@@ -25,11 +25,6 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
 namespace {
 
 UVCCamera::CaptureFactory& captureFactory()
@@ -402,9 +397,11 @@ void UVCCamera::onFrame(DecodedFrame& frame)
         if (m_bFusionStream && !sink)
             m_bFusionStream = false;
         const bool wanted = sink || !m_listSnapRequests.isEmpty() || m_recorder.get();
+        // Shared first: the fusion keeps a reference to it rather than a copy.
+        shown = frame.share();
         if (const uchar* rgb = wanted ? frame.rgb() : nullptr) {
             if (sink)
-                sink->feedFrame(rgb, width, height);
+                sink->feedFrame(rgb, width, height, shown);
             if (!m_listSnapRequests.isEmpty())
                 serveSnapshot(m_listSnapRequests.takeFirst(), rgb, width, height);
             if (m_recorder.get())
@@ -413,7 +410,6 @@ void UVCCamera::onFrame(DecodedFrame& frame)
 
         // Keyed by width: frames of the old width still being decoded after a
         // switch land beside those of the new one.
-        shown = frame.share();
         CachedPicture& cached = m_mapImage[width];
         if (shown && (!cached.frame || cached.frame->number() < shown->number())) {
             older = std::move(cached.frame);
@@ -435,12 +431,9 @@ bool UVCCamera::makeRgb(CachedPicture& cached)
         return false;
     if (cached.rgb.size() != cached.size)
         cached.rgb = QImage(cached.size, QImage::Format_RGB888);
-    const AVFrame* frame = cached.frame->av();
-    SwsContext* sws = m_swsCache.get(cached.frame->width(), cached.frame->height(), cached.frame->format(),
-                                     cached.size.width(), cached.size.height(), AV_PIX_FMT_RGB24, SWS_BICUBIC);
-    std::uint8_t* target[4] = {cached.rgb.bits()};
-    const int stride[4] = {int(cached.rgb.bytesPerLine())};
-    if (!sws || cached.rgb.isNull() || sws_scale(sws, frame->data, frame->linesize, 0, frame->height, target, stride) <= 0)
+    if (cached.rgb.isNull()
+        || !cached.frame->toRgb(m_swsCache, cached.rgb.bits(), int(cached.rgb.bytesPerLine()), cached.size.width(),
+                                cached.size.height()))
         return false;
     cached.rgbMade = true;
     return true;

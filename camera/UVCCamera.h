@@ -230,8 +230,8 @@ private:
     LiveView* m_pFrameForm = nullptr;
     // Decoded frames kept and shared: each decoder's frame in hand, one per
     // cached width, the picture area's newest and the one it makes its
-    // picture from.
-    std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(12);
+    // picture from, and the frames the real-time fusion keeps queued (four).
+    std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(16);
     std::shared_ptr<DecodeBuffers> m_pBuffers;
     // Converts cached frames; used under the frame lock.
     ScaleContext m_swsCache;

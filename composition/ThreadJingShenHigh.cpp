@@ -9,6 +9,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,12 +23,59 @@ constexpr int kStartRadius = 10;
 constexpr int kFrameRadius = 3;
 // Rows per band of the parallel blend.
 constexpr int kBandRows = 64;
+// Room in the queue and the spare list beyond the pool, for frames of another
+// size met while the pool changes.
+constexpr int kListRoom = 2 * ThreadJingShenHigh::kPoolFrames + 2;
 
 } // namespace
 
+ThreadJingShenHigh::TileHistory::TileHistory(int capacity)
+    : m_ring(std::size_t(capacity))
+{
+    for (std::vector<double>& s : m_ring)
+        s.reserve(std::size_t(livefusion::kTileCount));
+}
+
+void ThreadJingShenHigh::TileHistory::append(const std::vector<double>& values)
+{
+    if (m_nCount == int(m_ring.size())) {
+        std::vector<std::vector<double>> grown(m_ring.size() * 2);
+        for (int i = 0; i < m_nCount; ++i)
+            grown[std::size_t(i)].swap(m_ring[slot(i)]);
+        m_ring.swap(grown);
+        m_nFirst = 0;
+    }
+    std::vector<double>& target = m_ring[slot(m_nCount)];
+    target.assign(values.begin(), values.end());
+    ++m_nCount;
+}
+
+void ThreadJingShenHigh::TileHistory::removeFirst()
+{
+    if (m_nCount == 0)
+        return;
+    m_nFirst = int(slot(1));
+    --m_nCount;
+}
+
+void ThreadJingShenHigh::TileHistory::removeLast()
+{
+    if (m_nCount > 0)
+        --m_nCount;
+}
+
+void ThreadJingShenHigh::TileHistory::clear()
+{
+    m_nFirst = 0;
+    m_nCount = 0;
+}
+
 ThreadJingShenHigh::ThreadJingShenHigh(QObject* parent)
     : QThread(parent)
+    , m_tileHistory(kPoolFrames + 2)
 {
+    m_listFrames.reserve(std::size_t(kListRoom));
+    m_listSpare.reserve(std::size_t(kListRoom));
 }
 
 ThreadJingShenHigh::~ThreadJingShenHigh()
@@ -44,7 +95,7 @@ livefusion::Gains ThreadJingShenHigh::gains() const
 
 // --- decoder side ---------------------------------------------------------
 
-void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
+void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height, const LiveFrameRef& shared)
 {
     if (!rgb888 || width <= 0 || height <= 0)
         return;
@@ -53,31 +104,44 @@ void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
         return;
     bool begun = false;
     bool queued = false;
+    // A shared frame superseded in the queue is let go after the unlock.
+    LiveFrameRef dropped;
     const QSize size(width, height);
     const int state = m_nState.load();
     if (state == 0) {
-        if (m_listFrames.isEmpty()) {
+        if (m_listFrames.empty()) {
             m_sizeFrame = size;
             cv::Mat* start = takeBuffer(width, height);
             std::memcpy(start->data, rgb888, std::size_t(width) * std::size_t(height) * 3);
-            m_listFrames.append(start);
+            m_listFrames.push_back({start, LiveFrameRef()});
             ++m_nDisplayVersion;
             begun = true;
         } else if (size == m_sizeFrame) {
             // The starting frame is the latest one until the fusion starts.
-            std::memcpy(m_listFrames.first()->data, rgb888, std::size_t(width) * std::size_t(height) * 3);
+            std::memcpy(m_listFrames.front().buffer->data, rgb888, std::size_t(width) * std::size_t(height) * 3);
             ++m_nDisplayVersion;
         }
     } else if (state == 1 && size == m_sizeFrame) {
-        // Measured in place; only an accepted frame is copied.
+        // Measured in place; an accepted frame is kept by reference when the
+        // camera shares it, copied only when not.
         const cv::Mat frame(height, width, CV_8UC3, const_cast<uchar*>(rgb888));
-        const bool room = !m_listSpare.isEmpty();
-        if (sharpnessMap(frame, false, m_listFrames.size(), room)) {
-            enqueue(frame);
+        const bool room = !m_listSpare.empty();
+        const std::size_t before = m_listFrames.size();
+        LiveFrameRef last = before > 0 ? m_listFrames.back().shared : LiveFrameRef();
+        if (sharpnessMap(frame, false, int(before), room)) {
+            // Superseding the last queued frame took it out.
+            if (m_listFrames.size() < before)
+                dropped = std::move(last);
+            if (shared)
+                enqueue(shared, width, height);
+            else
+                enqueue(frame);
             queued = true;
         }
+        last.reset();
     }
     m_mutex.unlock();
+    dropped.reset();
     // Woken after the unlock, the worker does not wake only to wait for the mutex.
     if (queued)
         m_condFrame.notify_one();
@@ -87,9 +151,12 @@ void ThreadJingShenHigh::feedFrame(const uchar* rgb888, int width, int height)
 
 cv::Mat* ThreadJingShenHigh::takeBuffer(int width, int height)
 {
-    for (int i = m_listSpare.size() - 1; i >= 0; --i) {
-        if (m_listSpare.at(i)->cols == width && m_listSpare.at(i)->rows == height)
-            return m_listSpare.takeAt(i);
+    for (std::size_t i = m_listSpare.size(); i-- > 0;) {
+        cv::Mat* m = m_listSpare[i];
+        if (m->cols == width && m->rows == height) {
+            m_listSpare.erase(m_listSpare.begin() + std::ptrdiff_t(i));
+            return m;
+        }
     }
     // Only when no buffer was made for this size: the starting frame of a
     // stream of another size than the camera's, or a test filling the queue.
@@ -105,30 +172,55 @@ void ThreadJingShenHigh::prepareFrames(QSize size, int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         missing = count;
-        for (const cv::Mat* m : qAsConst(m_listFrames))
-            missing -= m->cols == size.width() && m->rows == size.height() ? 1 : 0;
-        for (const cv::Mat* m : qAsConst(m_listSpare))
+        for (const Queued& q : m_listFrames)
+            missing -= q.buffer->cols == size.width() && q.buffer->rows == size.height() ? 1 : 0;
+        for (const cv::Mat* m : m_listSpare)
             missing -= m->cols == size.width() && m->rows == size.height() ? 1 : 0;
     }
     // Made and written outside the lock: the decoders keep offering frames meanwhile.
-    QList<cv::Mat*> made;
+    std::vector<cv::Mat*> made;
     for (int i = 0; i < missing; ++i)
-        made.append(new cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0)));
-    m_nBuffersMade += made.size();
+        made.push_back(new cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0)));
+    m_nBuffersMade += int(made.size());
     std::unique_lock<std::mutex> lock(m_mutex);
-    for (int i = m_listSpare.size() - 1; i >= 0; --i) {
-        const cv::Mat* m = m_listSpare.at(i);
-        if (m->cols != size.width() || m->rows != size.height())
-            delete m_listSpare.takeAt(i);
+    for (std::size_t i = m_listSpare.size(); i-- > 0;) {
+        cv::Mat* m = m_listSpare[i];
+        if (m->cols != size.width() || m->rows != size.height()) {
+            delete m;
+            m_listSpare.erase(m_listSpare.begin() + std::ptrdiff_t(i));
+        }
     }
-    m_listSpare.append(made);
+    m_listSpare.insert(m_listSpare.end(), made.begin(), made.end());
 }
 
 void ThreadJingShenHigh::enqueue(const cv::Mat& frame)
 {
     cv::Mat* copy = takeBuffer(frame.cols, frame.rows);
     frame.copyTo(*copy);
-    m_listFrames.append(copy);
+    m_listFrames.push_back({copy, LiveFrameRef()});
+}
+
+void ThreadJingShenHigh::enqueue(const LiveFrameRef& shared, int width, int height)
+{
+    m_listFrames.push_back({takeBuffer(width, height), shared});
+}
+
+const cv::Mat* ThreadJingShenHigh::queuedFrame(int i) const
+{
+    return i >= 0 && i < int(m_listFrames.size()) ? m_listFrames[std::size_t(i)].buffer : nullptr;
+}
+
+const LiveFrame* ThreadJingShenHigh::queuedShared(int i) const
+{
+    return i >= 0 && i < int(m_listFrames.size()) ? m_listFrames[std::size_t(i)].shared.get() : nullptr;
+}
+
+QList<std::vector<double>> ThreadJingShenHigh::tileHistory() const
+{
+    QList<std::vector<double>> list;
+    for (int i = 0; i < m_tileHistory.size(); ++i)
+        list.append(m_tileHistory.at(i));
+    return list;
 }
 
 bool ThreadJingShenHigh::sharpnessMap(const cv::Mat& picture, bool start, int waiting, bool room)
@@ -145,8 +237,8 @@ void ThreadJingShenHigh::setTileReference(const std::vector<double>& reference)
 {
     m_vecTileRef = reference;
     m_vecTileFlags.assign(reference.size(), false);
-    m_listTileHistory.clear();
-    m_listTileHistory.append(reference);
+    m_tileHistory.clear();
+    m_tileHistory.append(reference);
 }
 
 bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int waiting, bool room)
@@ -173,7 +265,7 @@ bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int wa
     if (waiting >= 2) {
         // Does the new frame bring more on the tiles the last queued frame
         // improved than that frame did? Then it takes that frame's place.
-        const std::vector<double>* last = m_listTileHistory.isEmpty() ? nullptr : &m_listTileHistory.last();
+        const std::vector<double>* last = m_tileHistory.isEmpty() ? nullptr : &m_tileHistory.last();
         double gain = 0.0;
         double loss = 0.0;
         if (last && last->size() == n && m_vecTileFlags.size() == n) {
@@ -185,10 +277,11 @@ bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int wa
             }
         }
         if (gain > loss) {
-            if (!m_listFrames.isEmpty())
-                m_listSpare.append(m_listFrames.takeLast());
-            if (!m_listTileHistory.isEmpty())
-                m_listTileHistory.removeLast();
+            if (!m_listFrames.empty()) {
+                m_listSpare.push_back(m_listFrames.back().buffer);
+                m_listFrames.pop_back();
+            }
+            m_tileHistory.removeLast();
         } else if (improved <= waiting) {
             return false;
         } else if (!room) {
@@ -197,7 +290,7 @@ bool ThreadJingShenHigh::tileDecision(const std::vector<double>& current, int wa
         }
     }
     m_vecTileFlags = m_vecImproved;
-    m_listTileHistory.append(current);
+    m_tileHistory.append(current);
     return true;
 }
 
@@ -251,16 +344,18 @@ void ThreadJingShenHigh::detachAndClear()
 
 void ThreadJingShenHigh::clearLocked()
 {
-    qDeleteAll(m_listFrames);
+    for (Queued& q : m_listFrames)
+        delete q.buffer;
     m_listFrames.clear();
-    qDeleteAll(m_listSpare);
+    for (cv::Mat* m : m_listSpare)
+        delete m;
     m_listSpare.clear();
     m_acc.release();
     m_matResult.release();
     m_matBack.release();
     m_matStart.release();
     m_bStartPending = false;
-    m_listTileHistory.clear();
+    m_tileHistory.clear();
     m_vecTileRef.clear();
     m_vecTileFlags.clear();
     ++m_nDisplayVersion;
@@ -270,16 +365,18 @@ bool ThreadJingShenHigh::fuseStack()
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_nState.load() != 0 || m_listFrames.isEmpty())
+        if (m_nState.load() != 0 || m_listFrames.empty())
             return false;
-        cv::Mat* start = m_listFrames.takeFirst();
+        // The starting frame is always a copy.
+        cv::Mat* start = m_listFrames.front().buffer;
+        m_listFrames.erase(m_listFrames.begin());
         m_matStart = *start;
         m_matResult = *start;
         delete start;
         // Frames offered until the worker has measured the start are refused.
         m_vecTileRef.clear();
         m_vecTileFlags.clear();
-        m_listTileHistory.clear();
+        m_tileHistory.clear();
         m_bStartPending = true;
         m_nState.store(1);
         ++m_nDisplayVersion;
@@ -329,8 +426,8 @@ QSize ThreadJingShenHigh::frameSize() const
 cv::Mat ThreadJingShenHigh::displayImage() const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_nState.load() == 0 && !m_listFrames.isEmpty())
-        return m_listFrames.first()->clone();
+    if (m_nState.load() == 0 && !m_listFrames.empty())
+        return m_listFrames.front().buffer->clone();
     return m_matResult.clone();
 }
 
@@ -348,36 +445,45 @@ void ThreadJingShenHigh::run()
         }
     }
     for (;;) {
-        cv::Mat* frame = nullptr;
+        Queued queued;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            while (m_nState.load() == 1 && m_listFrames.isEmpty())
+            while (m_nState.load() == 1 && m_listFrames.empty())
                 m_condFrame.wait(lock);
             if (m_nState.load() != 1)
                 break;
-            frame = m_listFrames.first();
+            queued = m_listFrames.front();
             // The frame fused last (or the start) now counts as seen.
-            if (!m_listTileHistory.isEmpty() && m_listTileHistory.first().size() == m_vecTileRef.size()) {
-                const std::vector<double>& seen = m_listTileHistory.first();
+            if (!m_tileHistory.isEmpty() && m_tileHistory.first().size() == m_vecTileRef.size()) {
+                const std::vector<double>& seen = m_tileHistory.first();
                 for (std::size_t i = 0; i < seen.size(); ++i)
                     m_vecTileRef[i] = std::max(m_vecTileRef[i], seen[i]);
             }
         }
         try {
-            fuseFrame(*frame);
+            QElapsedTimer timer;
+            timer.start();
+            cv::Mat header;
+            if (const cv::Mat* frame = framePicture(queued, header))
+                fuseFrame(*frame, timer);
+            else
+                qWarning() << "[Fusion] frame dropped: no picture made from it";
         } catch (const cv::Exception& e) {
             qWarning() << "[Fusion] frame dropped:" << e.what();
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // The decoder only ever replaces the last of two or more queued
-        // frames, so the first is still the one fused.
-        m_listFrames.removeFirst();
-        if (m_listSpare.size() < kPoolFrames)
-            m_listSpare.append(frame);
-        else
-            delete frame;
-        if (!m_listTileHistory.isEmpty())
-            m_listTileHistory.removeFirst();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // The decoder only ever replaces the last of two or more queued
+            // frames, so the first is still the one fused.
+            m_listFrames.erase(m_listFrames.begin());
+            if (int(m_listSpare.size()) < kPoolFrames)
+                m_listSpare.push_back(queued.buffer);
+            else
+                delete queued.buffer;
+            m_tileHistory.removeFirst();
+        }
+        // The shared frame goes back to its camera's pool outside the lock.
+        queued.shared.reset();
     }
     if (m_nState.load() == 3) {
         {
@@ -411,12 +517,27 @@ void ThreadJingShenHigh::startPlanes()
     publish(m_acc);
 }
 
-void ThreadJingShenHigh::fuseFrame(const cv::Mat& frame)
+const cv::Mat* ThreadJingShenHigh::framePicture(const Queued& queued, cv::Mat& header)
+{
+    cv::Mat* buffer = queued.buffer;
+    const LiveFrame* shared = queued.shared.get();
+    if (!shared)
+        return buffer;
+    const AVFrame* av = shared->av();
+    if (shared->format() == AV_PIX_FMT_RGB24 && shared->width() == buffer->cols && shared->height() == buffer->rows) {
+        header = cv::Mat(buffer->rows, buffer->cols, CV_8UC3, av->data[0], std::size_t(av->linesize[0]));
+        return &header;
+    }
+    // Made here, on the worker, as the decoder made the picture the gate measured.
+    if (!shared->toRgb(m_swsFrame, buffer->data, int(buffer->step[0]), buffer->cols, buffer->rows))
+        return nullptr;
+    return buffer;
+}
+
+void ThreadJingShenHigh::fuseFrame(const cv::Mat& frame, const QElapsedTimer& timer)
 {
     if (frame.size() != m_acc.outY.size())
         return;
-    QElapsedTimer timer;
-    timer.start();
     cv::cvtColor(frame, m_matYCrCb, cv::COLOR_RGB2YCrCb);
     cv::split(m_matYCrCb, m_matPlanes);
     livefusion::focusWeightMap(m_matPlanes[0], kFrameRadius, m_matBlur, m_matWeight, m_weightScratch);

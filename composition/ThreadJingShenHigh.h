@@ -1,8 +1,11 @@
 #pragma once
 
 #include "FusionSink.h"
+#include "LiveFrame.h"
 #include "LiveFusion.h"
+#include "ScaleContext.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -28,11 +31,17 @@ class UVCCamera;
 // first frame offered in state 0 is queued as the starting frame and the hub's
 // snapJingShenBeginSIGNAL emitted; fuseStack then starts the fusion from it.
 //
+// An accepted frame is queued as a reference to the camera's shared frame
+// when the camera gives one (the worker makes its picture from it), as a copy
+// otherwise; either way it holds one of the pre-made frame buffers, so the
+// queue stays as short as the pool, and the gate allocates nothing.
+//
 // Threads: decoder threads call feedFrame with the camera's frame lock held
 // and only try m_mutex; the owner's (GUI) thread calls everything else; the
 // worker runs run(). m_mutex guards the queue, the tile vectors, the working
 // size and the shown picture; the accumulators belong to the worker while it
-// runs. Nobody takes a camera's frame lock while holding m_mutex.
+// runs. Nobody takes a camera's frame lock while holding m_mutex; a frame
+// pool's lock (a leaf) may be taken under it when a shared frame is let go.
 class ThreadJingShenHigh : public QThread, public FusionSink
 {
     Q_OBJECT
@@ -40,15 +49,17 @@ class ThreadJingShenHigh : public QThread, public FusionSink
 public:
     // Frame buffers of the working size. The queue never holds more: a frame
     // that would lengthen it when none is free is refused, so the decoder
-    // threads only ever copy into memory already paged in.
+    // threads only ever copy into memory already paged in (when they copy),
+    // and the fusion keeps at most this many of a camera's shared frames.
     static constexpr int kPoolFrames = 4;
 
     explicit ThreadJingShenHigh(QObject* parent = nullptr);
     // Leaves no camera pointing here and no thread running.
     ~ThreadJingShenHigh() override;
 
-    // Decoder thread: offers one packed RGB frame; never waits.
-    void feedFrame(const uchar* rgb888, int width, int height) override;
+    // Decoder thread: offers one packed RGB frame and, when the camera has
+    // it, the same frame as decoded; never waits.
+    void feedFrame(const uchar* rgb888, int width, int height, const LiveFrameRef& shared) override;
 
     // Makes this worker the camera's type-7 sink, with a buffer for the
     // starting frame made at the camera's frame size.
@@ -98,12 +109,20 @@ public:
     void setTileReference(const std::vector<double>& reference);
     // Queues a copy of an accepted frame (caller holds m_mutex).
     void enqueue(const cv::Mat& frame);
+    // Queues a reference to an accepted shared frame instead, with a buffer
+    // the worker converts it into (caller holds m_mutex).
+    void enqueue(const LiveFrameRef& shared, int width, int height);
 
     // For tests and the benchmark; callers of the first four hold m_mutex.
-    int queuedFrames() const { return m_listFrames.size(); }
-    const cv::Mat* queuedFrame(int i) const { return m_listFrames.value(i); }
+    int queuedFrames() const { return int(m_listFrames.size()); }
+    // A queued frame's buffer (its picture once the worker has made it, for
+    // a shared frame), and the shared frame; null past the queue.
+    const cv::Mat* queuedFrame(int i) const;
+    const LiveFrame* queuedShared(int i) const;
     const std::vector<double>& tileReference() const { return m_vecTileRef; }
-    const QList<std::vector<double>>& tileHistory() const { return m_listTileHistory; }
+    // The tile values of the frame fused last (or the start), then of each
+    // queued frame.
+    QList<std::vector<double>> tileHistory() const;
     std::mutex& mutex() { return m_mutex; }
     int fusedFrames() const { return m_nFused.load(); }
     // Frame buffers allocated so far, and frames the tile test took but that
@@ -117,8 +136,43 @@ protected:
     void run() override;
 
 private:
+    struct Queued
+    {
+        cv::Mat* buffer = nullptr;
+        LiveFrameRef shared;
+    };
+
+    // Tile vectors in a ring of slots sized once: appending copies values
+    // into a slot. It grows only when the queue outgrows the pool, which
+    // takes a buffer made anew anyway.
+    class TileHistory
+    {
+    public:
+        explicit TileHistory(int capacity);
+        int size() const { return m_nCount; }
+        bool isEmpty() const { return m_nCount == 0; }
+        const std::vector<double>& at(int i) const { return m_ring[slot(i)]; }
+        const std::vector<double>& first() const { return at(0); }
+        const std::vector<double>& last() const { return at(m_nCount - 1); }
+        void append(const std::vector<double>& values);
+        void removeFirst();
+        void removeLast();
+        void clear();
+
+    private:
+        std::size_t slot(int i) const { return std::size_t((m_nFirst + i) % int(m_ring.size())); }
+        std::vector<std::vector<double>> m_ring;
+        int m_nFirst = 0;
+        int m_nCount = 0;
+    };
+
     void startPlanes();
-    void fuseFrame(const cv::Mat& frame);
+    // The picture of a queued frame: a shared frame packed as the fusion
+    // wants it is read in place, another converted into the buffer. Null when
+    // swscale refused.
+    const cv::Mat* framePicture(const Queued& queued, cv::Mat& header);
+    // timer: started before the frame's picture was made.
+    void fuseFrame(const cv::Mat& frame, const QElapsedTimer& timer);
     void publish(const livefusion::Accumulators& acc);
     // Drops queued frames, tile vectors and working pictures; caller holds m_mutex.
     void clearLocked();
@@ -130,9 +184,10 @@ private:
     std::atomic<float> m_fSharpen{1.0f};
     std::atomic<float> m_fSaturation{1.0f};
     std::atomic<int> m_nState{0};
-    QList<cv::Mat*> m_listFrames;
+    // Reserved for the pool: queueing and giving back allocate nothing.
+    std::vector<Queued> m_listFrames;
     // Free frame buffers of the pool.
-    QList<cv::Mat*> m_listSpare;
+    std::vector<cv::Mat*> m_listSpare;
     // The shown picture, replaced whole under m_mutex; the worker builds the
     // next one in m_matBack.
     cv::Mat m_matResult;
@@ -143,7 +198,7 @@ private:
     bool m_bStartPending = false;
     livefusion::Accumulators m_acc;
     QSize m_sizeFrame{-1, -1};
-    QList<std::vector<double>> m_listTileHistory;
+    TileHistory m_tileHistory;
     std::vector<double> m_vecTileRef;
     std::vector<bool> m_vecTileFlags;
     // Standard primitives, which thread checkers see through.
@@ -166,4 +221,5 @@ private:
     cv::Mat m_matPlanes[3];
     cv::Mat m_matBlur;
     cv::Mat m_matWeight;
+    ScaleContext m_swsFrame;
 };

@@ -1,13 +1,18 @@
 // The real-time fusion worker fed the virtual camera's focus scene through
 // feedFrame from a thread paced like a decoder: 1920 x 1080 at 30 fps for ten
-// seconds (one focus cycle up and back), then 3840 x 2160 at 25 fps. The
-// owner's side starts the fusion from the first frame and copies the shown
-// picture every 33 ms, as the page does. Prints the 99th percentile of the
-// time a frame spends in feedFrame (the camera waits that long), the frame
-// buffers made and where, and the worker's time per fused frame; the last
-// line is the 1080p fusion time.
+// seconds (one focus cycle up and back), then 3840 x 2160 at 25 fps. Each
+// frame comes as a camera gives it: the decoded frame (YUV 4:2:0, shared from
+// a frame pool) with its RGB picture; the 1080p run is repeated without the
+// shared frame, which the gate then copies. The owner's side starts the
+// fusion from the first frame and copies the shown picture every 33 ms, as the
+// page does. Prints the 99th percentile of the time a frame spends in
+// feedFrame (the camera waits that long), the frame buffers made and where,
+// and the worker's time per fused frame (making its picture included); the
+// last line is the 1080p fusion time.
 
 #include "FocusScene.h"
+#include "LiveFrame.h"
+#include "ScaleContext.h"
 #include "ThreadJingShenHigh.h"
 
 #include <QCoreApplication>
@@ -23,6 +28,11 @@
 #include <ctime>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -53,6 +63,7 @@ struct Run
     int height = 0;
     int fps = 0;
     int seconds = 0;
+    bool shared = true;
 };
 
 struct Figures
@@ -70,18 +81,32 @@ struct Figures
 
 Figures runOnce(const Run& run)
 {
-    // Each focus position rendered once, packed RGB as the decoders hand frames on.
+    // Each focus position rendered once, as a decoded frame in the pool and
+    // the packed RGB picture the decoder makes of it.
+    std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(focusscene::kPositions);
+    std::vector<LiveFrameRef> decoded;
     std::vector<cv::Mat> frames;
+    ScaleContext toYuv;
+    ScaleContext toRgb;
     for (int p = 0; p < focusscene::kPositions; ++p) {
         cv::Mat rgb;
         cv::cvtColor(focusscene::render(p, run.width, run.height).frame, rgb, cv::COLOR_BGR2RGB);
+        LiveFrameRef frame = pool->take();
+        frame->allocate(AV_PIX_FMT_YUV420P, run.width, run.height, LiveFrame::nextNumber());
+        const std::uint8_t* source[4] = {rgb.data};
+        const int stride[4] = {int(rgb.step[0])};
+        sws_scale(toYuv.get(run.width, run.height, AV_PIX_FMT_RGB24, run.width, run.height, AV_PIX_FMT_YUV420P,
+                            SWS_BICUBIC),
+                  source, stride, 0, run.height, frame->filling()->data, frame->filling()->linesize);
+        frame->toRgb(toRgb, rgb.data, int(rgb.step[0]), run.width, run.height);
         frames.push_back(rgb);
+        decoded.push_back(run.shared ? frame : LiveFrameRef());
     }
 
     ThreadJingShenHigh worker;
     worker.prepareFrames(QSize(run.width, run.height), 1);
     const int buffersBefore = worker.buffersMade();
-    worker.feedFrame(frames[0].data, run.width, run.height);
+    worker.feedFrame(frames[0].data, run.width, run.height, decoded[0]);
     worker.fuseStack();
 
     const int total = run.fps * run.seconds;
@@ -100,7 +125,7 @@ Figures runOnce(const Run& run)
             const cv::Mat& frame = frames[std::size_t(position)];
             const double c0 = threadCpuMs();
             const auto t0 = Clock::now();
-            worker.feedFrame(frame.data, frame.cols, frame.rows);
+            worker.feedFrame(frame.data, frame.cols, frame.rows, decoded[std::size_t(position)]);
             gate.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             gateCpu.push_back(threadCpuMs() - c0);
         }
@@ -177,6 +202,10 @@ int main(int argc, char** argv)
     std::printf("1080p frame buffers made: %d before the first frame, %d in all; frames refused for want of one: %d\n",
                 hd.buffersBefore, hd.buffersAfter, hd.refused);
     std::printf("live gate ms p99 per 1080p frame: %.2f\n", hd.gateP99Ms);
+    const Figures copied = runOnce({1920, 1080, 30, 10, false});
+    std::printf("1080p without the shared frame (copied on the gate): gate ms p99: %.2f, max: %.2f, buffers made in "
+                "all: %d\n",
+                copied.gateP99Ms, copied.gateMaxMs, copied.buffersAfter);
     const Figures uhd = runOnce({3840, 2160, 25, 10});
     std::printf("2160p frames offered: %d, fused: %d, gate ms p99: %.2f\n", uhd.offered, uhd.fused, uhd.gateP99Ms);
     std::printf("live fusion ms per 2160p frame: %.2f\n", uhd.fusionMs);

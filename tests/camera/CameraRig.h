@@ -41,7 +41,7 @@ private:
 class FrameProbe : public FusionSink
 {
 public:
-    void feedFrame(const uchar* rgb888, int width, int height) override
+    void feedFrame(const uchar* rgb888, int width, int height, const LiveFrameRef&) override
     {
         ++m_nFrames;
         m_nLastWidth.store(width);

@@ -1,8 +1,10 @@
 #include "FocusScene.h"
 #include "FusionQuality.h"
+#include "LiveFrame.h"
 #include "LiveFusion.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
+#include "ScaleContext.h"
 #include "ThreadJingShenHigh.h"
 #include "UVCCamera.h"
 
@@ -11,9 +13,15 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <thread>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 using livefusion::Accumulators;
 
@@ -29,7 +37,7 @@ cv::Mat rgbFrame(int position, int width, int height)
 // Offers a frame as a decoder thread does: from a thread of its own.
 void offer(ThreadJingShenHigh& worker, const cv::Mat& rgb)
 {
-    std::thread decoder([&] { worker.feedFrame(rgb.data, rgb.cols, rgb.rows); });
+    std::thread decoder([&] { worker.feedFrame(rgb.data, rgb.cols, rgb.rows, LiveFrameRef()); });
     decoder.join();
 }
 
@@ -166,6 +174,8 @@ private slots:
     void queueRules();
     void busyWorkerDropsFrames();
     void gateCopiesIntoBuffersMadeBeforehand();
+    void sharedFrameKeptUntilFused_data();
+    void sharedFrameKeptUntilFused();
     void fusedFrameRaisesReferenceWhenNextIsTaken();
     void blendRules_data();
     void blendRules();
@@ -459,6 +469,107 @@ void TestThreadJingShenHigh::gateCopiesIntoBuffersMadeBeforehand()
     QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
     worker.detachAndClear();
     QCOMPARE(camera.m_pJingShenHigh.load(), nullptr);
+}
+
+// A worker that has made its start from this frame and stopped: it takes no
+// frame of the queue until it is continued.
+void startStopped(ThreadJingShenHigh& worker, const cv::Mat& start)
+{
+    offer(worker, start);
+    QVERIFY(worker.fuseStack());
+    QTRY_VERIFY(measuredStart(worker));
+    worker.stopFusion();
+    worker.wait();
+}
+
+bool bothFree(LiveFramePool& pool)
+{
+    const LiveFrameRef first = pool.take();
+    const LiveFrameRef second = pool.take();
+    return first && second;
+}
+
+// The picture the fusion has shown once it fused its first frame after the start.
+cv::Mat fusedOnce(ThreadJingShenHigh& worker)
+{
+    [&] {
+        QVERIFY(worker.startFusion());
+        QTRY_COMPARE(worker.fusedFrames(), 1);
+    }();
+    return worker.displayImage();
+}
+
+void TestThreadJingShenHigh::sharedFrameKeptUntilFused_data()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::newRow("packed RGB, read in place") << true;
+    QTest::newRow("YUV 4:2:0, converted by the worker") << false;
+}
+
+// An accepted frame the camera shares is kept by reference, not copied: while
+// it waits, the camera's pool cannot give it out again to be refilled with a
+// later frame, and the fusion makes the same picture as from a copy. Once
+// fused, the frame goes back to the pool.
+void TestThreadJingShenHigh::sharedFrameKeptUntilFused()
+{
+    QFETCH(bool, packed);
+    const int width = 640, height = 360;
+    const cv::Mat start = rgbFrame(0, width, height);
+    const cv::Mat sharper = rgbFrame(focusscene::kPositions - 1, width, height);
+
+    // The camera's pool, one frame besides the shared one.
+    std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(2);
+    LiveFrameRef shared = pool->take();
+    cv::Mat seen = sharper.clone(); // the picture the decoder gives the gate
+    if (packed) {
+        QImage& image = shared->packed(width, height, false, LiveFrame::nextNumber());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), sharper.ptr(y), std::size_t(width) * 3);
+    } else {
+        QVERIFY(shared->allocate(AV_PIX_FMT_YUV420P, width, height, LiveFrame::nextNumber()));
+        ScaleContext toYuv;
+        const std::uint8_t* source[4] = {sharper.data};
+        const int stride[4] = {int(sharper.step[0])};
+        QVERIFY(sws_scale(toYuv.get(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC),
+                          source, stride, 0, height, shared->filling()->data, shared->filling()->linesize)
+                > 0);
+        ScaleContext toRgb;
+        QVERIFY(shared->toRgb(toRgb, seen.data, int(seen.step[0]), width, height));
+    }
+
+    ThreadJingShenHigh worker;
+    startStopped(worker, start);
+    {
+        std::lock_guard<std::mutex> lock(worker.mutex());
+        QVERIFY(worker.sharpnessMap(seen, false, 0));
+        worker.enqueue(shared, width, height);
+        QCOMPARE(worker.queuedShared(0), shared.get());
+    }
+    // The camera lets go of its reference and reads on: the pool has only the
+    // other frame, which is filled with something else.
+    const LiveFrame* handed = shared.get();
+    shared.reset();
+    LiveFrameRef later = pool->take();
+    QVERIFY(later);
+    QVERIFY(later.get() != handed);
+    QVERIFY(!pool->take());
+    later->packed(width, height, false, LiveFrame::nextNumber()).fill(Qt::gray);
+    later.reset();
+
+    ThreadJingShenHigh copied;
+    startStopped(copied, start);
+    {
+        std::lock_guard<std::mutex> lock(copied.mutex());
+        QVERIFY(copied.sharpnessMap(seen, false, 0));
+        copied.enqueue(seen);
+    }
+    const cv::Mat expected = fusedOnce(copied);
+    const cv::Mat fused = fusedOnce(worker);
+    QCOMPARE(fused.size(), expected.size());
+    QCOMPARE(cv::norm(fused, expected, cv::NORM_INF), 0.0);
+    // Both frames are free again once the worker is done with the shared one.
+    QTRY_VERIFY(bothFree(*pool));
+    QCOMPARE(pool->size(), 2);
 }
 
 void TestThreadJingShenHigh::fusedFrameRaisesReferenceWhenNextIsTaken()
