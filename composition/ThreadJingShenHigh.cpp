@@ -16,6 +16,9 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace {
 
 // Start radius of the guided filter (a whole frame to weigh) and the radius per fused frame.
@@ -435,6 +438,11 @@ cv::Mat ThreadJingShenHigh::displayImage() const
 
 void ThreadJingShenHigh::run()
 {
+    // The camera never waits for the fusion: woken by a decoder thread, the
+    // worker does not take that thread's processor before it has returned
+    // (a batch thread is not preferred on waking; its share stays the same).
+    const sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     if (m_bStartPending) {
         try {
             startPlanes();
