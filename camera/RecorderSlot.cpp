@@ -89,6 +89,11 @@ void RecorderSlot::drop()
     // recorder that never ran goes at once.
     VideoRecorder* recorder = m_pRecorder;
     m_pRecorder = nullptr;
+    // The GUI thread gets it through Qt's event queue, whose locking the thread
+    // checker cannot see: the state, already -2, is published again for the
+    // recorder's destructor to read first, so our last use (a frame given on
+    // this thread) is seen to come before its destruction.
+    recorder->m_nState.store(-2, std::memory_order_release);
     QObject::connect(recorder, &QThread::finished, recorder, &QObject::deleteLater);
     if (!recorder->isRunning())
         recorder->deleteLater();

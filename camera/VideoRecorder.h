@@ -16,6 +16,8 @@ class Mat;
 // State, shared by the GUI thread, the decoder threads and the recording
 // thread: -1 started and waiting for the first frame, 1 recording, 0 asked to
 // stop, -2 finished (the file is closed; set by the recording thread last).
+// A recorder's destructor reads the state before anything else (a recorder
+// dropped by a frame thread is published to the GUI thread through it).
 class VideoRecorder : public QThread
 {
 public:
