@@ -28,7 +28,7 @@ run_build() {
 ctest_args=("$@")
 # Line tables are all the checkers' reports need: full debug info in every
 # statically linked test program made this build larger still. With them it
-# takes about 10 GB of disk.
+# takes about 7 GB of disk.
 run_build "Sanitizer (Debug)" "$root/build/test" "" "" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1
 run_build "Release" "$root/build/test-release" "" "" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
