@@ -560,6 +560,10 @@ bool MainWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::Resize) {
+        // At home the picture area fills its place by itself.
+        FrameForm* picture = frameForm();
+        if (picture && watched == picture->parentWidget() && watched != pictureWidget())
+            letterboxPicture(static_cast<QWidget*>(watched));
         if (watched == ui->scrollContent)
             btnWidgetBtnClickDelay();
         else if (watched == ui->splitterLeft)
@@ -886,24 +890,34 @@ void MainWidget::enterMode(QWidget* ownTab, QWidget* previewFrame, QGraphicsView
     for (QToolButton* tab : {ui->btnPinJie, ui->btnRongHe, ui->btnRongHeHigh})
         tab->setEnabled(tab == ownTab);
 
-    // The live picture letterboxed in the form's preview frame.
+    // The live picture letterboxed in the form's preview frame, and again
+    // whenever the frame resizes (the side pane fits its page after it shows).
     if (picture && previewFrame) {
         picture->setParent(previewFrame);
-        BaseCamera* camera = MessagePassing::instance()->camera();
-        const QSize frame = camera ? camera->getFrameSize() : QSize();
-        if (frame.width() > 0 && frame.height() > 0) {
-            const float sx = float(previewFrame->width()) / float(frame.width());
-            const float sy = float(previewFrame->height()) / float(frame.height());
-            const float s = sx < sy ? sx : sy;
-            const int w = int(float(frame.width()) * s);
-            const int h = int(float(frame.height()) * s);
-            picture->resize(w, h);
-            picture->move((previewFrame->width() - w) / 2, (previewFrame->height() - h) / 2);
-        }
+        letterboxPicture(previewFrame);
+        previewFrame->installEventFilter(this);
         picture->show();
     }
     view->setParent(ui->widget_center);
     view->raise();
+}
+
+void MainWidget::letterboxPicture(QWidget* previewFrame)
+{
+    FrameForm* picture = frameForm();
+    if (!picture || picture->parentWidget() != previewFrame)
+        return;
+    BaseCamera* camera = MessagePassing::instance()->camera();
+    const QSize frame = camera ? camera->getFrameSize() : QSize();
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return;
+    const float sx = float(previewFrame->width()) / float(frame.width());
+    const float sy = float(previewFrame->height()) / float(frame.height());
+    const float s = sx < sy ? sx : sy;
+    const int w = int(float(frame.width()) * s);
+    const int h = int(float(frame.height()) * s);
+    picture->resize(w, h);
+    picture->move((previewFrame->width() - w) / 2, (previewFrame->height() - h) / 2);
 }
 
 void MainWidget::moveGraphicsViewSLOT(QGraphicsView* view)
@@ -1137,7 +1151,9 @@ void MainWidget::sliderValueChangedForce()
 void MainWidget::sliderValueChangedDelay()
 {
     BaseCamera* camera = MessagePassing::instance()->camera();
-    if (!camera)
+    // A zoom asked for at home is dropped when the picture has left meanwhile
+    // (into a composition page's preview, where it is letterboxed instead).
+    if (!camera || !pictureAtHome())
         return;
     showScale(ui->labScale, camera->zoomTo(ui->slider->value(), kCentreAnchor));
     alignOverlay();

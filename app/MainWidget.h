@@ -135,6 +135,7 @@ private:
     SnapHistory* snapHistory() const;
     // The common steps of entering and leaving a composition mode.
     void enterMode(QWidget* ownTab, QWidget* previewFrame, QGraphicsView* view);
+    void letterboxPicture(QWidget* previewFrame);
     void leaveMode(bool showPicture);
     void restorePicture();
     // Fits a composition view lying in the centre to the centre.

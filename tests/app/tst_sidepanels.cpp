@@ -347,19 +347,21 @@ void TestSidePanels::letterboxInPreviewFrame()
     child<QToolButton>("btnComposite")->click();
     auto* form = panel<PinJieForm>();
     QVERIFY(QTest::qWaitFor([&] { return form->width() == scroll()->width(); }, 3000));
-    // The preview frame as the main widget found it when the view moved out.
-    QSize preview;
-    connect(form, &PinJieForm::moveGraphicsView, this, [&] { preview = form->getFrame()->size(); });
     startForm(form);
     FrameForm* picture = m_window->frameForm();
     QTRY_COMPARE(picture->parentWidget(), form->getFrame());
-    QVERIFY(preview.isValid());
     const QSize frame = MessagePassing::instance()->camera()->getFrameSize();
     QCOMPARE(frame, QSize(1920, 1080));
-    const float s = qMin(float(preview.width()) / frame.width(), float(preview.height()) / frame.height());
-    const QSize size(int(frame.width() * s), int(frame.height() * s));
-    QCOMPARE(picture->size(), size);
-    QCOMPARE(picture->pos(), QPoint((preview.width() - size.width()) / 2, (preview.height() - size.height()) / 2));
+    // Letterboxed into the preview frame as it stands: the side pane may still
+    // widen to its page once the page has been laid out, and the picture follows.
+    const auto letterbox = [&] {
+        const QSize preview = form->getFrame()->size();
+        const float s = qMin(float(preview.width()) / frame.width(), float(preview.height()) / frame.height());
+        const QSize size(int(frame.width() * s), int(frame.height() * s));
+        return QRect(QPoint((preview.width() - size.width()) / 2, (preview.height() - size.height()) / 2), size);
+    };
+    QTRY_COMPARE(picture->geometry(), letterbox());
+    QVERIFY(picture->width() > 0);
     form->btnCloseClick();
     QTRY_VERIFY(picture->isVisible());
 }
