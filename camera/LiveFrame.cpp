@@ -85,10 +85,10 @@ QImage& LiveFrame::packed(int width, int height, bool blueFirst, quint64 number)
     return m_image;
 }
 
-bool LiveFrame::toRgb(ScaleContext& sws, uchar* target, int stride, int width, int height) const
+bool LiveFrame::toRgb(ScaleContext& sws, uchar* target, int stride, int width, int height, bool blueFirst) const
 {
-    SwsContext* context =
-        sws.get(this->width(), this->height(), format(), width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC);
+    SwsContext* context = sws.get(this->width(), this->height(), format(), width, height,
+                                  blueFirst ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB24, SWS_BICUBIC);
     std::uint8_t* planes[4] = {target};
     const int strides[4] = {stride};
     return context && target && sws_scale(context, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes,

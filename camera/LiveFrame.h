@@ -50,9 +50,9 @@ public:
     // That picture, for a frame filled through packed(); null otherwise.
     const QImage* image() const { return m_bPacked ? &m_image : nullptr; }
     // The whole frame as packed RGB24 of width x height (rows of stride
-    // bytes) through sws, as the decoders convert it; false when swscale
-    // refused. Any holder, with a context of its own.
-    bool toRgb(ScaleContext& sws, uchar* target, int stride, int width, int height) const;
+    // bytes) through sws, as the decoders convert it; blue first when asked.
+    // False when swscale refused. Any holder, with a context of its own.
+    bool toRgb(ScaleContext& sws, uchar* target, int stride, int width, int height, bool blueFirst = false) const;
 
 private:
     friend class LiveFrameRef;

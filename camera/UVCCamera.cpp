@@ -396,17 +396,24 @@ void UVCCamera::onFrame(DecodedFrame& frame)
         FusionSink* sink = m_bFusionStream ? m_pJingShenHigh.load() : nullptr;
         if (m_bFusionStream && !sink)
             m_bFusionStream = false;
-        const bool wanted = sink || !m_listSnapRequests.isEmpty() || m_recorder.get();
-        // Shared first: the fusion keeps a reference to it rather than a copy.
+        // Shared first: the fusion and the recorder keep a reference to it
+        // rather than a copy.
         shown = frame.share();
+        VideoRecorder* recorder = m_recorder.get();
+        bool recorderFed = recorder && shown && recorder->setLiveFrame(shown);
+        const bool wanted = sink || !m_listSnapRequests.isEmpty() || (recorder && !recorderFed);
         if (const uchar* rgb = wanted ? frame.rgb() : nullptr) {
             if (sink)
                 sink->feedFrame(rgb, width, height, shown);
             if (!m_listSnapRequests.isEmpty())
                 serveSnapshot(m_listSnapRequests.takeFirst(), rgb, width, height);
-            if (m_recorder.get())
+            if (recorder && !recorderFed) {
                 feedRecorder(rgb, width, height);
+                recorderFed = true;
+            }
         }
+        if (recorderFed)
+            m_recorder.frameGiven();
 
         // Keyed by width: frames of the old width still being decoded after a
         // switch land beside those of the new one.
@@ -475,7 +482,6 @@ void UVCCamera::feedRecorder(const uchar* rgb888, int width, int height)
     // The recorder resizes and converts into its own frame: no copy here.
     const cv::Mat frame(height, width, CV_8UC3, const_cast<uchar*>(rgb888));
     m_recorder.get()->setFrameMat(frame);
-    m_recorder.frameGiven();
 }
 
 void UVCCamera::snap(const QString& path, int type, bool autoName, bool timeSign, const QColor& colour, int timePos,

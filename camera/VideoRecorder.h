@@ -4,9 +4,10 @@
 #include <QString>
 #include <QThread>
 
-class QImage;
-
 #include <atomic>
+
+class QImage;
+class LiveFrameRef;
 
 namespace cv {
 class Mat;
@@ -36,6 +37,16 @@ public:
     // Keeps a copy of the frame for the recording loop. Called on a decoder
     // thread with the camera's frame lock held, so it must not wait long.
     virtual void setFrameMat(const cv::Mat& rgbFrame) = 0;
+    // The same frame as the camera's pool holds it, any pixel format: a
+    // recorder that answers true keeps a reference instead of a copy and makes
+    // its picture from it on its own thread. Such a frame is never refilled
+    // while referenced. False: the camera hands the whole RGB picture to
+    // setFrameMat instead. Same thread and lock as setFrameMat.
+    virtual bool setLiveFrame(const LiveFrameRef& frame)
+    {
+        Q_UNUSED(frame)
+        return false;
+    }
     // The same for a network camera's frame, a 24-bit picture whose bytes are
     // already in B, G, R order; called on the SDK's callback thread.
     virtual void setFrameImage(const QImage& bgrFrame) = 0;

@@ -1,4 +1,5 @@
 #include "ThreadVideo.h"
+#include "BatchThread.h"
 #include "DebugLog.h"
 
 #include "ImageFiles.h"
@@ -125,10 +126,29 @@ void ThreadVideo::handOver(const cv::Mat& frame, bool bgr)
     // replaced: the newest one wins.
     frame.copyTo(m_matIncoming);
     m_bIncomingBgr = bgr;
-    std::lock_guard<std::mutex> lock(m_mutexFrame);
-    cv::swap(m_matIncoming, m_matFrame);
-    std::swap(m_bIncomingBgr, m_bFrameBgr);
-    m_bFrameNew = true;
+    LiveFrameRef replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
+        cv::swap(m_matIncoming, m_matFrame);
+        std::swap(m_bIncomingBgr, m_bFrameBgr);
+        std::swap(replaced, m_liveFrame);
+        m_bFrameNew = true;
+    }
+}
+
+bool ThreadVideo::setLiveFrame(const LiveFrameRef& frame)
+{
+    if (!frame)
+        return false;
+    // A reference, not a copy; one the loop has not taken goes back to its
+    // pool outside this lock.
+    LiveFrameRef replaced = frame;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexFrame);
+        std::swap(replaced, m_liveFrame);
+        m_bFrameNew = true;
+    }
+    return true;
 }
 
 bool ThreadVideo::takeNewestFrame()
@@ -137,9 +157,23 @@ bool ThreadVideo::takeNewestFrame()
         std::lock_guard<std::mutex> lock(m_mutexFrame);
         if (!m_bFrameNew)
             return false;
-        cv::swap(m_matFrame, m_matTaken);
-        std::swap(m_bFrameBgr, m_bTakenBgr);
+        if (m_liveFrame) {
+            std::swap(m_liveFrame, m_liveTaken);
+        } else {
+            cv::swap(m_matFrame, m_matTaken);
+            std::swap(m_bFrameBgr, m_bTakenBgr);
+        }
         m_bFrameNew = false;
+    }
+    if (m_liveTaken) {
+        // Converted and scaled in one pass; the frame goes back to its pool
+        // right after, even when swscale refused it.
+        if (m_matWrite.empty())
+            m_matWrite = cv::Mat::zeros(kHeight, kWidth, CV_8UC3);
+        const bool made =
+            m_liveTaken->toRgb(m_sws, m_matWrite.data, int(m_matWrite.step), kWidth, kHeight, true);
+        m_liveTaken.reset();
+        return made;
     }
     if (m_bTakenBgr) {
         cv::resize(m_matTaken, m_matWrite, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
@@ -152,6 +186,10 @@ bool ThreadVideo::takeNewestFrame()
 
 void ThreadVideo::run()
 {
+    // Encoding is throughput work: the camera's frame thread, which hands
+    // frames over against the clock, is not kept waiting by this loop or by
+    // the encoder's own threads (they are started from here and inherit it).
+    makeBatchThread();
     if (m_nState.load() > 0) {
         for (int segment = 0;; ++segment) {
             if (!recordSegment(segment))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LiveFrame.h"
+#include "ScaleContext.h"
 #include "VideoRecorder.h"
 
 #include <QString>
@@ -23,8 +25,9 @@ int freeDiskSpaceMB(const QString& path);
 // once per 33 ms into MP4 segments "path.mp4", "path_1.mp4", ... A camera
 // creates it, arms it with startRecord, feeds it every frame and starts its
 // thread at the first one (state -1 to 1); stopRecord's state 0 ends the loop,
-// which sets -2 as its very last step. The camera's frame thread only copies
-// each frame into a buffer of the recorder's; the loop scales the newest one. Long recordings are split after 432000
+// which sets -2 as its very last step. The camera's frame thread only hands
+// each frame over (a reference to its shared frame, or a copy into a buffer of
+// the recorder's); the loop scales the newest one. Long recordings are split after 432000
 // frames or after the volume lost more than 1839 MiB; at 100 MiB or less free
 // the hub is asked to stop the recording once per disk check.
 class ThreadVideo : public VideoRecorder
@@ -49,6 +52,9 @@ public:
     void setFrameMat(const cv::Mat& rgbFrame) override;
     // A 24-bit picture already in B, G, R byte order.
     void setFrameImage(const QImage& bgrFrame) override;
+    // The camera's shared frame, kept by reference; the loop converts and
+    // scales it in one pass. Always true.
+    bool setLiveFrame(const LiveFrameRef& frame) override;
 
     // Loop side, once per period: takes the frame handed over since the last
     // call, if any, and scales it into frameToWrite(). False when none came,
@@ -80,10 +86,12 @@ private:
     void reportOpenFailure(const QString& file);
 
 public:
-    // The newest frame handed over, as it came (m_bFrameBgr: already B, G, R),
-    // and whether the loop has yet to take it; guarded by m_mutexFrame.
+    // The newest frame handed over, as it came (m_bFrameBgr: already B, G, R;
+    // m_liveFrame set: a shared frame instead), and whether the loop has yet
+    // to take it; guarded by m_mutexFrame.
     cv::Mat m_matFrame;
     bool m_bFrameBgr = false;
+    LiveFrameRef m_liveFrame;
     bool m_bFrameNew = false;
     int m_nFourcc = 0;
     QString m_strPath;
@@ -99,6 +107,9 @@ private:
     bool m_bIncomingBgr = false;
     cv::Mat m_matTaken;
     bool m_bTakenBgr = false;
+    // Loop side: the shared frame taken, held only while it is converted.
+    LiveFrameRef m_liveTaken;
+    ScaleContext m_sws;
     // Loop side: the scaled frame, and the one being encoded.
     cv::Mat m_matScaled;
     cv::Mat m_matWrite;

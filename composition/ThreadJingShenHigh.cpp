@@ -1,4 +1,5 @@
 #include "ThreadJingShenHigh.h"
+#include "BatchThread.h"
 #include "DebugLog.h"
 
 #include "MessagePassing.h"
@@ -15,11 +16,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-
-#ifdef Q_OS_LINUX
-#include <pthread.h>
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -441,12 +437,8 @@ cv::Mat ThreadJingShenHigh::displayImage() const
 void ThreadJingShenHigh::run()
 {
     // The camera never waits for the fusion: woken by a decoder thread, the
-    // worker does not take that thread's processor before it has returned
-    // (a batch thread is not preferred on waking; its share stays the same).
-#ifdef Q_OS_LINUX
-    const sched_param batch{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-#endif
+    // worker does not take that thread's processor before it has returned.
+    makeBatchThread();
     if (m_bStartPending) {
         try {
             startPlanes();

@@ -37,8 +37,20 @@ public:
         m_nLastWidth.store(rgbFrame.cols);
     }
     void setFrameImage(const QImage&) override {}
+    bool setLiveFrame(const LiveFrameRef& frame) override
+    {
+        if (!m_bTakesShared)
+            return false;
+        ++m_nFrames;
+        m_nLastWidth.store(frame->width());
+        m_shared = frame;
+        return true;
+    }
 
     bool m_bSpace = true;
+    bool m_bTakesShared = false;
+    // The last shared frame given.
+    LiveFrameRef m_shared;
     QString m_strPath;
     std::atomic<int> m_nFrames{0};
     std::atomic<int> m_nLastWidth{0};
@@ -152,6 +164,7 @@ private slots:
     void stopAfterTheLoopEndedItselfKeepsItEnded();
     void recorderShortOfSpaceIsRefused();
     void closingTheCameraFinalisesARecording();
+    void fullPictureIsMadeOnlyForThoseThatTakeIt_data();
     void fullPictureIsMadeOnlyForThoseThatTakeIt();
     void pausedSnapshotOfADecodedFrameIsServedOnceItIsWhole();
 
@@ -169,6 +182,7 @@ private:
     QList<ServedSnapshot> m_listServed;
     QList<QPointer<FakeRecorder>> m_listRecorders;
     bool m_bSpace = true;
+    bool m_bTakesShared = false;
 };
 
 void tst_FramePath::init()
@@ -185,12 +199,14 @@ void tst_FramePath::init()
     m_listServed.clear();
     m_listRecorders.clear();
     m_bSpace = true;
+    m_bTakesShared = false;
     UVCCamera::setSnapshotWriter([this](const SnapRequest& request, const uchar* rgb, int width, int height) {
         m_listServed.append({request, QColor(rgb[0], rgb[1], rgb[2]), QSize(width, height)});
     });
     UVCCamera::setRecorderFactory([this]() -> VideoRecorder* {
         auto* recorder = new FakeRecorder;
         recorder->m_bSpace = m_bSpace;
+        recorder->m_bTakesShared = m_bTakesShared;
         m_listRecorders.append(recorder);
         return recorder;
     });
@@ -472,8 +488,17 @@ void tst_FramePath::closingTheCameraFinalisesARecording()
     QVERIFY(m_listRecorders.first().isNull());
 }
 
+void tst_FramePath::fullPictureIsMadeOnlyForThoseThatTakeIt_data()
+{
+    QTest::addColumn<bool>("recorderTakesShared");
+    QTest::newRow("recorder copies the picture") << false;
+    QTest::newRow("recorder keeps the shared frame") << true;
+}
+
 void tst_FramePath::fullPictureIsMadeOnlyForThoseThatTakeIt()
 {
+    QFETCH(bool, recorderTakesShared);
+    m_bTakesShared = recorderTakesShared;
     // Nothing takes the full picture: the frame is only shared, and the
     // picture area shows the newest at its own size.
     for (const QColor& colour : {QColor(Qt::red), QColor(Qt::green)}) {
@@ -494,15 +519,26 @@ void tst_FramePath::fullPictureIsMadeOnlyForThoseThatTakeIt()
     QCOMPARE(m_listServed.first().size, QSize(320, 240));
     QCOMPARE(m_listServed.first().colour, QColor(Qt::blue));
 
-    // So does a recording, every frame once, while the area keeps its own size.
+    // So does a recording, every frame once, while the area keeps its own
+    // size; a recorder that keeps the shared frame needs no full picture.
     QVERIFY(m_pCamera->startRecord(QStringLiteral("/v/clip")));
     for (int i = 0; i < 3; ++i) {
-        SolidDecoded recorded(*m_pCamera, Qt::yellow, 320, 240);
+        SolidDecoded recorded(*m_pCamera, i == 2 ? Qt::yellow : Qt::cyan, 320, 240);
         m_pCamera->onFrame(recorded);
-        QCOMPARE(recorded.m_nConverted, 1);
+        QCOMPARE(recorded.m_nConverted, recorderTakesShared ? 0 : 1);
     }
     QCOMPARE(m_listRecorders.first()->m_nFrames.load(), 3);
     QCOMPARE(m_listRecorders.first()->m_nLastWidth.load(), 320);
+    if (recorderTakesShared) {
+        // The newest frame, whole.
+        const LiveFrameRef kept = m_listRecorders.first()->m_shared;
+        QVERIFY(kept);
+        QCOMPARE(QSize(kept->width(), kept->height()), QSize(320, 240));
+        QImage whole(320, 240, QImage::Format_RGB888);
+        ScaleContext sws;
+        QVERIFY(kept->toRgb(sws, whole.bits(), int(whole.bytesPerLine()), 320, 240));
+        QVERIFY(near(firstPixel(whole), Qt::yellow));
+    }
     const QImage recorded = m_pFrameForm->frameCopy();
     QCOMPARE(recorded.size(), QSize(160, 120));
     QVERIFY(near(firstPixel(recorded), Qt::yellow));

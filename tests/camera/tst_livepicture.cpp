@@ -1,4 +1,5 @@
 #include "LiveFrame.h"
+#include "LiveFrames.h"
 #include "LivePicture.h"
 #include "ScaleContext.h"
 #include "TargetPicture.h"
@@ -18,35 +19,10 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// A frame of the pool holding a BGR picture in the given pixel format.
-LiveFrameRef frameOf(LiveFramePool& pool, const cv::Mat& bgr, AVPixelFormat format)
-{
-    LiveFrameRef frame = pool.take();
-    if (!frame)
-        return frame;
-    if (format == AV_PIX_FMT_BGR24) {
-        QImage& own = frame->packed(bgr.cols, bgr.rows, true, LiveFrame::nextNumber());
-        for (int y = 0; y < bgr.rows; ++y)
-            std::memcpy(own.scanLine(y), bgr.ptr(y), std::size_t(bgr.cols) * 3);
-        return frame;
-    }
-    if (!frame->allocate(format, bgr.cols, bgr.rows, LiveFrame::nextNumber()))
-        return LiveFrameRef();
-    ScaleContext sws;
-    SwsContext* context =
-        sws.get(bgr.cols, bgr.rows, AV_PIX_FMT_BGR24, bgr.cols, bgr.rows, format, SWS_BICUBIC | SWS_ACCURATE_RND);
-    const std::uint8_t* source[4] = {bgr.data};
-    const int stride[4] = {int(bgr.step)};
-    if (!context)
-        return LiveFrameRef();
-    sws_scale(context, source, stride, 0, bgr.rows, frame->filling()->data, frame->filling()->linesize);
-    return frame;
-}
-
 LiveFrameRef solidFrame(LiveFramePool& pool, int width, int height, QColor colour, AVPixelFormat format)
 {
     const cv::Mat bgr(height, width, CV_8UC3, cv::Scalar(colour.blue(), colour.green(), colour.red()));
-    return frameOf(pool, bgr, format);
+    return liveFrameOf(pool, bgr, format);
 }
 
 cv::Mat bgrOf(const QImage& rgb32)
@@ -161,7 +137,7 @@ void tst_LivePicture::visiblePartMatchesTheWholePicture()
     QFETCH(QRect, visible);
     const cv::Mat target = specimen::render(frame.width(), frame.height());
     auto pool = LiveFramePool::create(2);
-    const LiveFrameRef source = frameOf(*pool, target, AVPixelFormat(format));
+    const LiveFrameRef source = liveFrameOf(*pool, target, AVPixelFormat(format));
     QVERIFY(source);
 
     // The whole picture against OpenCV's scaling of the target itself.
@@ -241,7 +217,7 @@ void tst_LivePicture::geometryChangeRemakesTheHeldFrame()
     auto pool = LiveFramePool::create(2);
     LivePicture live;
     live.setGeometry(QSize(160, 90), QRect(0, 0, 160, 90));
-    live.takeFrame(frameOf(*pool, specimen::render(1920, 1080), AV_PIX_FMT_YUV422P));
+    live.takeFrame(liveFrameOf(*pool, specimen::render(1920, 1080), AV_PIX_FMT_YUV422P));
     QVERIFY(live.waitUntilMade(kWaitMs));
     LivePicture::Shown shown;
     QVERIFY(live.takeShown(shown));

@@ -2,6 +2,7 @@
 
 #include "CaptureDevices.h"
 #include "FrameForm.h"
+#include "LiveFrames.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
@@ -17,6 +18,10 @@
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
 
 #include <atomic>
 #include <functional>
@@ -182,6 +187,7 @@ private slots:
     void startNeedsMoreThan100MiB();
     void settersHandOverIntoReusedBuffers_data();
     void settersHandOverIntoReusedBuffers();
+    void sharedFrameIsKeptNotCopiedAndGivenBack();
     void recordingOfHandedOverFramesIsTheWholePictureScaled_data();
     void recordingOfHandedOverFramesIsTheWholePictureScaled();
     void recordsAPlayableFile();
@@ -386,6 +392,59 @@ void TestThreadVideo::settersHandOverIntoReusedBuffers()
     QVERIFY(!recorder.takeNewestFrame());
 }
 
+// The camera's shared frame is kept by reference, converted and scaled by the
+// loop, and given back to its pool as soon as it is replaced or converted.
+void TestThreadVideo::sharedFrameIsKeptNotCopiedAndGivenBack()
+{
+    const std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(2);
+    const auto frame = [&](bool swapped) {
+        const cv::Vec3b left = swapped ? kBgrBlue : kBgrRed;
+        const cv::Vec3b right = swapped ? kBgrRed : kBgrBlue;
+        return liveFrameOf(*pool, halves(3840, 2160, left, right), AV_PIX_FMT_YUVJ420P);
+    };
+    const auto sideIs = [](const cv::Mat& written, const cv::Vec3b& left, const cv::Vec3b& right) {
+        QCOMPARE(written.size(), cv::Size(1920, 1080));
+        QVERIFY2(near(written.at<cv::Vec3b>(540, 900), left, 6), text(written.at<cv::Vec3b>(540, 900)));
+        QVERIFY2(near(written.at<cv::Vec3b>(540, 1020), right, 6), text(written.at<cv::Vec3b>(540, 1020)));
+    };
+
+    ThreadVideo recorder;
+    recorder.reserveFrames(QSize(3840, 2160));
+    QVERIFY(recorder.setLiveFrame(frame(false)));
+    // Held by the recorder alone: not given back, not copied.
+    LiveFrameRef second = frame(true);
+    QVERIFY(second);
+    QVERIFY(!pool->take());
+    // A newer frame before the loop came by replaces it, which goes back.
+    QVERIFY(recorder.setLiveFrame(second));
+    second.reset();
+    LiveFrameRef back = pool->take();
+    QVERIFY(back);
+    back.reset();
+    QVERIFY(recorder.takeNewestFrame());
+    sideIs(recorder.frameToWrite(), kBgrBlue, kBgrRed);
+    // Converted: both frames are free again, and nothing new is written.
+    LiveFrameRef a = pool->take();
+    LiveFrameRef b = pool->take();
+    QVERIFY(a && b);
+    a.reset();
+    b.reset();
+    QVERIFY(!recorder.takeNewestFrame());
+
+    // A copied picture after a shared frame: the picture is the newest, and
+    // the frame goes back at once.
+    QVERIFY(recorder.setLiveFrame(frame(false)));
+    recorder.setFrameMat(halves(3840, 2160, kRgbBlue, kRgbRed));
+    a = pool->take();
+    b = pool->take();
+    QVERIFY(a && b);
+    a.reset();
+    b.reset();
+    QVERIFY(recorder.takeNewestFrame());
+    sideIs(recorder.frameToWrite(), kBgrBlue, kBgrRed);
+    QVERIFY(!recorder.setLiveFrame(LiveFrameRef()));
+}
+
 namespace {
 
 // Picture n of a set that differ everywhere: red across, green down, and
@@ -421,13 +480,20 @@ QVector<double> tileDifferences(const cv::Mat& a, const cv::Mat& b)
 
 } // namespace
 
+namespace {
+// How a recording test hands its frames over.
+enum class Source { UsbPicture, NetworkPicture, SharedFrame };
+}
+Q_DECLARE_METATYPE(Source)
+
 void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled_data()
 {
-    QTest::addColumn<bool>("image");
+    QTest::addColumn<Source>("source");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("USB 3840 x 2160") << false << QSize(3840, 2160);
-    QTest::newRow("USB 4000 x 3000, stretched") << false << QSize(4000, 3000);
-    QTest::newRow("network 3838 x 2158, padded rows") << true << QSize(3838, 2158);
+    QTest::newRow("USB 3840 x 2160") << Source::UsbPicture << QSize(3840, 2160);
+    QTest::newRow("USB 4000 x 3000, stretched") << Source::UsbPicture << QSize(4000, 3000);
+    QTest::newRow("network 3838 x 2158, padded rows") << Source::NetworkPicture << QSize(3838, 2158);
+    QTest::newRow("USB shared 3840 x 2160, as decoded") << Source::SharedFrame << QSize(3840, 2160);
 }
 
 // Frames handed over at a camera's pace while the loop scales and encodes:
@@ -435,11 +501,15 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled_data()
 // scaling of that picture is, in every part of it.
 void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
 {
-    QFETCH(bool, image);
+    QFETCH(Source, source);
     QFETCH(QSize, size);
+    const bool image = source == Source::NetworkPicture;
     std::vector<cv::Mat> rgb;
     std::vector<QImage> pictures;
     std::vector<cv::Mat> references;
+    // A camera's pool holds the shared frames, as the decoder left them.
+    const std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(3);
+    std::vector<LiveFrameRef> shared;
     for (int n = 0; n < 3; ++n) {
         rgb.push_back(gradientPicture(size.width(), size.height(), n));
         cv::Mat bgr;
@@ -452,6 +522,10 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         for (int y = 0; y < size.height(); ++y)
             std::memcpy(picture.scanLine(y), bgr.ptr(y), std::size_t(size.width()) * 3);
         pictures.push_back(picture);
+        if (source == Source::SharedFrame) {
+            shared.push_back(liveFrameOf(*pool, bgr, AV_PIX_FMT_YUVJ422P));
+            QVERIFY(shared.back());
+        }
     }
     QVERIFY(!image || pictures[0].bytesPerLine() != size.width() * 3);
 
@@ -463,7 +537,9 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     QVERIFY(recorder.startRecord(path));
     recorder.reserveFrames(size);
     FeedingCamera camera(recorder, [&](std::size_t n) {
-        if (image)
+        if (source == Source::SharedFrame)
+            recorder.setLiveFrame(shared[n % 3]);
+        else if (image)
             recorder.setFrameImage(pictures[n % 3]);
         else
             recorder.setFrameMat(rgb[n % 3]);
