@@ -230,7 +230,8 @@ private:
     LiveView* m_pFrameForm = nullptr;
     // Decoded frames kept and shared: each decoder's frame in hand, one per
     // cached width, the picture area's newest and the one it makes its
-    // picture from, and the frames the real-time fusion keeps queued (four).
+    // picture from, the frames the real-time fusion keeps queued (four), and
+    // the recorder's newest and the one it converts.
     std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(16);
     std::shared_ptr<DecodeBuffers> m_pBuffers;
     // Converts cached frames; used under the frame lock.

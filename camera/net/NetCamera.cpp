@@ -351,7 +351,7 @@ void NetCamera::onFrame(const unsigned char* frame, int length)
                 std::memcpy(image.scanLine(y), frame + row * std::size_t(y), row);
         }
         if (m_recorder.get())
-            feedRecorder(image);
+            feedRecorder(next, image);
         // The one before goes once the lock is let go.
         older = std::move(m_frame);
         m_frame = std::move(next);
@@ -362,10 +362,12 @@ void NetCamera::onFrame(const unsigned char* frame, int length)
     m_nFramesShown.fetch_add(1, std::memory_order_relaxed);
 }
 
-void NetCamera::feedRecorder(const QImage& frame)
+void NetCamera::feedRecorder(const LiveFrameRef& shared, const QImage& frame)
 {
-    // The recorder takes network frames as they come, blue first.
-    m_recorder.get()->setFrameImage(frame);
+    // The recorder keeps the shared frame, or else copies the picture as it
+    // came, blue first.
+    if (!m_recorder.get()->setLiveFrame(shared))
+        m_recorder.get()->setFrameImage(frame);
     m_recorder.frameGiven();
 }
 

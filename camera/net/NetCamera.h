@@ -108,7 +108,7 @@ private:
     // Sets the size frames must have (m_nWidth x m_nHeight) and forgets the
     // frame image of another size.
     void replaceFrameImage();
-    void feedRecorder(const QImage& frame);
+    void feedRecorder(const LiveFrameRef& shared, const QImage& frame);
 
 public:
     QString m_strIp;
@@ -134,8 +134,10 @@ private:
     // The newest frame as the SDK delivered it (blue first), of m_sizeFrame.
     LiveFrameRef m_frame;
     // Frames to copy the SDK's into: the frame image, the picture area's
-    // newest and the one it makes its picture from, and the next.
-    std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(5);
+    // newest and the one it makes its picture from, the next, and while
+    // recording the recorder's newest and the one it converts. Made only as
+    // they are needed.
+    std::shared_ptr<LiveFramePool> m_pFrames = LiveFramePool::create(7);
     RecorderSlot m_recorder;
     std::atomic<int> m_nFramesShown{0};
 };
