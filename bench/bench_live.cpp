@@ -73,6 +73,17 @@ long statusKiB(const char* key)
 
 long peakKiB() { return statusKiB("VmHWM:"); }
 
+// The calling thread's time runnable but waiting for a processor, in ms
+// (the second figure of the kernel's schedstat); 0 where it is not offered.
+double queuedMs()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long running = 0;
+    long long queued = 0;
+    stat >> running >> queued;
+    return double(queued) / 1e6;
+}
+
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -154,9 +165,12 @@ struct LiveFigures
     int pictures = 0;
     long peakKiB = 0;
     qint64 stallMs = 0;
-    // Of the longest stall: the GUI thread's CPU time, and its waits (it
-    // blocked) and preemptions (it was runnable, the machine busy).
+    // Of the longest stall: the GUI thread's CPU time, its time runnable
+    // without a processor (woken or preempted on a busy machine), and its
+    // waits (it blocked: the X server's reply, or the next timer) and
+    // preemptions. The rest of the stall it slept.
     double stallBusyMs = 0.0;
+    double stallQueuedMs = 0.0;
     long stallWaits = 0;
     long stallPreempted = 0;
 };
@@ -173,6 +187,7 @@ LiveFigures measureLive(MainWindow& window, int zoomIndex)
 
     qint64 stall = 0;
     double stallBusy = 0.0;
+    double stallQueued = 0.0;
     long stallWaits = 0;
     long stallPreempted = 0;
     QElapsedTimer tick;
@@ -180,20 +195,24 @@ LiveFigures measureLive(MainWindow& window, int zoomIndex)
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
     double cpuAtTick = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double queuedAtTick = queuedMs();
     QTimer probe;
     probe.setInterval(5);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 late = tick.restart() - 5;
         const double cpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double queued = queuedMs();
         rusage now{};
         getrusage(RUSAGE_THREAD, &now);
         if (late > stall) {
             stall = late;
             stallBusy = (cpu - cpuAtTick) * 1000.0;
+            stallQueued = queued - queuedAtTick;
             stallWaits = now.ru_nvcsw - before.ru_nvcsw;
             stallPreempted = now.ru_nivcsw - before.ru_nivcsw;
         }
         cpuAtTick = cpu;
+        queuedAtTick = queued;
         before = now;
     });
     probe.start();
@@ -209,6 +228,7 @@ LiveFigures measureLive(MainWindow& window, int zoomIndex)
     f.peakKiB = peakKiB();
     f.stallMs = stall;
     f.stallBusyMs = stallBusy;
+    f.stallQueuedMs = stallQueued;
     f.stallWaits = stallWaits;
     f.stallPreempted = stallPreempted;
     probe.stop();
@@ -365,11 +385,11 @@ int main(int argc, char** argv)
             const LiveFigures f = measureLive(window, zoom);
             const QSize shown = window.frameForm()->size();
             std::printf("%s %s (picture %dx%d, %d frames in %d s, %d pictures made, %d decoders): cpu ms per frame: "
-                        "%.2f reference: %.2f, longest GUI stall %lld ms (busy %.1f ms, %ld waits, %ld preempted), peak memory %.0f MiB (before opening %.0f "
+                        "%.2f reference: %.2f, longest GUI stall %lld ms (busy %.1f ms, queued %.1f ms, %ld waits, %ld preempted), peak memory %.0f MiB (before opening %.0f "
                         "MiB)\n",
                         c.designation, zoom < 0 ? "fit" : "70 %", shown.width(), shown.height(), f.frames, kSeconds,
                         f.pictures, camera->decoder()->decoderCount(camera->m_nWidth), f.cpuMs, reference,
-                        static_cast<long long>(f.stallMs), f.stallBusyMs, f.stallWaits, f.stallPreempted, double(f.peakKiB) / 1024.0, double(before) / 1024.0);
+                        static_cast<long long>(f.stallMs), f.stallBusyMs, f.stallQueuedMs, f.stallWaits, f.stallPreempted, double(f.peakKiB) / 1024.0, double(before) / 1024.0);
             std::fflush(stdout);
             worst = std::max(worst, reference > 0.0 ? f.cpuMs / reference : 0.0);
             worstStall = std::max(worstStall, f.stallMs);
