@@ -1,10 +1,13 @@
 // bench_recording [FOLDER]: one thread feeds 3840 x 2160 RGB frames through
 // ThreadVideo::setFrameMat at 25 frames per second, the 4K pace of the Q71
 // family, while the recorder scales and writes for 20 s; the file is read back.
-// The recorder's buffers are made first, as a camera's start makes them. Prints
-// p50/p99 of the setter (4K and 1080p) and of one write, then last
-// "recording fps 4K: N.NN", the frames in the file per second of recording.
+// The recorder's buffers are made first, as a camera's start makes them. Then
+// 10 s more through setLiveFrame, the USB camera's own hand-over of its shared
+// frames. Prints p50/p99 of the setters (4K and 1080p) and of one write, then
+// last "recording fps 4K: N.NN", the frames in the file per second of the
+// setFrameMat recording.
 // The file is kept in FOLDER when given, else removed with its temporary folder.
+#include "LiveFrame.h"
 #include "TargetPicture.h"
 #include "ThreadVideo.h"
 
@@ -19,12 +22,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kRecordMs = 20000;
+constexpr int kSharedRecordMs = 10000;
 constexpr int kFeedPeriodUs = 40000;
 
 struct Spread
@@ -95,6 +101,63 @@ Spread writes(const QString& file, const std::vector<cv::Mat>& frames, int calls
     return spread(ms);
 }
 
+// Frames of a camera's pool holding the pictures, made before the recording
+// as a running stream has them.
+std::vector<LiveFrameRef> sharedFrames(LiveFramePool& pool, const std::vector<cv::Mat>& rgb)
+{
+    std::vector<LiveFrameRef> out;
+    for (const cv::Mat& picture : rgb) {
+        LiveFrameRef frame = pool.take();
+        if (!frame)
+            break;
+        QImage& image = frame->packed(picture.cols, picture.rows, false, LiveFrame::nextNumber());
+        for (int y = 0; y < picture.rows; ++y)
+            std::memcpy(image.scanLine(y), picture.ptr(y), std::size_t(picture.cols) * 3);
+        out.push_back(std::move(frame));
+    }
+    return out;
+}
+
+struct Recording
+{
+    std::vector<double> setterMs;
+    double seconds = 0;
+};
+
+// The camera's frame path for ms: hand frame i over, then start the loop at
+// the first frame; the recorder is armed at path.
+Recording record(ThreadVideo& recorder, int ms, const std::function<void(std::size_t)>& give)
+{
+    Recording r;
+    r.setterMs.reserve(std::size_t(ms * 1000 / kFeedPeriodUs + 10));
+    std::atomic<bool> feeding{true};
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> recordingStart{0};
+    std::thread feeder([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; feeding.load(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            give(i);
+            r.setterMs.push_back(msSince(start));
+            int armed = -1;
+            if (recorder.m_nState.compare_exchange_strong(armed, 1)) {
+                recordingStart.store(Clock::now().time_since_epoch().count());
+                recorder.start(QThread::InheritPriority);
+            }
+            next += std::chrono::microseconds(kFeedPeriodUs);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms + 100));
+    recorder.m_nState.store(0);
+    r.seconds =
+        std::chrono::duration<double>(Clock::now() - Clock::time_point(Clock::duration(recordingStart.load()))).count();
+    feeding.store(false);
+    feeder.join();
+    recorder.wait();
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,35 +184,10 @@ int main(int argc, char** argv)
         return 1;
     }
     recorder.reserveFrames(QSize(3840, 2160));
-
-    // The camera's frame path: store, then start the loop at the first frame.
-    std::vector<double> set4k;
-    set4k.reserve(std::size_t(kRecordMs * 1000 / kFeedPeriodUs + 10));
-    std::atomic<bool> feeding{true};
-    using Clock = std::chrono::steady_clock;
-    std::atomic<Clock::rep> recordingStart{0};
-    std::thread feeder([&] {
-        auto next = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; feeding.load(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            recorder.setFrameMat(frames4k[i % frames4k.size()]);
-            set4k.push_back(msSince(start));
-            int armed = -1;
-            if (recorder.m_nState.compare_exchange_strong(armed, 1)) {
-                recordingStart.store(Clock::now().time_since_epoch().count());
-                recorder.start(QThread::InheritPriority);
-            }
-            next += std::chrono::microseconds(kFeedPeriodUs);
-            std::this_thread::sleep_until(next);
-        }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs + 100));
-    recorder.m_nState.store(0);
-    const double seconds =
-        std::chrono::duration<double>(Clock::now() - Clock::time_point(Clock::duration(recordingStart.load()))).count();
-    feeding.store(false);
-    feeder.join();
-    recorder.wait();
+    const Recording copied =
+        record(recorder, kRecordMs, [&](std::size_t i) { recorder.setFrameMat(frames4k[i % frames4k.size()]); });
+    const std::vector<double>& set4k = copied.setterMs;
+    const double seconds = copied.seconds;
 
     cv::VideoCapture capture((path + QStringLiteral(".mp4")).toStdString(), cv::CAP_FFMPEG);
     if (!capture.isOpened()) {
@@ -163,12 +201,27 @@ int main(int argc, char** argv)
     const int height = int(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
     const double fps = capture.get(cv::CAP_PROP_FPS);
 
+    // The USB camera's own path: its shared frames are kept, not copied.
+    const std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(int(frames4k.size()));
+    const std::vector<LiveFrameRef> shared = sharedFrames(*pool, frames4k);
+    Spread setterShared;
+    ThreadVideo sharing;
+    const QString sharedPath = temporary.filePath(QStringLiteral("bench_recording_shared"));
+    if (!shared.empty() && sharing.startRecord(sharedPath)) {
+        sharing.reserveFrames(QSize(3840, 2160));
+        setterShared = spread(
+            record(sharing, kSharedRecordMs, [&](std::size_t i) { sharing.setLiveFrame(shared[i % shared.size()]); })
+                .setterMs);
+    }
+
     const Spread setter4k = spread(set4k);
     std::printf("file: %s (%d x %d, %.2f fps nominal, %d frames in %.2f s of recording)\n",
                 qPrintable(path + QStringLiteral(".mp4")), width, height, fps, frames, seconds);
     std::printf("setFrameMat 4K ms: p50 %.2f p99 %.2f (%zu calls at 25 fps, recorder running)\n", setter4k.p50,
                 setter4k.p99, set4k.size());
     std::printf("setFrameMat 4K ms, recorder idle: p50 %.2f p99 %.2f\n", set4kAlone.p50, set4kAlone.p99);
+    std::printf("setLiveFrame 4K ms (the USB camera's shared frame): p50 %.3f p99 %.3f, recorder running\n",
+                setterShared.p50, setterShared.p99);
     std::printf("setFrameMat 1080p ms: p50 %.2f p99 %.2f\n", set1080.p50, set1080.p99);
     std::printf("write 1080p ms: p50 %.2f p99 %.2f\n", write.p50, write.p99);
     std::printf("recording fps 4K: %.2f\n", frames / seconds);
