@@ -1,5 +1,6 @@
 #include "CameraRig.h"
 #include "DecodedFrame.h"
+#include "LiveFrames.h"
 #include "ScaleContext.h"
 #include "TestDataFolder.h"
 #include "VideoRecorder.h"
@@ -15,7 +16,6 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -102,16 +102,8 @@ public:
     {
         if (m_shared)
             return m_shared;
-        m_shared = m_camera.framePool()->take();
-        if (!m_shared || !m_shared->allocate(AV_PIX_FMT_YUV420P, width(), height(), LiveFrame::nextNumber()))
-            return LiveFrameRef();
         const cv::Mat bgr(height(), width(), CV_8UC3, cv::Scalar(m_colour.blue(), m_colour.green(), m_colour.red()));
-        ScaleContext sws;
-        SwsContext* context = sws.get(width(), height(), AV_PIX_FMT_BGR24, width(), height(), AV_PIX_FMT_YUV420P,
-                                      SWS_BICUBIC | SWS_ACCURATE_RND);
-        const std::uint8_t* source[4] = {bgr.data};
-        const int stride[4] = {int(bgr.step)};
-        sws_scale(context, source, stride, 0, height(), m_shared->filling()->data, m_shared->filling()->linesize);
+        m_shared = liveFrameOf(*m_camera.framePool(), bgr, AV_PIX_FMT_YUV420P);
         return m_shared;
     }
 
