@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -77,13 +78,17 @@ void ImageHistory::compact()
     std::sort(numbers.begin(), numbers.end(), std::greater<int>());
 
     QList<std::pair<int, QString>> kept; // newest first
+    QSet<QString> listed;
     for (int n : numbers) {
         const QVariant v = s.value(QString::number(n));
         if (v.type() != QVariant::String)
             continue;
         const QString p = v.toString();
-        if (p.isEmpty() || !entryHolds(p))
+        // A repeat is what add() would have refused: the newest entry of a path
+        // stays, with its own thumbnail.
+        if (p.isEmpty() || listed.contains(p) || !entryHolds(p))
             continue;
+        listed.insert(p);
         kept.append({n, p});
         if (kept.size() >= kMaxEntries)
             break;

@@ -22,7 +22,8 @@ public:
     ~ImageHistory();
 
     // Keeps the newest entries whose files still exist or whose folders can't
-    // be reached now, renumbers them from 0 and moves their thumbnails along.
+    // be reached now, each path once (its newest entry, as add() refuses
+    // repeats), renumbers them from 0 and moves their thumbnails along.
     // Run once before anything else.
     void compact();
 

@@ -110,13 +110,16 @@ void TestImageHistory::compactionKeepsNewestHundred()
 void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone_data()
 {
     QTest::addColumn<QString>("folder"); // the entry's folder: "there", "gone" or "a file"
-    QTest::addColumn<QString>("entry");  // what the entry names: "file", "nothing" or "folder"
+    // What the entry names: "file", "nothing", "folder", or "the newer picture"
+    // (a repeat of the newest entry's path, which add() would have refused).
+    QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("kept");
     QTest::newRow("folder and file there") << "there" << "file" << true;
     QTest::newRow("folder there, file deleted") << "there" << "nothing" << false;
     QTest::newRow("folder there, a folder in the file's place") << "there" << "folder" << false;
     QTest::newRow("folder away (drive unplugged)") << "gone" << "nothing" << true;
     QTest::newRow("folder replaced by a file") << "a file" << "nothing" << true;
+    QTest::newRow("a repeat of the newer entry") << "there" << "the newer picture" << false;
 }
 
 void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone()
@@ -125,7 +128,8 @@ void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone()
     QFETCH(QString, entry);
     QFETCH(bool, kept);
     const QString drive = m_data->file(QStringLiteral("drive/photos"));
-    const QString shot = drive + QStringLiteral("/shot.jpg");
+    const QString shot =
+        entry == QLatin1String("the newer picture") ? m_data->file("pics/c.jpg") : drive + QStringLiteral("/shot.jpg");
     if (folder == QLatin1String("there"))
         QVERIFY(QDir().mkpath(drive));
     else if (folder == QLatin1String("a file"))
@@ -151,6 +155,8 @@ void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone()
                                           : QStringList{m_data->file("pics/a.jpg"), m_data->file("pics/c.jpg")};
         QCOMPARE(h.paths(), expected);
         QCOMPARE(ini().value("TotalCnt").toInt(), expected.size());
+        QCOMPARE(ini().value(QString::number(expected.size() - 1)).toString(), expected.last());
+        // Each kept entry has its own thumbnail: of a repeat, the newest entry's.
         QCOMPARE(thumbnailTag(1), kept ? QByteArray("thumb1") : QByteArray("thumb2"));
     }
     if (folder == QLatin1String("gone")) {
