@@ -5,8 +5,9 @@
 // the hub's addImageHistorySIGNAL, 20 ms apart. Prints the rebuild time, the
 // time until an added picture shows, and last "history GUI stall ms: N.NN",
 // the longest gap between two ticks; before it, the worst gap of each phase
-// (an idle second first, as the baseline of a busy machine). Runs headless
-// unless a display is set.
+// (an idle second first, as the baseline of a busy machine), and of the
+// longest gap the GUI thread's CPU time and its time runnable without a
+// processor. Runs headless unless a display is set.
 #include "Globals.h"
 #include "HistoryPictureLoader.h"
 #include "MessagePassing.h"
@@ -32,10 +33,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,31 +74,75 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
-// The longest gap between two turns of the GUI event loop while armed.
+// The calling thread's CPU time in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The time the thread that opened fd (its /proc/thread-self/schedstat) spent
+// runnable but waiting for a processor, in ms; 0 where it is not offered.
+// Read through one open file: the probe runs every 5 ms on the GUI thread.
+double queuedMs(int fd)
+{
+    char text[128] = {};
+    if (fd < 0 || ::pread(fd, text, sizeof text - 1, 0) <= 0)
+        return 0;
+    long long running = 0;
+    long long queued = 0;
+    if (std::sscanf(text, "%lld %lld", &running, &queued) != 2)
+        return 0;
+    return double(queued) / 1e6;
+}
+
+// The longest gap between two turns of the GUI event loop while armed, with
+// what the GUI thread did in it: worked, or waited for a processor (a busy
+// machine); the rest of the gap it slept or blocked.
 class Stall : public QObject
 {
 public:
     Stall()
+        : m_nSchedStat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const Clock::time_point now = Clock::now();
+            const double cpu = threadCpuMs();
+            const double queued = queuedMs(m_nSchedStat);
             if (m_bArmed)
             {
-                m_fWorst = std::max(m_fWorst, msBetween(m_last, now));
-                m_fPhase = std::max(m_fPhase, msBetween(m_last, now));
+                const double gap = msBetween(m_last, now);
+                if (gap > m_fWorst) {
+                    m_fWorst = gap;
+                    m_fWorstBusy = cpu - m_fLastCpu;
+                    m_fWorstQueued = queued - m_fLastQueued;
+                }
+                m_fPhase = std::max(m_fPhase, gap);
             }
             m_last = now;
+            m_fLastCpu = cpu;
+            m_fLastQueued = queued;
         });
+    }
+    ~Stall()
+    {
+        if (m_nSchedStat >= 0)
+            ::close(m_nSchedStat);
     }
     void start()
     {
         m_last = Clock::now();
+        m_fLastCpu = threadCpuMs();
+        m_fLastQueued = queuedMs(m_nSchedStat);
         m_bArmed = true;
         m_timer.start();
     }
     double worst() const { return m_fWorst; }
+    double worstBusy() const { return m_fWorstBusy; }
+    double worstQueued() const { return m_fWorstQueued; }
     // The worst gap so far, and a fresh count from now on.
     double phase()
     {
@@ -104,9 +153,14 @@ public:
 
 private:
     QTimer m_timer;
+    int m_nSchedStat = -1;
     Clock::time_point m_last;
+    double m_fLastCpu = 0;
+    double m_fLastQueued = 0;
     bool m_bArmed = false;
     double m_fWorst = 0;
+    double m_fWorstBusy = 0;
+    double m_fWorstQueued = 0;
     double m_fPhase = 0;
 };
 
@@ -140,6 +194,11 @@ int main(int argc, char** argv)
     cv::Mat thumb;
     cv::resize(specimen4k, thumb, cv::Size(528, 297), 0, 0, cv::INTER_AREA);
     const QByteArray pictureBytes = jpeg(specimen4k, 95);
+    // The snapshot the writer hands over, made before any phase is measured:
+    // a 24 MB copy into fresh memory is the bench's work, not the panel's, and
+    // its first touch of every page took 100 to 300 ms of the GUI thread.
+    const QImage picture4k =
+        QImage(specimen4k.data, specimen4k.cols, specimen4k.rows, int(specimen4k.step), QImage::Format_BGR888).copy();
     const QByteArray thumbBytes = jpeg(thumb, 90);
     QDir().mkpath(QStringLiteral("pictures"));
     QDir().mkpath(QStringLiteral(".scaleImage"));
@@ -203,8 +262,6 @@ int main(int argc, char** argv)
                          ++loaded;
                      },
                      Qt::QueuedConnection);
-    QImage picture4k(specimen4k.data, specimen4k.cols, specimen4k.rows, int(specimen4k.step), QImage::Format_BGR888);
-    picture4k = picture4k.copy();
     std::atomic<bool> writerDone{false};
     std::thread writer([&] {
         Clock::time_point next = Clock::now();
@@ -237,6 +294,8 @@ int main(int argc, char** argv)
                 at(0.99), showMs.empty() ? 0.0 : showMs.back(), int(showMs.size()), kAdds, int(panel->tiles().size()),
                 added ? "" : ", not all shown");
     std::printf("history stall by phase ms: idle %.2f, rebuild %.2f, adds %.2f\n", idleStall, rebuildStall, addStall);
+    std::printf("history longest stall: GUI thread busy %.2f ms, queued for a processor %.2f ms\n", stall.worstBusy(),
+                stall.worstQueued());
     std::printf("history GUI stall ms: %.2f\n", worst);
     return shown && added ? 0 : 1;
 }
