@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "FileDialogAnswer.h"
 #include "Globals.h"
 #include "JingShenForm.h"
 #include "JingShenFormHigh.h"
@@ -221,8 +222,8 @@ void TestFusionPage::folderRow()
             dialog->reject();
             return;
         }
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+        chooseInFileDialog(dialog, chosen);
+        static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
     });
     poll->start();
     child<QToolButton>("btnPath")->click();

@@ -1,5 +1,6 @@
 #include "AppFolder.h"
 #include "CallLogCamera.h"
+#include "FileDialogAnswer.h"
 #include "FlatField.h"
 #include "Globals.h"
 #include "HostilePictures.h"
@@ -69,14 +70,6 @@ public:
 private:
     cv::Mat m_mat;
 };
-
-// selectFile() leaves the name field alone once it has the focus: type the name as a user does.
-void typeName(QFileDialog* dialog, const QString& path)
-{
-    dialog->selectFile(path);
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(QFileInfo(path).fileName());
-}
 
 const Specimen& specimen()
 {
@@ -545,7 +538,7 @@ void TestPinJieForm::exportWhileStoppedAndRunning()
             *proposed = dialog->selectedFiles().value(0);
             *caption = dialog->windowTitle();
             *filter = dialog->nameFilters().join(QLatin1Char(';'));
-            typeName(dialog, QFileInfo(*proposed).absolutePath() + QLatin1Char('/') + name);
+            chooseInFileDialog(dialog, QFileInfo(*proposed).absolutePath() + QLatin1Char('/') + name);
             QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
         });
     };
@@ -635,7 +628,7 @@ void TestPinJieForm::exportThatCannotBeWrittenShowsError()
     onModal([](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(dialog);
-        typeName(dialog, dialog->selectedFiles().value(0));
+        chooseInFileDialog(dialog, dialog->selectedFiles().value(0));
         QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
     });
     QString error;
