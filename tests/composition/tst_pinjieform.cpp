@@ -724,14 +724,25 @@ void TestPinJieForm::previewSize()
     g_nResolutionType = sizeIndex;
     auto form = std::make_unique<PinJieForm>();
     form->show();
-    for (int width : {300, 900, 2400}) {
-        form->resize(width, 1200);
+    // Narrowed again too: the box asks for no width of its own, so it never
+    // holds the page (and the side pane) at a width it once had.
+    int least = 0;
+    for (int width : {300, 900, 2400, 900, 300}) {
+        form->resize(qMax(width, form->minimumSizeHint().width()), 1200);
         QWidget* row = form->findChild<QWidget*>(QStringLiteral("widget_5"));
         QFrame* frame = form->findChild<QFrame*>(QStringLiteral("frame"));
-        QTRY_VERIFY(frame->minimumWidth() == qMin(row->width(), sizeIndex * 896 / 10));
-        QCOMPARE(frame->minimumWidth(), frame->maximumWidth());
-        QCOMPARE(frame->minimumHeight(), int(frame->minimumWidth() * 9 * 0.0625));
-        QVERIFY(frame->minimumWidth() <= sizeIndex * 896 / 10);
+        const auto box = [&] {
+            const int w = qMin(row->width(), sizeIndex * 896 / 10);
+            return QSize(w, int(w * 9 * 0.0625));
+        };
+        QTRY_VERIFY(row->width() < form->width());
+        QTRY_COMPARE(frame->size(), box());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // What the page's rows need, the box's among them.
+        const int need = form->findChild<QWidget*>(QStringLiteral("widgetContent"))->minimumSizeHint().width();
+        if (least == 0)
+            least = need;
+        QCOMPARE(need, least);
     }
     form.reset();
     g_nResolutionType = 10;
