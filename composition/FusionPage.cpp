@@ -122,16 +122,18 @@ void FusionPage::resizeEvent(QResizeEvent* event)
     // sizes; the box follows the laid-out row.
     if (layout())
         layout()->activate();
-    // 16:9, at most 896 wide at size index 10.
+    // 16:9, at most 896 wide at size index 10. The box asks for no width of
+    // its own: the side pane is as wide as its pages need, and a box as wide
+    // as its row would widen the pane, the row and the box again.
     int w = m_parts.previewRow->width();
     const int most = int(float(g_nResolutionType * 896) * 0.1f);
     if (w > most)
         w = most;
     QFrame* preview = m_parts.preview;
-    if (w == preview->minimumWidth())
-        return;
     const int h = int(w * 9 * 0.0625);
-    preview->setMinimumSize(w, h);
+    if (preview->minimumSize() == QSize(0, h) && preview->maximumSize() == QSize(w, h))
+        return;
+    preview->setMinimumSize(0, h);
     preview->setMaximumSize(w, h);
     if (auto* picture = preview->findChild<LiveView*>())
         picture->setPendingSize(w, h);

@@ -290,9 +290,10 @@ void PinJieForm::fitPreview()
     if (w > most)
         w = most;
     const int h = int(w * 9 * 0.0625);
-    if (w == ui->frame->minimumWidth())
+    if (ui->frame->minimumSize() == QSize(0, h) && ui->frame->maximumSize() == QSize(w, h))
         return;
-    ui->frame->setMinimumSize(w, h);
+    // No width of its own: a box as wide as its row would widen the side pane.
+    ui->frame->setMinimumSize(0, h);
     ui->frame->setMaximumSize(w, h);
     if (auto* picture = ui->frame->findChild<LiveView*>())
         picture->setPendingSize(w, h);

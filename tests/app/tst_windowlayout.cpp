@@ -11,19 +11,24 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFrame>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 // The whole window on a real X server at three screen sizes: every side panel
 // shows whole (no button cut off, no horizontal scroll bar), and restoring the
-// window size after the small window gives back the layout of a start.
+// window size after the small window gives back the layout of a start; the
+// composition pages leave the picture area the room the other pages leave it,
+// maximised and in the small window, in every language.
 // main() runs this program once per size under Xvfb.
 class TestWindowLayout : public QObject
 {
@@ -32,12 +37,17 @@ class TestWindowLayout : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
     void panelsShowWholeAndRestoreKeepsTheLayout();
+    void compositionPagesKeepTheWindowsLayout();
 
 private:
     void checkPanelsWhole(MainWidget* main, const QString& page);
+    void checkButtonsReachable(MainWidget* main, const QString& page);
     void shot(const QString& name);
 
+    std::unique_ptr<TestDataFolder> m_base;
     std::unique_ptr<TestDataFolder> m_folder;
     QString m_strScreen;
 };
@@ -54,11 +64,38 @@ QList<int> sizesOf(MainWidget* main, const char* name)
     return main->findChild<CustomSplitter*>(QLatin1String(name))->sizes();
 }
 
+QWidget* part(MainWidget* main, const char* name)
+{
+    return main->findChild<QWidget*>(QLatin1String(name));
+}
+
+// The side pane's scroll area; the photo column's panel uses the same names.
+QScrollArea* sideArea(MainWidget* main)
+{
+    return part(main, "widgetLeftGrid")->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+}
+
+// Shows a page of the side pane (a tab of the composition page first) and
+// waits until the pane has fitted its panels to its width.
+void showPage(MainWidget* main, const char* button, const char* tab = nullptr)
+{
+    if (tab)
+        main->findChild<QToolButton*>(QLatin1String(tab))->click();
+    main->findChild<QToolButton*>(QLatin1String(button))->click();
+    QWidget* content = sideArea(main)->widget();
+    QTRY_VERIFY(std::all_of(content->children().cbegin(), content->children().cend(), [content](QObject* o) {
+        auto* w = qobject_cast<QWidget*>(o);
+        return !w || !w->isVisible() || w->width() == content->width();
+    }));
+    // The window settles in a few rounds of layout after a page change.
+    QTest::qWait(300);
+}
+
 } // namespace
 
 void TestWindowLayout::initTestCase()
 {
-    m_folder = std::make_unique<TestDataFolder>();
+    m_base = std::make_unique<TestDataFolder>();
     qputenv("ZELTORA_VIRTUAL_CAMERA", "Q71");
     MessagePassing::instance();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -70,14 +107,26 @@ void TestWindowLayout::initTestCase()
     font.setPixelSize(choice.fontPixelSize);
     QApplication::setFont(font);
     UVCCamera::setCaptureFactory(&createCaptureDevice);
-    // The camera's 1080p mode keeps the sanitised run short.
-    SettingsFile(QStringLiteral("./OtherSet.ini")).setValue(QStringLiteral("Resolution"), 1);
 }
 
 void TestWindowLayout::cleanupTestCase()
 {
-    MessagePassing::instance()->setCamera(nullptr);
     UVCCamera::setCaptureFactory(nullptr);
+    m_base.reset();
+}
+
+// Each case starts without the splitters another one stored.
+void TestWindowLayout::init()
+{
+    m_folder = std::make_unique<TestDataFolder>();
+    // The camera's 1080p mode keeps the sanitised run short.
+    SettingsFile(QStringLiteral("./OtherSet.ini")).setValue(QStringLiteral("Resolution"), 1);
+}
+
+void TestWindowLayout::cleanup()
+{
+    MessagePassing::instance()->setLanguage(0);
+    MessagePassing::instance()->setCamera(nullptr);
     m_folder.reset();
 }
 
@@ -126,6 +175,36 @@ void TestWindowLayout::checkPanelsWhole(MainWidget* main, const QString& page)
     QVERIFY2(panels > 0, qPrintable(page));
 }
 
+// Every visible button of the shown panels can be scrolled into the visible
+// part of the side pane, and then lies whole inside it.
+void TestWindowLayout::checkButtonsReachable(MainWidget* main, const QString& page)
+{
+    QScrollArea* area = sideArea(main);
+    const QRect view = globalRect(area->viewport());
+    for (QWidget* panel : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!panel->isVisible())
+            continue;
+        for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(panel))
+                continue;
+            area->ensureWidgetVisible(button, 0, 0);
+            const QRect r = globalRect(button);
+            QVERIFY2(view.contains(r),
+                     qPrintable(QStringLiteral("%1: %2 \"%3\" at (%4, %5) %6 x %7 outside (%8, %9) %10 x %11")
+                                    .arg(page, button->objectName(), button->text())
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())
+                                    .arg(view.x())
+                                    .arg(view.y())
+                                    .arg(view.width())
+                                    .arg(view.height())));
+        }
+    }
+    area->verticalScrollBar()->setValue(0);
+}
+
 void TestWindowLayout::panelsShowWholeAndRestoreKeepsTheLayout()
 {
     MessagePassing::instance()->setIsCameraMode(true);
@@ -171,6 +250,116 @@ void TestWindowLayout::panelsShowWholeAndRestoreKeepsTheLayout()
     QTest::qWait(300);
     checkPanelsWhole(main, QStringLiteral("measure after restore"));
     shot(QStringLiteral("restored"));
+}
+
+// The composition pages (stitching and the two fusion pages) take no more of
+// the window than the other pages do: their preview box follows the pane and
+// never widens it. Maximised and in the small window, in every language, the
+// picture area is as wide as on the other pages, the photo column keeps its
+// width, the pane's buttons can be reached, and no splitter handle crosses
+// the pane's tabs; and a window made small on such a page shrinks the pane too.
+void TestWindowLayout::compositionPagesKeepTheWindowsLayout()
+{
+    MessagePassing* hub = MessagePassing::instance();
+    hub->setIsCameraMode(true);
+    MainWindow window;
+    QVERIFY(openVirtualCamera(window));
+    MainWidget* main = window.mainWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QWidget* picture = part(main, "widget_center");
+    QWidget* pane = part(main, "widget_Center_Left");
+    QWidget* photos = part(main, "widgetRight");
+    const QList<QWidget*> tabs{part(main, "btnPinJie"), part(main, "btnRongHe"), part(main, "btnRongHeHigh")};
+    QSplitterHandle* handle = main->findChild<CustomSplitter*>(QStringLiteral("splitterLeft"))->handle(1);
+    const struct
+    {
+        const char* button;
+        const char* name;
+    } others[] = {{"btnDevice", "camera"}, {"btnArgs", "parameters"}, {"btnMeasure", "measure"},
+                  {"btnLine", "lines"},    {"btnSet", "settings"}};
+    const struct
+    {
+        const char* tab;
+        const char* name;
+    } compositions[] = {{"btnPinJie", "stitch"}, {"btnRongHe", "mono fusion"}, {"btnRongHeHigh", "meta fusion"}};
+    const char* const languages[] = {"zh", "en", "tw"};
+
+    for (const bool small : {false, true}) {
+        if (small) {
+            // Made small on a composition page: the pane must shrink with the window.
+            showPage(main, "btnComposite", "btnRongHeHigh");
+            main->findChild<QToolButton*>(QStringLiteral("btnSmall"))->click();
+            QTRY_VERIFY(window.width() < screen.width());
+        } else {
+            QCOMPARE(window.size(), screen);
+        }
+        for (int language = 0; language < 3; ++language) {
+            hub->setLanguage(language);
+            const QString where = QStringLiteral("%1 x %2 %3 %4")
+                                      .arg(window.width())
+                                      .arg(window.height())
+                                      .arg(QLatin1String(small ? "small" : "maximised"), QLatin1String(languages[language]));
+            // The room the other pages leave the picture. Their texts make
+            // them differ by up to 15 % (English in the small window); a page
+            // whose preview took over the pane leaves the picture half of it.
+            int narrowest = window.width();
+            for (const auto& other : others) {
+                showPage(main, other.button);
+                narrowest = qMin(narrowest, picture->width());
+            }
+            for (const auto& page : compositions) {
+                showPage(main, "btnComposite", page.tab);
+                const QString name = where + QLatin1Char(' ') + QLatin1String(page.name);
+                qInfo().noquote() << name << "picture area" << picture->width() << "(other pages" << narrowest
+                                  << ") side pane" << pane->width();
+                QVERIFY2(picture->width() >= narrowest * 85 / 100,
+                         qPrintable(QStringLiteral("%1: picture area %2 wide, %3 on the other pages")
+                                        .arg(name)
+                                        .arg(picture->width())
+                                        .arg(narrowest)));
+                QVERIFY2(globalRect(pane).right() < globalRect(picture).left()
+                             && pane->width() < window.width() / 2,
+                         qPrintable(QStringLiteral("%1: side pane %2 wide in a window %3 wide")
+                                        .arg(name)
+                                        .arg(pane->width())
+                                        .arg(window.width())));
+                // The preview box follows the pane, 16:9, and never widens it:
+                // without the box the pane is as wide.
+                QWidget* shown = nullptr;
+                for (QWidget* w : sideArea(main)->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (w->isVisible())
+                        shown = w;
+                QVERIFY(shown);
+                auto* preview = shown->findChild<QFrame*>(QStringLiteral("frame"));
+                QVERIFY(preview);
+                QVERIFY2(globalRect(sideArea(main)->viewport()).contains(globalRect(preview)),
+                         qPrintable(name + QStringLiteral(": preview box outside the pane")));
+                QVERIFY2(preview->width() > 0 && qAbs(preview->height() - preview->width() * 9 / 16) <= 1,
+                         qPrintable(name + QStringLiteral(": preview box not 16:9")));
+                if (language == 1)
+                    shot(QStringLiteral("%1_%2").arg(QLatin1String(small ? "small" : "maximised"),
+                                                      QString::fromLatin1(page.tab)));
+                const int paneWidth = pane->width();
+                const QSize box = preview->size();
+                preview->hide();
+                QTest::qWait(300);
+                QCOMPARE(pane->width(), paneWidth);
+                preview->show();
+                QTRY_COMPARE(preview->size(), box);
+                QCOMPARE(pane->width(), paneWidth);
+                QVERIFY2(photos->isVisible() && photos->width() >= photos->minimumWidth()
+                             && globalRect(photos).right() <= globalRect(main).right(),
+                         qPrintable(name + QStringLiteral(": photo column cut")));
+                for (QWidget* tab : tabs)
+                    QVERIFY2(!globalRect(tab).intersects(globalRect(handle))
+                                 && globalRect(pane).contains(globalRect(tab)),
+                             qPrintable(QStringLiteral("%1: tab %2 crossed or cut").arg(name, tab->objectName())));
+                checkPanelsWhole(main, name);
+                checkButtonsReachable(main, name);
+            }
+        }
+    }
 }
 
 // Runs itself under Xvfb once per screen size when no X display is there.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "FileDialogAnswer.h"
 #include "ModalScript.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFocusEvent>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QString>
 #include <QWidget>
@@ -67,12 +66,7 @@ inline void answerFileDialog(ModalScript& script, const QString& path, DialogSee
         }
         if (!filter.isEmpty())
             dialog->selectNameFilter(filter);
-        dialog->selectFile(path);
-        // selectFile() leaves the name field alone once it has the focus, which
-        // a shown dialog gets sooner or later: type the name as a user does.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (name && !QFileInfo(path).fileName().isEmpty())
-            name->setText(QFileInfo(path).fileName());
+        chooseInFileDialog(dialog, path);
         static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
     });
 }

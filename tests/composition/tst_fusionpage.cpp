@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "FileDialogAnswer.h"
 #include "Globals.h"
 #include "JingShenForm.h"
 #include "JingShenFormHigh.h"
@@ -221,8 +222,8 @@ void TestFusionPage::folderRow()
             dialog->reject();
             return;
         }
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+        chooseInFileDialog(dialog, chosen);
+        static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
     });
     poll->start();
     child<QToolButton>("btnPath")->click();
@@ -259,8 +260,20 @@ void TestFusionPage::previewBoxLimit()
     // Wider than the box may be: the box stops at its limit, 16:9.
     m_page->resize(4000, m_page->height());
     auto* frame = child<QFrame>("frame");
+    QTRY_COMPARE(frame->size(), most);
     QCOMPARE(frame->maximumSize(), most);
-    QCOMPARE(frame->minimumSize(), most);
+    // It asks for no width of its own, so it never holds the page (and the
+    // side pane) wide: narrowed again, the box follows its row.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int least = m_page->minimumSizeHint().width();
+    QVERIFY(least < most.width());
+    const int narrow = qMax(400, least);
+    m_page->resize(narrow, m_page->height());
+    QWidget* row = child<QWidget>("widget_2");
+    QTRY_VERIFY(row->width() <= narrow);
+    QTRY_COMPARE(frame->size(), QSize(row->width(), int(row->width() * 9 * 0.0625)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(m_page->minimumSizeHint().width(), least);
 }
 
 void TestFusionPage::startStopAlignedAndSceneFitted_data()

@@ -416,11 +416,17 @@ void TestJingShenFormHigh::previewBoxLimit()
     g_nResolutionType = index;
     makeForm();
     m_form->resize(4000, m_form->height());
-    const QSize largest = child<QFrame>("frame")->maximumSize();
-    const QSize smallest = child<QFrame>("frame")->minimumSize();
+    auto* frame = child<QFrame>("frame");
+    const bool reached = QTest::qWaitFor([&] { return frame->size() == most; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize largest = frame->maximumSize();
+    // What the page's rows need, the box's among them.
+    const int least = child<QWidget>("widgetContent")->minimumSizeHint().width();
     g_nResolutionType = 10;
+    QVERIFY2(reached, qPrintable(QStringLiteral("%1 x %2").arg(frame->width()).arg(frame->height())));
     QCOMPARE(largest, most);
-    QCOMPARE(smallest, most);
+    // The box asks for no width of its own.
+    QVERIFY(least < most.width());
 }
 
 void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()

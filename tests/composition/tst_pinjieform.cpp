@@ -1,5 +1,6 @@
 #include "AppFolder.h"
 #include "CallLogCamera.h"
+#include "FileDialogAnswer.h"
 #include "FlatField.h"
 #include "Globals.h"
 #include "HostilePictures.h"
@@ -69,14 +70,6 @@ public:
 private:
     cv::Mat m_mat;
 };
-
-// selectFile() leaves the name field alone once it has the focus: type the name as a user does.
-void typeName(QFileDialog* dialog, const QString& path)
-{
-    dialog->selectFile(path);
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(QFileInfo(path).fileName());
-}
 
 const Specimen& specimen()
 {
@@ -545,7 +538,7 @@ void TestPinJieForm::exportWhileStoppedAndRunning()
             *proposed = dialog->selectedFiles().value(0);
             *caption = dialog->windowTitle();
             *filter = dialog->nameFilters().join(QLatin1Char(';'));
-            typeName(dialog, QFileInfo(*proposed).absolutePath() + QLatin1Char('/') + name);
+            chooseInFileDialog(dialog, QFileInfo(*proposed).absolutePath() + QLatin1Char('/') + name);
             QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
         });
     };
@@ -635,7 +628,7 @@ void TestPinJieForm::exportThatCannotBeWrittenShowsError()
     onModal([](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(dialog);
-        typeName(dialog, dialog->selectedFiles().value(0));
+        chooseInFileDialog(dialog, dialog->selectedFiles().value(0));
         QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
     });
     QString error;
@@ -731,14 +724,25 @@ void TestPinJieForm::previewSize()
     g_nResolutionType = sizeIndex;
     auto form = std::make_unique<PinJieForm>();
     form->show();
-    for (int width : {300, 900, 2400}) {
-        form->resize(width, 1200);
+    // Narrowed again too: the box asks for no width of its own, so it never
+    // holds the page (and the side pane) at a width it once had.
+    int least = 0;
+    for (int width : {300, 900, 2400, 900, 300}) {
+        form->resize(qMax(width, form->minimumSizeHint().width()), 1200);
         QWidget* row = form->findChild<QWidget*>(QStringLiteral("widget_5"));
         QFrame* frame = form->findChild<QFrame*>(QStringLiteral("frame"));
-        QTRY_VERIFY(frame->minimumWidth() == qMin(row->width(), sizeIndex * 896 / 10));
-        QCOMPARE(frame->minimumWidth(), frame->maximumWidth());
-        QCOMPARE(frame->minimumHeight(), int(frame->minimumWidth() * 9 * 0.0625));
-        QVERIFY(frame->minimumWidth() <= sizeIndex * 896 / 10);
+        const auto box = [&] {
+            const int w = qMin(row->width(), sizeIndex * 896 / 10);
+            return QSize(w, int(w * 9 * 0.0625));
+        };
+        QTRY_VERIFY(row->width() < form->width());
+        QTRY_COMPARE(frame->size(), box());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // What the page's rows need, the box's among them.
+        const int need = form->findChild<QWidget*>(QStringLiteral("widgetContent"))->minimumSizeHint().width();
+        if (least == 0)
+            least = need;
+        QCOMPARE(need, least);
     }
     form.reset();
     g_nResolutionType = 10;

@@ -7,13 +7,17 @@
 namespace {
 
 // A stitched picture's ragged outline (dark) with the exported region (blue).
+// Two of them and their radio buttons fit the row of the side pane's width at
+// size index 10, so the stitching page needs no wider pane than the others.
 QImage cropPicture(bool inner)
 {
-    const int w = 120;
-    const int h = 60;
+    const int w = 76;
+    const int h = 38;
     QImage img = ResGen::canvas(w, h);
     QPainter p;
     ResGen::begin(p, img);
+    // Drawn on a 120 x 60 grid.
+    p.scale(w / 120.0, h / 60.0);
     // Three overlapping frames, as a stage path leaves them.
     const QColor frameFill(0x8a, 0x94, 0xa0);
     p.setPen(Qt::NoPen);
