@@ -7,7 +7,6 @@
 #include "MessagePassing.h"
 
 #include <QDir>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -228,9 +227,18 @@ void FrameForm::snapImageModeSLOT(QString path, QString suffix, int type)
             return;
         }
     } else {
-        QImageWriter writer(&temp, suffix.toLatin1());
-        if (!temp.open() || !writer.write(m_imgEdit) || !temp.flush()) {
-            why = writer.error() != QImageWriter::UnknownError ? writer.errorString() : temp.errorString();
+        // Encoded first: an encoder whose file fills up midway gives no reason.
+        const auto writeTemp = [&] {
+            const QByteArray bytes = encodePicture(m_imgEdit, suffix.toLatin1(), -1, &why);
+            if (bytes.isEmpty())
+                return false;
+            if (!temp.open()) {
+                why = temp.errorString();
+                return false;
+            }
+            return writeWhole(temp, bytes, &why);
+        };
+        if (!writeTemp()) {
             showSaveFailedBox(this, QStringLiteral("%1.%2").arg(path, suffix), why);
             return;
         }

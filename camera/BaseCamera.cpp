@@ -49,6 +49,7 @@ int BaseCamera::exposureToIndex(int, bool) { return 0; }
 bool BaseCamera::startReceiveFile(QString) { return false; }
 void BaseCamera::stopReceiveFile() {}
 bool BaseCamera::startRecord(QString) { return true; }
+QString BaseCamera::recordRefusal() { return QString(); }
 void BaseCamera::stopRecord() {}
 bool BaseCamera::resetEffect() { return true; }
 void BaseCamera::findEdgePoint(int&, int&) {}

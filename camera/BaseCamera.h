@@ -63,6 +63,9 @@ public:
     virtual bool startReceiveFile(QString folder);
     virtual void stopReceiveFile();
     virtual bool startRecord(QString path);
+    // After startRecord answered false: why the folder cannot take the file,
+    // in the system's words; empty when there is too little room.
+    virtual QString recordRefusal();
     virtual void stopRecord();
     virtual bool resetEffect();
     // Moves a picture-area point onto the nearest edge; unchanged when none.

@@ -9,6 +9,7 @@ RecorderSlot::~RecorderSlot() { delete m_pRecorder; }
 bool RecorderSlot::start(std::mutex& lock, const Factory& factory, const QString& path, const QSize& frameSize,
                          const char* who)
 {
+    m_strRefusal.clear();
     {
         // A recording that ended while no frame came (paused) is dropped here,
         // so it does not refuse every later one.
@@ -25,6 +26,7 @@ bool RecorderSlot::start(std::mutex& lock, const Factory& factory, const QString
     }
     // Outside the lock: it asks the disk for free space.
     if (!recorder->startRecord(path)) {
+        m_strRefusal = recorder->refusal();
         delete recorder;
         return false;
     }

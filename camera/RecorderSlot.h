@@ -28,6 +28,9 @@ public:
     // frameSize before it is fed. `who` names the camera in the log.
     bool start(std::mutex& lock, const Factory& factory, const QString& path, const QSize& frameSize,
                const char* who);
+    // After start answered false, on its thread: the recorder's reason
+    // (VideoRecorder::refusal), empty for too little room or none given.
+    QString refusal() const { return m_strRefusal; }
     // Asks a recording to stop; one whose first frame never came goes at once.
     void stop(std::mutex& lock);
     // Finishes a recording in progress and waits for its file to close.
@@ -43,4 +46,5 @@ private:
     void drop();
 
     VideoRecorder* m_pRecorder = nullptr;
+    QString m_strRefusal;
 };

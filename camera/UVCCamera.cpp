@@ -529,6 +529,8 @@ bool UVCCamera::startRecord(QString path)
     return m_recorder.start(m_mutexFrame, recorderFactory(), path, QSize(m_nWidth, m_nHeight), "[Camera]");
 }
 
+QString UVCCamera::recordRefusal() { return m_recorder.refusal(); }
+
 void UVCCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }
 
 void UVCCamera::clearFusionSink()

@@ -86,6 +86,7 @@ public:
     void readAllParams() override;
     void setParam(int key, int value) override;
     bool startRecord(QString path) override;
+    QString recordRefusal() override;
     void stopRecord() override;
     bool resetEffect() override;
     bool isAutoExposure() override;

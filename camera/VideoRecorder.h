@@ -30,6 +30,10 @@ public:
     // Stores the target path (without extension), sets the state to -1 and
     // answers whether more than 100 MiB are free there. Does not start the thread.
     virtual bool startRecord(const QString& path) = 0;
+    // After startRecord answered false: why, in the system's words, when the
+    // folder cannot take the file ("Not a directory", "Permission denied");
+    // empty when the disk has too little room.
+    virtual QString refusal() const { return QString(); }
     // After a successful start and before the first frame, on the thread that
     // started it: frames of this size are coming; a recorder may make its
     // buffers for them now.

@@ -75,7 +75,10 @@ bool ThreadVideo::startRecord(const QString& path)
     m_strPath = path;
     m_nFourcc = cv::VideoWriter::fourcc('D', 'I', 'V', 'X');
     m_dFps = 30.0;
-    if (m_freeSpace(path) > kLowSpaceMB) {
+    // The folder first: one that is missing, not a folder or not ours to
+    // write has no free space to measure, and reads as a full disk.
+    m_strRefusal = accessFailureReason(segmentFileName(path, 0));
+    if (m_strRefusal.isEmpty() && m_freeSpace(path) > kLowSpaceMB) {
         m_nState.store(-1);
         return true;
     }

@@ -39,9 +39,11 @@ public:
     // Waits for a loop still running (its file is finished first).
     ~ThreadVideo() override;
 
-    // Arms the recorder (state -1) when more than 100 MiB are free at path,
-    // else ends it (-2) and answers false. path has no extension.
+    // Arms the recorder (state -1) when its folder can take the file and more
+    // than 100 MiB are free at path, else ends it (-2) and answers false.
+    // path has no extension.
     bool startRecord(const QString& path) override;
+    QString refusal() const override { return m_strRefusal; }
     // Makes the hand-over buffers for frames of this size, and touches them,
     // so that the frame thread neither allocates nor faults pages in. Before
     // the first frame; a frame of another size resizes them once.
@@ -114,6 +116,7 @@ private:
     cv::Mat m_matScaled;
     cv::Mat m_matWrite;
     FreeSpaceSource m_freeSpace;
+    QString m_strRefusal;
     int m_nCheckFrames = 1800;
     int m_nSegmentFrames = 432000;
 };

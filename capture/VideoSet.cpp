@@ -71,6 +71,13 @@ void VideoSet::GunReturnVideoSLOT(QString code)
         hub->setVideoState(true);
         return;
     }
+    // A folder that cannot take the file is named with the system's reason;
+    // the disk-space text is for too little room only.
+    const QString why = camera->recordRefusal();
+    if (!why.isEmpty()) {
+        showSaveFailedBox(nullptr, name + QStringLiteral(".mp4"), why);
+        return;
+    }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
                     languageText(QStringLiteral("磁盘空间不足！"), QStringLiteral("not enough disk space!"),
                                  QStringLiteral("磁盤空間不足！")),

@@ -146,8 +146,9 @@ bool writeGainPicture(const cv::Mat& bytes, const QString& path, QString* reason
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    if (file.write(reinterpret_cast<const char*>(encoded.data()), qint64(encoded.size())) != qint64(encoded.size()))
-        return fail(file.errorString());
+    QString why;
+    if (!writeWhole(file, reinterpret_cast<const char*>(encoded.data()), qint64(encoded.size()), &why))
+        return fail(why);
     if (!file.commit())
         return fail(file.errorString());
     return true;

@@ -150,7 +150,7 @@ QImage readPictureFile(const QString& path, QSize shownSize, QString* reason)
     return image;
 }
 
-QString writeFailureReason(const QString& path)
+QString accessFailureReason(const QString& path)
 {
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
@@ -161,10 +161,83 @@ QString writeFailureReason(const QString& path)
     if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
         return qt_error_string(errno);
 #endif
-    const QStorageInfo storage(info.absolutePath());
+    return QString();
+}
+
+QString writeFailureReason(const QString& path)
+{
+    const QString why = accessFailureReason(path);
+    if (!why.isEmpty())
+        return why;
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
     if (storage.isValid() && storage.bytesAvailable() == 0)
         return qt_error_string(ENOSPC);
     return QString();
+}
+
+bool writeWhole(QFileDevice& file, const char* data, qint64 size, QString* reason)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 written = file.write(data + done, size - done);
+        if (written <= 0)
+            return failWith(reason, file.errorString());
+        done += written;
+    }
+    // What Qt buffered meets the disk here, and is cut short the same way: a
+    // flush that wrote part of it keeps the rest for the next one.
+    for (qint64 left = file.bytesToWrite(); !file.flush();) {
+        const qint64 now = file.bytesToWrite();
+        if (now == 0 || now >= left)
+            return failWith(reason, file.errorString());
+        left = now;
+    }
+    return true;
+}
+
+bool writeWhole(QFileDevice& file, const QByteArray& bytes, QString* reason)
+{
+    return writeWhole(file, bytes.constData(), bytes.size(), reason);
+}
+
+bool copyFileWhole(const QString& from, const QString& to, QString* reason)
+{
+    QFile source(from);
+    if (!openRegularFile(source, reason))
+        return false;
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return failWith(reason, QStringLiteral("The file exists."));
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) {
+        const QString why = writeFailureReason(to);
+        return failWith(reason, why.isEmpty() ? target.errorString() : why);
+    }
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(block.data(), block.size());
+        if (read < 0)
+            return failWith(reason, source.errorString());
+        if (read == 0)
+            break;
+        if (!writeWhole(target, block.constData(), read, reason))
+            return false;
+    }
+    if (!target.commit())
+        return failWith(reason, target.errorString());
+    return true;
+}
+
+QByteArray encodePicture(const QImage& image, const QByteArray& format, int quality, QString* reason)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLower());
+    writer.setQuality(quality);
+    if (!writer.write(image)) {
+        failWith(reason, writer.errorString());
+        return QByteArray();
+    }
+    return bytes;
 }
 
 bool saveImageFile(const QImage& image, const QString& path, const QByteArray& format, int quality, QString* errorText)
@@ -179,23 +252,17 @@ bool saveImageFile(const QImage& image, const QString& path, const QByteArray& f
     // Encoded in memory first: an encoder whose device fails midway says only
     // "Unknown error" (and the PNG one leaves its row buffer behind), while the
     // file's own write names the reason ("No space left on device").
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format.toLower());
-        writer.setQuality(quality);
-        if (!writer.write(image))
-            return fail(writer.errorString());
-    }
+    QString why;
+    const QByteArray bytes = encodePicture(image, format, quality, &why);
+    if (bytes.isEmpty())
+        return fail(why);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         // "Existing file ... is not writable" says what, not why.
-        const QString why = writeFailureReason(path);
+        why = writeFailureReason(path);
         return fail(why.isEmpty() ? file.errorString() : why);
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
+    if (!writeWhole(file, bytes, &why)) {
         file.cancelWriting();
         return fail(why);
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFile;
+class QFileDevice;
 
 // No picture the program makes is larger on a side than the stitching canvas
 // may grow; a file that claims more is not one of ours, nor a camera's.
@@ -36,6 +37,27 @@ QImage readPictureFile(const QString& path, QSize shownSize = QSize(), QString* 
 // disk, a folder without write permission, a missing folder, a full disk.
 // Empty when the system sees nothing in the way.
 QString writeFailureReason(const QString& path);
+// The same, leaving out the disk's free space: what no room would mend.
+QString accessFailureReason(const QString& path);
+
+// Writes size bytes of data to file (open for writing) and flushes them. Qt
+// names the reason of a failed write only when nothing at all was written: a
+// write the disk cuts short part-way says "Unknown error". So the rest is
+// written again, and the system's own refusal ("No space left on device") is
+// the reason. On failure returns false with it; the caller drops the file.
+bool writeWhole(QFileDevice& file, const char* data, qint64 size, QString* reason = nullptr);
+bool writeWhole(QFileDevice& file, const QByteArray& bytes, QString* reason = nullptr);
+
+// Copies the regular file from to a new file to, whole or not at all: a file
+// already at to is left alone and refused ("The file exists."). On failure
+// returns false with the system's reason; QFile::copy says only "Failure
+// writing to the new file" when the disk fills.
+bool copyFileWhole(const QString& from, const QString& to, QString* reason = nullptr);
+
+// The picture as a file of format holds it ("jpg", "png", ...; quality as
+// QImageWriter takes it, -1 = default), encoded in memory; empty on failure,
+// with the encoder's reason.
+QByteArray encodePicture(const QImage& image, const QByteArray& format, int quality, QString* reason = nullptr);
 
 // Writes a picture so that an existing file at path is replaced only once the
 // new one is completely written. format is the file suffix ("jpg", "png",

@@ -36,6 +36,10 @@ struct KeptLine
 std::mutex g_keptMutex;
 QHash<QString, QVector<KeptLine>> g_keptLines; // by file name
 QSet<QString> g_logged;                         // "file\nkey" already logged
+// Why the last write of a file stopped, by absolute file name: QSettings keeps
+// only "access error", and once its temporary file is dropped the disk no
+// longer shows why (a full disk has room again).
+QHash<QString, QString> g_writeFailures;
 
 // True the first time id is reported in this run.
 bool firstReport(const QString& id)
@@ -847,7 +851,18 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map)
         }
         out += line.line + '\n';
     }
-    return device.write(out) == out.size();
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file)
+        return device.write(out) == out.size();
+    QString why;
+    const bool written = writeWhole(*file, out, &why);
+    const QString name = QFileInfo(file->fileName()).absoluteFilePath();
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    if (written)
+        g_writeFailures.remove(name);
+    else
+        g_writeFailures.insert(name, why);
+    return written;
 }
 
 } // namespace settingsfile
@@ -901,8 +916,15 @@ QString SettingsFile::writeError() const
         return info.isDir() ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file");
     if (oversized(info))
         return QStringLiteral("larger than the %1 MB a settings file may have").arg(kMaxSettingsFileBytes >> 20);
-    // QSettings keeps only "access error"; ask the system the same question it did.
-    const QString why = writeFailureReason(m_strFileName);
+    // QSettings keeps only "access error"; ask the system the same question it
+    // did, then what stopped the last write.
+    QString why = accessFailureReason(m_strFileName);
+    if (why.isEmpty()) {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        why = g_writeFailures.value(info.absoluteFilePath());
+    }
+    if (why.isEmpty())
+        why = writeFailureReason(m_strFileName);
     return why.isEmpty() ? QStringLiteral("The file cannot be written.") : why;
 }
 

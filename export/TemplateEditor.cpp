@@ -137,14 +137,8 @@ void TemplateEditor::btnAddTemplateClick()
     if (QFileInfo::exists(source)) {
         // A regular file only: a FIFO would hold the copy, and the window with
         // it, until something wrote to it.
-        QFile probe(source);
         QString why;
-        const bool regular = openRegularFile(probe, &why);
-        probe.close();
-        QFile from(source);
-        if (!regular || !from.copy(file)) {
-            if (why.isEmpty())
-                why = QFile(file).exists() ? QStringLiteral("The file exists.") : from.errorString();
+        if (!copyFileWhole(source, file, &why)) {
             showErrorBox(this, fileOperationFailed(textFor({QStringLiteral("无法创建模板："),
                                                             QStringLiteral("Cannot create the template:"),
                                                             QStringLiteral("無法創建模板：")}),

@@ -12,7 +12,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
@@ -152,9 +151,8 @@ void WordEditDialog::btnLogoClick()
     const QString dotSuffix = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
     QDir().mkpath(folder());
     const QString target = uniqueFileName(folder() + QStringLiteral("/Logo"), dotSuffix) + dotSuffix;
-    QFile source(chosen);
-    if (!source.copy(target)) {
-        showSaveFailedBox(this, target, source.errorString());
+    if (!copyFileWhole(chosen, target, &why)) {
+        showSaveFailedBox(this, target, why);
         return;
     }
     m_strLogo = QFileInfo(target).fileName();

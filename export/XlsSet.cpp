@@ -4,6 +4,7 @@
 #include "BaseCamera.h"
 #include "ErrorBox.h"
 #include "Globals.h"
+#include "ImageFiles.h"
 #include "MessagePassing.h"
 #include "SettingsFile.h"
 #include "TemplateFiles.h"
@@ -470,8 +471,12 @@ void XlsSet::writeReport(const QString& path, const QByteArray& bytes)
     QThread* writer = QThread::create([path, bytes, reason] {
         // Replaces an old file only once the new one is complete.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            *reason = file.errorString().isEmpty() ? QStringLiteral("Write failed.") : file.errorString();
+        QString why;
+        if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes, &why) || !file.commit()) {
+            if (why.isEmpty())
+                why = file.errorString();
+            *reason = why.isEmpty() ? QStringLiteral("Write failed.") : why;
+        }
     });
     m_listReportWriters.append(writer);
     connect(writer, &QThread::finished, this, [this, writer, path, reason] {

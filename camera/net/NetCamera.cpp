@@ -308,6 +308,8 @@ bool NetCamera::startRecord(QString path)
     return m_recorder.start(m_mutexFrame, recorderFactory(), path, QSize(m_nWidth, m_nHeight), "[NetCamera]");
 }
 
+QString NetCamera::recordRefusal() { return m_recorder.refusal(); }
+
 void NetCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }
 
 bool NetCamera::resetEffect() { return true; }

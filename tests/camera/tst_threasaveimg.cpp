@@ -264,14 +264,19 @@ void TestThreaSaveImg::compositionTypesEmitTheirSignals()
 void TestThreaSaveImg::failedSaveRecordsNothing_data()
 {
     QTest::addColumn<int>("disk"); // -1: the folder is missing
-    QTest::newRow("folder missing") << -1;
-    QTest::newRow("full disk") << int(FailingFolder::Full);
-    QTest::newRow("read-only disk") << int(FailingFolder::ReadOnly);
+    QTest::addColumn<QString>("type");
+    QTest::newRow("folder missing") << -1 << "png";
+    QTest::newRow("full disk") << int(FailingFolder::Full) << "png";
+    // 900 KB of BMP where 32 KB are left: the write stops part-way.
+    QTest::newRow("disk full part-way") << int(FailingFolder::NearlyFull) << "bmp";
+    QTest::newRow("read-only disk") << int(FailingFolder::ReadOnly) << "png";
 }
 
 void TestThreaSaveImg::failedSaveRecordsNothing()
 {
     QFETCH(int, disk);
+    QFETCH(QString, type);
+    m_hub->m_strImgType = type;
     QTemporaryDir place;
     QString path = m_hubFolder->file("no/such/folder/x");
     QString reason = qt_error_string(ENOENT);
@@ -301,6 +306,9 @@ void TestThreaSaveImg::failedSaveRecordsNothing()
     QTRY_COMPARE(title, QStringLiteral("Error"));
     // The system's reason, never "Unknown error".
     QVERIFY2(text.contains(reason), qPrintable(text));
+    // Nor is a part of the picture left behind.
+    if (disk >= 0)
+        QCOMPARE(QDir(place.path()).entryList(QDir::Files), QStringList());
     failing.reset();
     QCOMPARE(added.count(), 0);
     QCOMPARE(m_hub->imageHistoryCount(), before);

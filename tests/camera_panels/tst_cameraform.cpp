@@ -830,18 +830,27 @@ void TestCameraForm::recordAsksForAName()
 void TestCameraForm::refusedRecordingShowsTheBox_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("Simplified Chinese") << 0 << QStringLiteral("磁盘空间不足！");
-    QTest::newRow("English") << 1 << QStringLiteral("not enough disk space!");
-    QTest::newRow("Traditional Chinese") << 2 << QStringLiteral("磁盤空間不足！");
+    QTest::addColumn<QString>("refusal"); // the camera's reason; empty: too little room
+    QTest::addColumn<QString>("text");    // with a reason, the box's text names the file here
+    QTest::newRow("Simplified Chinese") << 0 << QString() << QStringLiteral("磁盘空间不足！");
+    QTest::newRow("English") << 1 << QString() << QStringLiteral("not enough disk space!");
+    QTest::newRow("Traditional Chinese") << 2 << QString() << QStringLiteral("磁盤空間不足！");
+    QTest::newRow("folder is a file") << 0 << QStringLiteral("Not a directory")
+                                      << QStringLiteral("保存失败：%1\nNot a directory");
+    QTest::newRow("folder not writable") << 1 << QStringLiteral("Permission denied")
+                                         << QStringLiteral("Cannot save %1:\nPermission denied");
+    QTest::newRow("folder missing") << 2 << QStringLiteral("No such file or directory")
+                                    << QStringLiteral("保存失敗：%1\nNo such file or directory");
 }
 
 void TestCameraForm::refusedRecordingShowsTheBox()
 {
     QFETCH(int, language);
+    QFETCH(QString, refusal);
     QFETCH(QString, text);
     m_hub->setLanguage(language);
     m_camera->setResult("startRecord", false);
+    m_camera->setResult("recordRefusal", refusal);
     QSignalSpy video(m_hub, &MessagePassing::setVideoStateSIGNAL);
     ModalScript script;
     script.expectBox();
@@ -849,8 +858,15 @@ void TestCameraForm::refusedRecordingShowsTheBox()
     button("btnVideo")->click();
     QCOMPARE(script.seen.size(), 1);
     QCOMPARE(script.seen[0].title, QStringLiteral("Error"));
-    QCOMPARE(script.seen[0].text, text);
-    QCOMPARE(script.seen[0].icon, int(QMessageBox::Information));
+    if (refusal.isEmpty()) {
+        QCOMPARE(script.seen[0].text, text);
+        QCOMPARE(script.seen[0].icon, int(QMessageBox::Information));
+    } else {
+        // The file and the system's reason, never the disk-space text.
+        const QString file = m_camera->last("startRecord").args.at(0).toString() + QStringLiteral(".mp4");
+        QCOMPARE(script.seen[0].text, text.arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(script.seen[0].icon, int(QMessageBox::Critical));
+    }
     QCOMPARE(m_camera->count("startRecord"), 1);
     QCOMPARE(video.count(), 0);
     QVERIFY(button("btnVideo")->isVisibleTo(m_form));

@@ -1,9 +1,11 @@
 #include "ThreadVideo.h"
 
 #include "CaptureDevices.h"
+#include "FailingFolder.h"
 #include "FrameForm.h"
 #include "LiveFrames.h"
 #include "MessagePassing.h"
+#include "RecorderSlot.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
 #include "UsbCameraFactory.h"
@@ -24,6 +26,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <cstring>
 #include <memory>
@@ -185,6 +188,8 @@ private slots:
     void segmentFileName();
     void startNeedsMoreThan100MiB_data();
     void startNeedsMoreThan100MiB();
+    void refusedStartSaysWhy_data();
+    void refusedStartSaysWhy();
     void settersHandOverIntoReusedBuffers_data();
     void settersHandOverIntoReusedBuffers();
     void sharedFrameIsKeptNotCopiedAndGivenBack();
@@ -295,12 +300,68 @@ void TestThreadVideo::startNeedsMoreThan100MiB()
     const QString path = m_data->file(QStringLiteral("clip"));
     QCOMPARE(recorder.startRecord(path), armed);
     QCOMPARE(asked, path);
+    // Too little room is no fault of the folder's.
+    QCOMPARE(recorder.refusal(), QString());
     QCOMPARE(recorder.m_nState.load(), armed ? -1 : -2);
     QCOMPARE(recorder.m_strPath, path);
     QCOMPARE(recorder.m_nFourcc, cv::VideoWriter::fourcc('D', 'I', 'V', 'X'));
     QCOMPARE(recorder.m_dFps, 30.0);
     QVERIFY(!recorder.isRunning());
     QVERIFY(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}).isEmpty());
+}
+
+void TestThreadVideo::refusedStartSaysWhy_data()
+{
+    QTest::addColumn<QString>("folder"); // of the recording, below the data folder
+    QTest::addColumn<int>("freeMB");     // what the disk reports; -1: the real disk
+    QTest::addColumn<int>("error");      // the system's reason given; 0: none, too little room
+    QTest::newRow("folder is a file") << "afile" << -1 << ENOTDIR;
+    QTest::newRow("folder below a file") << "afile/videos" << -1 << ENOTDIR;
+    QTest::newRow("folder missing") << "gone/videos" << -1 << ENOENT;
+    // Root writes past permission bits: there the folder is a read-only disk.
+    QTest::newRow("folder not writable") << "locked" << -1 << EACCES;
+    // However much room: the folder is named first.
+    QTest::newRow("folder is a file on a full disk") << "afile" << 0 << ENOTDIR;
+    QTest::newRow("100 MiB free") << "videos" << 100 << 0;
+    QTest::newRow("full disk") << "videos" << 0 << 0;
+}
+
+void TestThreadVideo::refusedStartSaysWhy()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, freeMB);
+    QFETCH(int, error);
+    QVERIFY(m_data->write(QStringLiteral("afile"), "x"));
+    QVERIFY(QDir().mkpath(m_data->file(QStringLiteral("videos"))));
+    QVERIFY(QDir().mkpath(m_data->file(QStringLiteral("locked"))));
+    QString expected = error ? qt_error_string(error) : QString();
+    FailingFolder locked(FailingFolder::ReadOnly, m_data->file(QStringLiteral("locked")));
+    if (folder == QLatin1String("locked")) {
+        if (!locked.arm())
+            QSKIP(qPrintable(locked.why()));
+        expected = locked.reason();
+    }
+
+    // Through the slot both cameras start their recordings with.
+    const RecorderSlot::Factory factory = [freeMB]() -> VideoRecorder* {
+        auto* recorder = new ThreadVideo;
+        if (freeMB >= 0)
+            recorder->setFreeSpaceSource([freeMB](const QString&) { return freeMB; });
+        return recorder;
+    };
+    std::mutex lock;
+    RecorderSlot slot;
+    const QString path = m_data->file(folder + QStringLiteral("/clip"));
+    QVERIFY(!slot.start(lock, factory, path, QSize(640, 360), "[Test]"));
+    QCOMPARE(slot.refusal(), expected);
+    QVERIFY(!slot.get());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".mp4")));
+
+    // A start that goes through clears it.
+    QVERIFY(slot.start(lock, [] { return new ThreadVideo; }, m_data->file(QStringLiteral("videos/clip")),
+                       QSize(640, 360), "[Test]"));
+    QCOMPARE(slot.refusal(), QString());
+    slot.end(lock);
 }
 
 void TestThreadVideo::settersHandOverIntoReusedBuffers_data()
@@ -718,44 +779,50 @@ void TestThreadVideo::unopenableFileEndsTheRecorder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("readOnly");
+    // Each after a good start: a start into such a folder is refused.
     QTest::newRow("folder gone after the start") << "gone" << false;
-    QTest::newRow("folder is a file") << "afile" << false;
-    QTest::newRow("read-only folder") << "locked" << true;
+    QTest::newRow("folder replaced by a file after the start") << "afile" << false;
+    QTest::newRow("folder made read-only after the start") << "locked" << true;
 }
 
 void TestThreadVideo::unopenableFileEndsTheRecorder()
 {
     QFETCH(QString, folder);
     QFETCH(bool, readOnly);
-    if (readOnly && ::geteuid() == 0)
-        QSKIP("root writes into read-only folders; the other rows take the same road");
     QDir data(m_data->path());
-    if (folder == QLatin1String("afile"))
-        QVERIFY(m_data->write(folder, QByteArray("x")));
-    else
-        QVERIFY(data.mkdir(folder));
+    QVERIFY(data.mkdir(folder));
+    // Root writes past permission bits: for root it is a small disk of its own.
+    std::unique_ptr<FailingFolder> locked;
     if (readOnly)
-        QVERIFY(QFile::setPermissions(m_data->file(folder), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        locked = std::make_unique<FailingFolder>(FailingFolder::ReadOnly, m_data->file(folder));
 
     QList<QStringList> reports;
-    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, this,
+    // Disconnected with it, whichever way the case ends.
+    QObject listener;
+    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, &listener,
             [&](QString file, QString reason) { reports << QStringList{file, reason}; });
     ThreadVideo recorder;
+    // Root's small disk holds 1 MiB: room is not what this case is about.
+    if (locked)
+        recorder.setFreeSpaceSource([](const QString&) { return 5000; });
     const QString path = m_data->file(folder + QStringLiteral("/clip"));
     QVERIFY(recorder.startRecord(path));
-    if (folder == QLatin1String("gone"))
+    if (folder != QLatin1String("locked"))
         QVERIFY(data.rmdir(folder));
+    if (folder == QLatin1String("afile"))
+        QVERIFY(m_data->write(folder, QByteArray("x")));
+    if (locked && !locked->arm())
+        QSKIP(qPrintable(locked->why()));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 5000);
     QTRY_COMPARE(reports.size(), 1);
     QCOMPARE(reports[0][0], path + QStringLiteral(".mp4"));
     QVERIFY(!reports[0][1].isEmpty());
+    if (locked)
+        QCOMPARE(reports[0][1], locked->reason());
     QVERIFY(!QFile::exists(path + QStringLiteral(".mp4")));
     QVERIFY(recorder.wait(3000));
-    disconnect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, this, nullptr);
-    if (readOnly)
-        QFile::setPermissions(m_data->file(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()

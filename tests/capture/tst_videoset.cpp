@@ -325,20 +325,27 @@ void TestVideoSet::scanStartsARecording()
 void TestVideoSet::refusedRecordingShowsTheBox_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zh") << 0 << "磁盘空间不足！";
-    QTest::newRow("en") << 1 << "not enough disk space!";
-    QTest::newRow("tw") << 2 << "磁盤空間不足！";
+    QTest::addColumn<QString>("refusal"); // the camera's reason; empty: too little room
+    QTest::addColumn<QString>("text");    // with a reason, the box's text names the file here
+    QTest::newRow("zh") << 0 << "" << "磁盘空间不足！";
+    QTest::newRow("en") << 1 << "" << "not enough disk space!";
+    QTest::newRow("tw") << 2 << "" << "磁盤空間不足！";
+    QTest::newRow("folder is a file, zh") << 0 << "Not a directory" << "保存失败：%1\nNot a directory";
+    QTest::newRow("folder not writable, en") << 1 << "Permission denied" << "Cannot save %1:\nPermission denied";
+    QTest::newRow("folder missing, tw") << 2 << "No such file or directory"
+                                        << "保存失敗：%1\nNo such file or directory";
 }
 
 void TestVideoSet::refusedRecordingShowsTheBox()
 {
     QFETCH(int, language);
+    QFETCH(QString, refusal);
     QFETCH(QString, text);
     m_hub->setLanguage(language);
     newPanel();
     child<QCheckBox>("checkBoxGun")->setChecked(true);
     m_camera->setResult(QStringLiteral("startRecord"), false);
+    m_camera->setResult(QStringLiteral("recordRefusal"), refusal);
     ModalScript script;
     script.expectBox();
     script.arm();
@@ -346,6 +353,10 @@ void TestVideoSet::refusedRecordingShowsTheBox()
     QVERIFY(script.done());
     QCOMPARE(script.seen.size(), 1);
     QCOMPARE(script.seen.at(0).title, QStringLiteral("Error"));
+    if (!refusal.isEmpty()) {
+        const QString file = m_camera->last(QStringLiteral("startRecord")).args.at(0).toString();
+        text = text.arg(QDir::toNativeSeparators(file + QStringLiteral(".mp4")));
+    }
     QCOMPARE(script.seen.at(0).text, text);
     QVERIFY(!m_hub->videoState());
 }

@@ -1,3 +1,4 @@
+#include "FailingFolder.h"
 #include "FlatField.h"
 #include "HostilePictures.h"
 #include "MessagePassing.h"
@@ -256,6 +257,7 @@ void TestFlatField::failedWriteKeepsEarlierPicture_data()
     QTest::newRow("a file where the folder should be") << QStringLiteral("blocked/YinYingData.bmp");
     QTest::newRow("a folder where the picture should be") << QStringLiteral("taken");
     QTest::newRow("a folder nobody may write") << QStringLiteral("/proc/zeltora/YinYingData.bmp");
+    QTest::newRow("a disk that fills part-way") << QStringLiteral("nearly/YinYingData.bmp");
 }
 
 void TestFlatField::failedWriteKeepsEarlierPicture()
@@ -264,10 +266,20 @@ void TestFlatField::failedWriteKeepsEarlierPicture()
     TestDataFolder folder;
     QVERIFY(folder.write("blocked", "not a folder"));
     QVERIFY(QDir().mkpath(folder.file("taken/inside")));
+    QVERIFY(QDir().mkpath(folder.file("nearly")));
+    FailingFolder nearly(FailingFolder::NearlyFull, folder.file("nearly"));
+    const bool partWay = where.startsWith(QLatin1String("nearly"));
+    if (partWay && !nearly.arm())
+        QSKIP(qPrintable(nearly.why()));
     const QString path = where.startsWith('/') ? where : folder.file(where);
     QString reason;
-    QVERIFY(!FlatField::writeGainPicture(cv::Mat(4, 4, CV_8UC1, cv::Scalar(7)), path, &reason));
+    // 120 KB of gains where 32 KB are left.
+    QVERIFY(!FlatField::writeGainPicture(cv::Mat(300, 400, CV_8UC1, cv::Scalar(7)), path, &reason));
     QVERIFY2(!reason.isEmpty(), qPrintable(path));
+    if (partWay) {
+        QCOMPARE(reason, nearly.reason());
+        QCOMPARE(QDir(folder.file("nearly")).entryList(QDir::Files), QStringList());
+    }
     QCOMPARE(QFile(folder.file("blocked")).size(), qint64(12));
     QVERIFY(QDir(folder.file("taken/inside")).exists());
 

@@ -156,6 +156,7 @@ void TestImageFiles::failedSaveGivesTheSystemsReason_data()
 {
     QTest::addColumn<int>("kind");
     QTest::newRow("full disk") << int(FailingFolder::Full);
+    QTest::newRow("disk full part-way") << int(FailingFolder::NearlyFull);
     QTest::newRow("read-only disk") << int(FailingFolder::ReadOnly);
 }
 
@@ -172,22 +173,29 @@ void TestImageFiles::failedSaveGivesTheSystemsReason()
     QVERIFY(oldFile.open(QIODevice::ReadOnly));
     const QByteArray before = oldFile.readAll();
     oldFile.close();
-    if (!disk.arm())
-        QSKIP(qPrintable(disk.why()));
-
     // Noise, so that no encoder fits it in a few bytes.
     QImage picture(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x + 3 * y) % 256));
+    // And a file of it elsewhere, to be copied in.
+    const QString elsewhere = m_data->file(QStringLiteral("logo.bmp"));
+    QVERIFY(picture.save(elsewhere));
+    if (!disk.arm())
+        QSKIP(qPrintable(disk.why()));
+
     for (const char* format : {"png", "jpg", "bmp"}) {
         QString reason;
         QVERIFY(!saveImageFile(picture, folder + QStringLiteral("/shot.") + QLatin1String(format), format, 100, &reason));
         QVERIFY2(reason.contains(disk.reason()), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(format), reason)));
     }
-    // The picture already there is as it was.
+    QString reason;
+    QVERIFY(!copyFileWhole(elsewhere, folder + QStringLiteral("/logo.bmp"), &reason));
+    QVERIFY2(reason.contains(disk.reason()), qPrintable(QStringLiteral("copy: %1").arg(reason)));
+    // The picture already there is as it was, and nothing was left beside it.
     QVERIFY(oldFile.open(QIODevice::ReadOnly));
     QCOMPARE(oldFile.readAll(), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("shot.png")});
 }
 
 QTEST_MAIN(TestImageFiles)

@@ -360,6 +360,7 @@ void TestSettingsFile::unwritableFileGivesTheSystemsReason_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("read-only disk") << "disk";
+    QTest::newRow("disk full part-way") << "nearly full disk";
     QTest::newRow("a file where the folder should be") << "taken";
 }
 
@@ -373,7 +374,9 @@ void TestSettingsFile::unwritableFileGivesTheSystemsReason()
         QVERIFY(m_data->write(where, "a file"));
     } else {
         QVERIFY(QDir().mkpath(folder));
-        disk = std::make_unique<FailingFolder>(FailingFolder::ReadOnly, folder);
+        disk = std::make_unique<FailingFolder>(where == QLatin1String("disk") ? FailingFolder::ReadOnly
+                                                                              : FailingFolder::NearlyFull,
+                                               folder);
         QVERIFY(m_data->write(where + QStringLiteral("/Set.ini"), "[General]\nlanguage=2\n"));
         if (!disk->arm())
             QSKIP(qPrintable(disk->why()));
@@ -381,6 +384,8 @@ void TestSettingsFile::unwritableFileGivesTheSystemsReason()
     }
     SettingsFile settings(folder + QStringLiteral("/Set.ini"));
     settings.setValue(QStringLiteral("language"), 1);
+    // More than a nearly full disk has room for: its write stops part-way.
+    settings.setValue(QStringLiteral("notes"), QString(4 * FailingFolder::kNearlyFullRoom, QLatin1Char('n')));
     settings.sync();
     QCOMPARE(settings.status(), QSettings::AccessError);
     QCOMPARE(settings.writeError(), expected);

@@ -1,4 +1,5 @@
 #include "ExportReader.h"
+#include "FailingFolder.h"
 #include "HostilePictures.h"
 #include "TestDataFolder.h"
 #include "WorkbookWriter.h"
@@ -266,27 +267,47 @@ void TestWorkbookWriter::cellTextRoundTrips()
 void TestWorkbookWriter::failedSaveLeavesNothing_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("missing folder") << "missing/out.xlsx";
-    QTest::newRow("folder is a file") << "plain.txt/out.xlsx";
-    QTest::newRow("target is a folder") << "folder";
+    QTest::addColumn<bool>("nearlyFull"); // the folder "disk" lacks room for the workbook
+    QTest::newRow("missing folder") << "missing/out.xlsx" << false;
+    QTest::newRow("folder is a file") << "plain.txt/out.xlsx" << false;
+    QTest::newRow("target is a folder") << "folder" << false;
+    QTest::newRow("disk full part-way") << "disk/out.xlsx" << true;
 }
 
 void TestWorkbookWriter::failedSaveLeavesNothing()
 {
     QFETCH(QString, target);
+    QFETCH(bool, nearlyFull);
     QVERIFY(m_folder->write(QStringLiteral("plain.txt"), "x"));
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("disk")));
+    // Noise, stored as it is: a workbook several times the room left.
+    QImage noise(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x + 3 * y) % 256));
+    const QString picture = m_folder->file(QStringLiteral("noise.png"));
+    QVERIFY(noise.save(picture));
+    FailingFolder disk(FailingFolder::NearlyFull, m_folder->file(QStringLiteral("disk")));
+    if (nearlyFull && !disk.arm())
+        QSKIP(qPrintable(disk.why()));
     const QStringList before = entriesOf(m_folder->path());
+    const QStringList beforeOnDisk = entriesOf(m_folder->file(QStringLiteral("disk")));
     const QString path = m_folder->file(target);
     {
         WorkbookWriter book(path, QStringLiteral("workbook"));
         book.addSheet(QStringLiteral("sheet"));
         book.writeText(0, 0, QStringLiteral("x"), -1);
+        if (nearlyFull)
+            QVERIFY2(book.addPicture(picture, 1, 0, 20, 8), qPrintable(book.error()));
         QVERIFY(!book.save());
         QVERIFY(!book.error().isEmpty());
         QVERIFY(!book.ok());
+        if (nearlyFull)
+            QVERIFY2(book.error().contains(disk.reason()), qPrintable(book.error()));
     }
     QCOMPARE(entriesOf(m_folder->path()), before);
+    QCOMPARE(entriesOf(m_folder->file(QStringLiteral("disk"))), beforeOnDisk);
     QVERIFY(entriesOf(m_folder->file(QStringLiteral("folder"))).isEmpty());
 }
 

@@ -236,6 +236,12 @@ bool CallLogCamera::startRecord(QString path)
     return answer(QStringLiteral("startRecord"), true).toBool();
 }
 
+QString CallLogCamera::recordRefusal()
+{
+    log(QStringLiteral("recordRefusal"), {});
+    return answer(QStringLiteral("recordRefusal"), QString()).toString();
+}
+
 void CallLogCamera::stopRecord() { log(QStringLiteral("stopRecord"), {}); }
 
 bool CallLogCamera::resetEffect()

@@ -94,6 +94,7 @@ public:
     bool startReceiveFile(QString folder) override;
     void stopReceiveFile() override;
     bool startRecord(QString path) override;
+    QString recordRefusal() override;
     void stopRecord() override;
     bool resetEffect() override;
     void findEdgePoint(int& x, int& y) override;

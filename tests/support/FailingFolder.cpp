@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,21 @@ void setMode(const QString& folder, mode_t folderMode, mode_t fileMode)
     ::chmod(QFile::encodeName(folder).constData(), folderMode);
 }
 
+// Whether one system write of twice the room into a new file of folder stops
+// part-way: some of it written, not all. The file is removed.
+bool cutsShort(const QString& folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::vector<char> block(2 * FailingFolder::kNearlyFullRoom, 'x');
+    const ssize_t written = ::write(fd, block.data(), block.size());
+    ::close(fd);
+    ::unlink(probe.constData());
+    return written > 0 && written < ssize_t(block.size());
+}
+
 } // namespace
 
 FailingFolder::FailingFolder(Kind kind, const QString& path)
@@ -44,7 +61,7 @@ FailingFolder::FailingFolder(Kind kind, const QString& path)
     , m_strPath(path)
 {
     if (g_privateMounts) {
-        const char* size = kind == Full ? "size=64k" : "size=1m";
+        const char* size = kind == Full ? "size=64k" : kind == NearlyFull ? "size=256k" : "size=1m";
         m_bMounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, size) == 0;
     }
 }
@@ -59,7 +76,7 @@ FailingFolder::~FailingFolder()
 bool FailingFolder::arm()
 {
     const QByteArray path = QFile::encodeName(m_strPath);
-    if (m_kind == Full && m_bMounted) {
+    if (m_kind != ReadOnly && m_bMounted) {
         // Fill it up to the last byte.
         QFile filler(m_strPath + QStringLiteral("/.filler"));
         if (!filler.open(QIODevice::WriteOnly)) {
@@ -70,6 +87,15 @@ bool FailingFolder::arm()
         while (filler.write(block) == block.size() && filler.flush()) {
         }
         filler.close();
+        if (m_kind == NearlyFull) {
+            // Then give the room back.
+            const qint64 filled = filler.size();
+            const bool freed = filled > kNearlyFullRoom && filler.resize(filled - kNearlyFullRoom);
+            m_bArmed = freed && cutsShort(m_strPath);
+            if (!m_bArmed)
+                m_strWhy = QStringLiteral("the small disk does not cut a write short");
+            return m_bArmed;
+        }
         QFile probe(m_strPath + QStringLiteral("/.probe"));
         const bool full = !probe.open(QIODevice::WriteOnly) || probe.write("x") != 1 || !probe.flush();
         probe.close();
@@ -79,16 +105,19 @@ bool FailingFolder::arm()
             m_strWhy = QStringLiteral("the small disk did not fill");
         return full;
     }
-    if (m_kind == Full) {
-        // No regular file of this process may grow; the signal would end it.
+    if (m_kind != ReadOnly) {
+        // No regular file of this process may grow (beyond the room); the
+        // signal would end it.
         ::signal(SIGXFSZ, SIG_IGN);
         ::getrlimit(RLIMIT_FSIZE, &g_oldFileSize);
-        rlimit none = g_oldFileSize;
-        none.rlim_cur = 0;
-        m_bLimited = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
-        m_bArmed = m_bLimited;
-        if (!m_bArmed)
+        rlimit limit = g_oldFileSize;
+        limit.rlim_cur = m_kind == NearlyFull ? kNearlyFullRoom : 0;
+        m_bLimited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        m_bArmed = m_bLimited && (m_kind == Full || cutsShort(m_strPath));
+        if (!m_bLimited)
             m_strWhy = QStringLiteral("no file-size limit can be set");
+        else if (!m_bArmed)
+            m_strWhy = QStringLiteral("the file-size limit does not cut a write short");
         return m_bArmed;
     }
     if (m_bMounted) {
@@ -108,13 +137,15 @@ bool FailingFolder::arm()
 
 void FailingFolder::disarm()
 {
-    if (!m_bArmed)
-        return;
-    m_bArmed = false;
+    // A limit set is lifted even when it did not arm the folder.
     if (m_bLimited) {
         ::setrlimit(RLIMIT_FSIZE, &g_oldFileSize);
         m_bLimited = false;
-    } else if (m_kind == ReadOnly && m_bMounted) {
+    }
+    if (!m_bArmed)
+        return;
+    m_bArmed = false;
+    if (m_kind == ReadOnly && m_bMounted) {
         ::mount("tmpfs", QFile::encodeName(m_strPath).constData(), "tmpfs", MS_REMOUNT, "size=1m");
     } else if (m_kind == ReadOnly) {
         setMode(m_strPath, 0755, 0644);
@@ -123,7 +154,7 @@ void FailingFolder::disarm()
 
 QString FailingFolder::reason() const
 {
-    if (m_kind == Full)
+    if (m_kind != ReadOnly)
         return qt_error_string(m_bMounted ? ENOSPC : EFBIG);
     return qt_error_string(m_bMounted ? EROFS : EACCES);
 }

@@ -12,7 +12,11 @@
 class FailingFolder
 {
 public:
-    enum Kind { Full, ReadOnly };
+    // NearlyFull leaves kNearlyFullRoom bytes: a larger file is cut short
+    // part-way, after some of it was written (the system's write returns less
+    // than asked), and only the write after that fails with the reason.
+    enum Kind { Full, ReadOnly, NearlyFull };
+    static constexpr int kNearlyFullRoom = 32 * 1024;
 
     // path: an existing empty folder.
     FailingFolder(Kind kind, const QString& path);
