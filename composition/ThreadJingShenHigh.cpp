@@ -489,15 +489,20 @@ void ThreadJingShenHigh::run()
         // The shared frame goes back to its camera's pool outside the lock.
         queued.shared.reset();
     }
-    if (m_nState.load() == 3) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
+    // The last look at the state is made under the lock: an owner that
+    // waited for the thread and then takes the lock has seen the loop end.
+    bool reset = false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_nState.load() == 3) {
             clearLocked();
             m_nState.store(0);
+            reset = true;
         }
-        // The camera pointer belongs to the owner's thread.
-        QMetaObject::invokeMethod(this, [this] { detachSink(); }, Qt::QueuedConnection);
     }
+    // The camera pointer belongs to the owner's thread.
+    if (reset)
+        QMetaObject::invokeMethod(this, [this] { detachSink(); }, Qt::QueuedConnection);
 }
 
 void ThreadJingShenHigh::startPlanes()
