@@ -68,7 +68,8 @@ public:
     void release() override {}
 };
 
-constexpr int kCentre = -10000;
+// A point of (-10000, -10000) stands for the centre of the picture.
+constexpr int kCentreOfPicture = -10000;
 // 'M','J','P','G' packed as OpenCV's fourcc() packs it.
 constexpr double kFourccMjpg = double('M' | ('J' << 8) | ('P' << 16) | ('G' << 24));
 
@@ -324,7 +325,7 @@ float UVCCamera::zoomTo(int index, QPoint point)
     const float fit = m_listZoomScale.value(m_nZoomIndex, scale);
     int x = 0;
     int y = 0;
-    if ((point.x() == kCentre && point.y() == kCentre) || fit >= scale || m_pFrameForm->width() <= 0
+    if ((point.x() == kCentreOfPicture && point.y() == kCentreOfPicture) || fit >= scale || m_pFrameForm->width() <= 0
         || m_pFrameForm->height() <= 0) {
         x = (view->width() - w) / 2;
         y = (view->height() - h) / 2;

@@ -15,8 +15,8 @@ namespace {
 
 int s_nHeatPollMs = LensForm::kHeatPollMs;
 
-int scaledTrunc(int size) { return int(float(size * g_nResolutionType) * 0.1f); }
-int scaledRound(int size) { return qRound(float(qRound(float(size * g_nResolutionType))) * 0.1f); }
+int lensTrunc(int size) { return int(float(size * g_nResolutionType) * 0.1f); }
+int lensRound(int size) { return qRound(float(qRound(float(size * g_nResolutionType))) * 0.1f); }
 
 } // namespace
 
@@ -102,13 +102,13 @@ UVCCamera_Q71LZ* LensForm::lensCamera()
 
 void LensForm::scaleToScreen()
 {
-    setMaximumHeight(scaledTrunc(maximumHeight()));
-    setMinimumHeight(scaledTrunc(minimumHeight()));
-    resize(scaledTrunc(width()), scaledTrunc(height()));
-    ui->widgetTitle->setMaximumHeight(scaledTrunc(ui->widgetTitle->maximumHeight()));
+    setMaximumHeight(lensTrunc(maximumHeight()));
+    setMinimumHeight(lensTrunc(minimumHeight()));
+    resize(lensTrunc(width()), lensTrunc(height()));
+    ui->widgetTitle->setMaximumHeight(lensTrunc(ui->widgetTitle->maximumHeight()));
     for (QWidget* row : {ui->widget00, ui->widget01, ui->widget02, ui->widget03, ui->widget04}) {
-        row->setMinimumHeight(scaledTrunc(row->minimumHeight()));
-        row->setMaximumHeight(scaledTrunc(row->maximumHeight()));
+        row->setMinimumHeight(lensTrunc(row->minimumHeight()));
+        row->setMaximumHeight(lensTrunc(row->maximumHeight()));
     }
 
     const struct {
@@ -119,8 +119,8 @@ void LensForm::scaleToScreen()
                  {ui->btnBig, "Big", "Small"}, {ui->btnSmall, "Big", "Small"}};
     for (const auto& i : icons) {
         QToolButton* b = i.button;
-        b->setMinimumSize(scaledRound(b->minimumWidth()), scaledRound(b->minimumHeight()));
-        b->setMaximumSize(scaledRound(b->maximumWidth()), scaledRound(b->maximumHeight()));
+        b->setMinimumSize(lensRound(b->minimumWidth()), lensRound(b->minimumHeight()));
+        b->setMaximumSize(lensRound(b->maximumWidth()), lensRound(b->maximumHeight()));
         const QString name = b->objectName();
         const QLatin1String first(i.first);
         const QLatin1String second(i.second);
@@ -136,8 +136,8 @@ void LensForm::scaleToScreen()
     for (QRadioButton* radio : findChildren<QRadioButton*>())
         radio->setStyleSheet(MessagePassing::instance()->radioButtonStyle());
     for (QToolButton* b : {ui->btnAuto, ui->btnOnce, ui->btnManual, ui->btnHot}) {
-        b->setMinimumHeight(scaledTrunc(b->minimumHeight()));
-        b->setMaximumHeight(scaledTrunc(b->maximumHeight()));
+        b->setMinimumHeight(lensTrunc(b->minimumHeight()));
+        b->setMaximumHeight(lensTrunc(b->maximumHeight()));
         b->setStyleSheet(MessagePassing::instance()->toolButtonStyle());
     }
 }

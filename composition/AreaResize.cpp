@@ -81,19 +81,19 @@ public:
         // A destination row takes at most yTaps.most() source rows and shares
         // only its first with the row before: one slot more never overwrites
         // a row still needed.
-        const int slots = m_yTaps.most() + 1;
-        std::vector<std::vector<float>> weighed(static_cast<std::size_t>(slots),
+        const int rowSlots = m_yTaps.most() + 1;
+        std::vector<std::vector<float>> weighed(static_cast<std::size_t>(rowSlots),
                                                 std::vector<float>(static_cast<std::size_t>(width) + 1));
-        std::vector<int> held(static_cast<std::size_t>(slots), -1);
+        std::vector<int> held(static_cast<std::size_t>(rowSlots), -1);
         std::vector<float> sum(static_cast<std::size_t>(width));
         for (int dy = rows.start; dy < rows.end; ++dy) {
             const int begin = m_yTaps.first[std::size_t(dy)], end = m_yTaps.first[std::size_t(dy) + 1];
             for (int k = begin; k < end; ++k) {
                 const int sy = m_yTaps.source[std::size_t(k)];
-                std::vector<float>& row = weighed[std::size_t(sy % slots)];
-                if (held[std::size_t(sy % slots)] != sy) {
+                std::vector<float>& row = weighed[std::size_t(sy % rowSlots)];
+                if (held[std::size_t(sy % rowSlots)] != sy) {
                     weighRow(m_src.ptr<uchar>(sy), channels, row.data());
-                    held[std::size_t(sy % slots)] = sy;
+                    held[std::size_t(sy % rowSlots)] = sy;
                 }
                 const float beta = m_yTaps.weight[std::size_t(k)];
                 const float* b = row.data();

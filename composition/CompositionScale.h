@@ -6,14 +6,30 @@
 #include <QMargins>
 #include <QWidget>
 
-// Scaling the composition pages share: every layout's margins and spacing
-// multiplied by the size index, then by 0.1, truncated to whole pixels.
+// Scaling the composition pages share: a size multiplied by the size index,
+// then by 0.1, in the three roundings the pages use.
+inline int roundStep(int value)
+{
+    return qRound(value * g_nResolutionType * 0.1);
+}
+
+inline int scaledTrunc(int value)
+{
+    return int(float(value * g_nResolutionType) * 0.1f);
+}
+
+inline int scaledRound(int value)
+{
+    return qRound(float(value * g_nResolutionType) * 0.1f);
+}
+
+// Every layout's margins and spacing, truncated to whole pixels.
 inline void scaleLayouts(QWidget* page)
 {
-    const auto trunc = [](int value) { return int(float(value * g_nResolutionType) * 0.1f); };
     for (QLayout* l : page->findChildren<QLayout*>()) {
         const QMargins m = l->contentsMargins();
-        l->setContentsMargins(trunc(m.left()), trunc(m.top()), trunc(m.right()), trunc(m.bottom()));
-        l->setSpacing(trunc(l->spacing()));
+        l->setContentsMargins(scaledTrunc(m.left()), scaledTrunc(m.top()), scaledTrunc(m.right()),
+                              scaledTrunc(m.bottom()));
+        l->setSpacing(scaledTrunc(l->spacing()));
     }
 }

@@ -21,21 +21,6 @@ namespace {
 
 constexpr int kCaptureDelayMs = 67;
 
-int roundStep(int value)
-{
-    return qRound(value * g_nResolutionType * 0.1);
-}
-
-int scaledTrunc(int value)
-{
-    return int(float(value * g_nResolutionType) * 0.1f);
-}
-
-int scaledRound(int value)
-{
-    return qRound(float(value * g_nResolutionType) * 0.1f);
-}
-
 } // namespace
 
 JingShenForm::JingShenForm(QWidget* parent)

@@ -35,11 +35,6 @@ QString settingsFile()
     return QStringLiteral("./JingShenFormHigh.ini");
 }
 
-int scaledRound(int value)
-{
-    return qRound(float(value * g_nResolutionType) * 0.1f);
-}
-
 // A size limit scaled, the "no limit" value left alone.
 int scaledLimit(int value)
 {

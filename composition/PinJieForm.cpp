@@ -56,18 +56,8 @@ QString settingsPath()
     return QStringLiteral("./PinJieForm.ini");
 }
 
-int roundStep(int value)
-{
-    return qRound(value * g_nResolutionType * 0.1);
-}
-
-int scaledTrunc(int value)
-{
-    return int(float(value * g_nResolutionType) * 0.1f);
-}
-
 // A matrix over the picture's pixels (no copy); the picture must stay alive.
-cv::Mat wrap(const QImage& image)
+cv::Mat wrapRgb(const QImage& image)
 {
     if (image.isNull() || image.format() != QImage::Format_RGB888)
         return cv::Mat();
@@ -622,15 +612,15 @@ void PinJieForm::pinJieImageDelay()
             applyShiftVotes(0, 0, 0, {}, cv::Mat(), m_rectSearch);
             return;
         }
-        m_matReference = wrap(m_imgLastPlaced);
-        m_matFrame = wrap(m_imgFrame);
+        m_matReference = wrapRgb(m_imgLastPlaced);
+        m_matFrame = wrapRgb(m_imgFrame);
         if (!m_thread.startFind(m_matReference, m_matFrame, precise(), m_nShiftX, m_nShiftY, m_vecVotes))
             finishEvaluation(kPaceMs);
         break;
     }
     case CmdRelocate: {
         m_bEvaluating = true;
-        m_matFrame = wrap(m_imgFrame);
+        m_matFrame = wrapRgb(m_imgFrame);
         m_rectSearch = cv::Rect(0, 0, last->second.width, last->second.height);
         m_vecVotes.clear();
         if (m_matFrame.cols >= m_matCanvas.cols || m_matFrame.rows >= m_matCanvas.rows
@@ -775,7 +765,7 @@ void PinJieForm::placeFrameOnCanvas(cv::Point shift, const QImage& frame, const 
     m_pCanvasItem->setFrozen(true);
     runJob(
         [canvas, picture, mask, pos, outcome] {
-            const cv::Mat f = wrap(picture);
+            const cv::Mat f = wrapRgb(picture);
             if (f.empty())
                 return;
             cv::Mat weights = mask;
@@ -897,7 +887,7 @@ void PinJieForm::findMaxBySift()
     const QImage frame = m_imgFrame;
     runJob(
         [canvas, frame, found] {
-            const cv::Mat f = wrap(frame);
+            const cv::Mat f = wrapRgb(frame);
             if (f.empty() || canvas.empty() || f.cols >= canvas.cols || f.rows >= canvas.rows)
                 return;
             cv::Point tl;
@@ -928,7 +918,7 @@ void PinJieForm::findMaxBySift()
                 m_pLastItem->setPos(found->topLeft.x, found->topLeft.y);
             m_rectSearch = found->rect;
             m_matReference = found->region;
-            m_matFrame = wrap(m_imgFrame);
+            m_matFrame = wrapRgb(m_imgFrame);
             m_vecVotes.clear();
             if (!m_thread.startFind(m_matReference, m_matFrame, precise(), m_nShiftX, m_nShiftY, m_vecVotes))
                 finishEvaluation(kPaceMs);
@@ -959,7 +949,7 @@ void PinJieForm::btnResetFunc()
     auto built = std::make_shared<Built>();
     runJob(
         [side, frame, needTips, folder, built] {
-            const cv::Mat f = wrap(frame);
+            const cv::Mat f = wrapRgb(frame);
             built->canvas = cv::Mat::zeros(side, side, CV_8UC3);
             built->rect = pinjie::centredRect(built->canvas.size(), f.size()) & cv::Rect(0, 0, side, side);
             f(cv::Rect(0, 0, built->rect.width, built->rect.height)).copyTo(built->canvas(built->rect));
@@ -1167,7 +1157,7 @@ void PinJieForm::pinJieYinYingImageSLOT(QImage image)
     runJob(
         [image, path, gain] {
             const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-            const cv::Mat bytes = FlatField::gainBytes(wrap(rgb));
+            const cv::Mat bytes = FlatField::gainBytes(wrapRgb(rgb));
             if (bytes.empty()) {
                 gain->reason = QStringLiteral("empty reference");
                 return;

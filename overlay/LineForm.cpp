@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kRestoreDelayMs = 1000;
 
-MessagePassing* hub()
+MessagePassing* lineHub()
 {
     return MessagePassing::instance();
 }
@@ -50,11 +50,11 @@ LineForm::LineForm(QWidget* parent)
             || color >= m_listColor.size())
             color = 0;
         ui->colorBox->setCurrentIndex(color);
-        hub()->emitSetLineColor(color);
+        lineHub()->emitSetLineColor(color);
         bool hide = false;
         RulerSettings::readBool(*settings, QStringLiteral("isHide"), false, hide);
         ui->hideCheck->setChecked(hide);
-        hub()->emitSetLineVisible(!hide);
+        lineHub()->emitSetLineVisible(!hide);
     }
 
     connect(ui->btnAddH, &QToolButton::clicked, this, &LineForm::btnAddHClick);
@@ -67,7 +67,7 @@ LineForm::LineForm(QWidget* parent)
     connect(ui->hideCheck, &QCheckBox::toggled, this, &LineForm::hideCheckToggled);
     connect(ui->colorBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &LineForm::colorBoxIndexChanged);
-    MessagePassing* h = hub();
+    MessagePassing* h = lineHub();
     connect(h, &MessagePassing::sendCrossLineInfoSIGNAL, this, &LineForm::sendCrossLineInfoSLOT);
     connect(h, &MessagePassing::changeLanguageSIGNAL, this, &LineForm::changeLanguageSLOT);
     connect(h, &MessagePassing::changeResolutionSIGNAL, this, &LineForm::changeResolutionSLOT);
@@ -113,7 +113,7 @@ void LineForm::scaleUi()
         button->setIcon(QIcon(QStringLiteral(":/res/%1_%2.png")
                                   .arg(add ? QStringLiteral("btnAdd") : QStringLiteral("btnSub"), sizeIndex)));
     }
-    MessagePassing* h = hub();
+    MessagePassing* h = lineHub();
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         combo->setMinimumHeight(scaledTrunc(combo->minimumHeight()));
         combo->setMaximumHeight(scaledTrunc(combo->maximumHeight()));
@@ -201,7 +201,7 @@ void LineForm::btnHOKClick()
 {
     QSpinBox* box = ui->horizontalNumber;
     box->setEnabled(false);
-    hub()->emitSetLineNum(box->value(), true);
+    lineHub()->emitSetLineNum(box->value(), true);
     box->setMinimum(box->value());
     box->setEnabled(true);
 }
@@ -210,7 +210,7 @@ void LineForm::btnVOKClick()
 {
     QSpinBox* box = ui->verticalNumber;
     box->setEnabled(false);
-    hub()->emitSetLineNum(box->value(), false);
+    lineHub()->emitSetLineNum(box->value(), false);
     box->setMinimum(box->value());
     box->setEnabled(true);
 }
@@ -230,7 +230,7 @@ void LineForm::delAllCrossLine()
         {"Del Lines", "Del All Lines？", "Del", "Cancel"},
         {"刪除刻度線", "是否刪除所有刻度線？", "刪除", "取消"},
     };
-    const int language = qBound(0, hub()->language(), 2);
+    const int language = qBound(0, lineHub()->language(), 2);
     QMessageBox box;
     box.setWindowTitle(QString::fromUtf8(kTexts[language][0]));
     box.setText(QString::fromUtf8(kTexts[language][1]));
@@ -240,19 +240,19 @@ void LineForm::delAllCrossLine()
     box.exec();
     if (box.clickedButton() != confirm)
         return;
-    hub()->emitRemoveAllLine();
+    lineHub()->emitRemoveAllLine();
     resetCounts();
 }
 
 void LineForm::hideCheckToggled(bool on)
 {
-    hub()->emitSetLineVisible(!on);
+    lineHub()->emitSetLineVisible(!on);
     writeSetting(QStringLiteral("isHide"), on);
 }
 
 void LineForm::colorBoxIndexChanged(int index)
 {
-    hub()->emitSetLineColor(index);
+    lineHub()->emitSetLineColor(index);
     writeSetting(QStringLiteral("colorIndex"), index);
 }
 
@@ -266,16 +266,16 @@ void LineForm::sendCrossLineInfoSLOT(int hor, int ver, QColor /*color*/)
 
 void LineForm::checkBoxTenToggled(bool on)
 {
-    hub()->emitSetTenVisible(on);
+    lineHub()->emitSetTenVisible(on);
     // The cross takes the colour of new lines and shows its scale, shown or hidden.
-    hub()->emitSetTenColorScale(currentColor(), true);
+    lineHub()->emitSetTenColorScale(currentColor(), true);
     writeSetting(QStringLiteral("isTen"), on);
     ui->checkBoxCenter->setEnabled(on);
 }
 
 void LineForm::checkBoxCenterToggled(bool on)
 {
-    hub()->emitSetTenCenter(on);
+    lineHub()->emitSetTenCenter(on);
     writeSetting(QStringLiteral("isTenCenter"), on);
 }
 
@@ -290,7 +290,7 @@ void LineForm::onesecondDelay()
     }
     ui->checkBoxTen->setChecked(ten);
     ui->checkBoxCenter->setChecked(center);
-    hub()->emitSetTenCenter(center);
+    lineHub()->emitSetTenCenter(center);
     ui->checkBoxCenter->setEnabled(ten);
     // Connected last: restoring the boxes neither writes nor shows the cross.
     connect(ui->checkBoxTen, &QCheckBox::toggled, this, &LineForm::checkBoxTenToggled);
@@ -312,7 +312,7 @@ void LineForm::changeLanguageSLOT(int language)
 
 void LineForm::changeResolutionSLOT()
 {
-    hub()->emitRemoveAllLine();
+    lineHub()->emitRemoveAllLine();
     resetCounts();
     ui->checkBoxTen->setChecked(false);
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache lld
+  build-essential cmake ninja-build pkg-config ccache lld
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
   libopencv-dev libopencv-contrib-dev

@@ -12,13 +12,22 @@ jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 status=0
 
+# Ninja schedules the whole build at once; a folder made by another generator
+# is started afresh, since CMake cannot switch a folder's generator.
+generator=()
+if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+
 # run_build NAME FOLDER TARGET LABEL CMAKE_ARGS...: an empty TARGET builds
 # everything, an empty LABEL runs every test.
 run_build() {
   local name="$1" build="$2" target="$3" label="$4"
   shift 4
   echo "== $name build: $build"
-  cmake -S "$root" -B "$build" "$@" >/dev/null
+  if [ ${#generator[@]} -gt 0 ] && [ -f "$build/CMakeCache.txt" ] \
+      && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
+    rm -rf "$build"
+  fi
+  cmake "${generator[@]}" -S "$root" -B "$build" -DZELTORA_SHARED_LIBS=ON "$@" >/dev/null
   cmake --build "$build" --parallel "$jobs" ${target:+--target "$target"}
   echo "== $name tests"
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" ${label:+--label-regex "^$label\$"} "${ctest_args[@]}") \
@@ -26,17 +35,19 @@ run_build() {
 }
 
 ctest_args=("$@")
-# Line tables are all the checkers' reports need: full debug info in every
-# statically linked test program made this build larger still. With them it
-# takes about 7 GB of disk.
+# Every build links our libraries as shared libraries (ZELTORA_SHARED_LIBS):
+# each test program then holds only its own code. Line tables are all the
+# checkers' reports need. -O1, as the checkers' authors advise: unoptimised,
+# the tests' picture loops ran five to twenty times slower than in Release.
+# No benchmarks in the checkers' builds: no test runs them.
 run_build "Sanitizer (Debug)" "$root/build/test" "" "" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DZELTORA_BENCHMARKS=OFF
+# The benchmarks are built here, so that they keep building.
 run_build "Release" "$root/build/test-release" "" "" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
 # Only the tests marked THREADED (tests/CMakeLists.txt) and what they link:
-# the thread checker has nothing to say about the single-threaded rest. -O1,
-# as the checker's authors advise: unoptimised, its picture loops run several
-# times slower still.
+# the thread checker has nothing to say about the single-threaded rest.
 run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zeltora_threaded_tests threaded \
-  -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=OFF -DZELTORA_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1"
+  -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=OFF -DZELTORA_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
+  -DZELTORA_BENCHMARKS=OFF
 
 exit "$status"

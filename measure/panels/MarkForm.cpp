@@ -10,14 +10,14 @@
 
 namespace {
 
-const char* const kSettingsFile = "./INI/MeasureData.ini";
+const char* const kMarkDataFile = "./INI/MeasureData.ini";
 
 } // namespace
 
 MarkForm::MarkForm(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::MarkForm)
-    , m_settings(QLatin1String(kSettingsFile))
+    , m_settings(QLatin1String(kMarkDataFile))
 {
     ui->setupUi(this);
     adaptToResolution();

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kSettingsFile = "./MeasureForm.ini";
+const char* const kMeasureFormFile = "./MeasureForm.ini";
 constexpr int kButtonCount = 28;
 constexpr int kUnlockButton = 19; // shown while locked
 constexpr int kLockButton = 20;   // shown while unlocked
@@ -45,7 +45,7 @@ MeasureForm::MeasureForm(QWidget* parent)
     ui->btn_21->setCheckable(true);
 
     // The states sent here don't come back: the hub is connected only afterwards.
-    SettingsFile settings{QLatin1String(kSettingsFile)};
+    SettingsFile settings{QLatin1String(kMeasureFormFile)};
     const bool canMove = settings.value(QStringLiteral("isCanMoveItem"), true).toBool();
     ui->btn_19->setVisible(!canMove);
     ui->btn_20->setVisible(canMove);
@@ -143,7 +143,7 @@ void MeasureForm::btnClick()
         return;
 
     MessagePassing* hub = MessagePassing::instance();
-    SettingsFile settings{QLatin1String(kSettingsFile)};
+    SettingsFile settings{QLatin1String(kMeasureFormFile)};
     switch (index) {
     case kUnlockButton:
     case kLockButton: {

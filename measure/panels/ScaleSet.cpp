@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kSettingsFile = "./ScaleSet.ini";
+const char* const kScaleSetFile = "./ScaleSet.ini";
 
 } // namespace
 
@@ -37,7 +37,7 @@ ScaleSet::ScaleSet(QWidget* parent)
     }
 
     // Restored before the check box is connected, so restoring writes nothing.
-    SettingsFile settings{QLatin1String(kSettingsFile)};
+    SettingsFile settings{QLatin1String(kScaleSetFile)};
     const bool locked = settings.value(QStringLiteral("isLock"), false).toBool();
     ui->checkBox_lock->setChecked(locked);
     setLockedControls(locked);
@@ -141,7 +141,7 @@ void ScaleSet::setScaleUnitSLOT(QString unit, int count)
 void ScaleSet::checkBoxToggled(bool checked)
 {
     setLockedControls(checked);
-    SettingsFile settings{QLatin1String(kSettingsFile)};
+    SettingsFile settings{QLatin1String(kScaleSetFile)};
     settings.setValue(QStringLiteral("isLock"), checked);
     settings.sync();
 }

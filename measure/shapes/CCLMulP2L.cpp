@@ -8,7 +8,7 @@
 
 namespace {
 
-const MultiItemTraits& traits()
+const MultiItemTraits& mulP2LTraits()
 {
     static const MultiItemTraits t = [] {
         MultiItemTraits m;
@@ -34,7 +34,7 @@ const MultiItemTraits& traits()
 } // namespace
 
 CCLMulP2L::CCLMulP2L()
-    : MultiItemShape(traits())
+    : MultiItemShape(mulP2LTraits())
 {
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const MultiItemTraits& traits()
+const MultiItemTraits& conCircleTraits()
 {
     static const MultiItemTraits t = [] {
         MultiItemTraits m;
@@ -29,7 +29,7 @@ const MultiItemTraits& traits()
 } // namespace
 
 CLConCircle::CLConCircle()
-    : MultiItemShape(traits())
+    : MultiItemShape(conCircleTraits())
 {
 }
 

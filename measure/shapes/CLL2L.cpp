@@ -11,11 +11,6 @@
 
 namespace {
 
-QPointF nearerEnd(const QPointF& a, const QPointF& b, const QPointF& foot)
-{
-    return pointDistanceF(a, foot) <= pointDistanceF(b, foot) ? a : b;
-}
-
 QPointF midpoint(const QPointF& a, const QPointF& b)
 {
     return QPointF(double((float(a.x()) + float(b.x())) * 0.5f), double((float(a.y()) + float(b.y())) * 0.5f));
@@ -62,7 +57,7 @@ void CLL2L::GetCreatingRects(QList<QRect>& rects)
     if (n == 3) {
         shapegeo::extensionEnds(q, c, from, to);
         addSegmentRects(shapegeo::rounded(from), shapegeo::rounded(to), rects);
-        addSegmentRects(worldToWidget(nearerEnd(p0, p1, foot)), worldToWidget(foot), rects);
+        addSegmentRects(worldToWidget(shapegeo::nearerEnd(p0, p1, foot)), worldToWidget(foot), rects);
         addSegmentRects(worldToWidget(foot), worldToWidget(mid), rects);
         rects.append(LiveLabelBox(c, pointDistanceF(foot, mid)));
         addPointRect(a, 30, rects);
@@ -157,7 +152,7 @@ void CLL2L::DrawAllObject(QPainter* painter, bool drawLabel)
     const QPoint f = worldToWidget(foot);
     drawLine(painter, w[0], w[1]);
     drawLine(painter, w[2], w[3]);
-    drawLine(painter, worldToWidget(nearerEnd(m_vecPoints.at(0), m_vecPoints.at(1), foot)), f);
+    drawLine(painter, worldToWidget(shapegeo::nearerEnd(m_vecPoints.at(0), m_vecPoints.at(1), foot)), f);
     drawLine(painter, worldToWidget(m_vecCalcPoints.at(0)), f);
     if (drawLabel)
         DrawAnchorLabel(painter);
@@ -193,7 +188,7 @@ void CLL2L::DrawCreating(QPainter* painter)
             const QPointF mid = midpoint(m_vecPoints.at(2), m_ptCursor);
             const QPointF foot = perpendicularFootF(p0, p1, mid);
             const QPoint f = worldToWidget(foot);
-            drawLine(painter, worldToWidget(nearerEnd(p0, p1, foot)), f);
+            drawLine(painter, worldToWidget(shapegeo::nearerEnd(p0, p1, foot)), f);
             drawLine(painter, f, worldToWidget(mid));
             drawLine(painter, q, c);
             shapegeo::extensionEnds(q, c, from, to);

@@ -9,17 +9,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The end of the reference line nearer to the foot: where the solid
-// extension to a foot beyond the segment starts.
-QPointF nearerEnd(const QPointF& a, const QPointF& b, const QPointF& foot)
-{
-    return pointDistanceF(a, foot) <= pointDistanceF(b, foot) ? a : b;
-}
-
-} // namespace
-
 CLP2L::CLP2L()
     : CLFixedClickShape(TypeP2L, 3, QStringLiteral("L"))
 {
@@ -140,7 +129,7 @@ void CLP2L::DrawAllObject(QPainter* painter, bool drawLabel)
     const QPoint p = worldToWidget(m_vecPoints.at(2));
     const QPoint f = worldToWidget(foot);
     drawLine(painter, a, b);
-    drawLine(painter, worldToWidget(nearerEnd(m_vecPoints.at(0), m_vecPoints.at(1), foot)), f);
+    drawLine(painter, worldToWidget(shapegeo::nearerEnd(m_vecPoints.at(0), m_vecPoints.at(1), foot)), f);
     drawLine(painter, f, p);
     if (drawLabel)
         DrawAnchorLabel(painter);
@@ -172,7 +161,7 @@ void CLP2L::DrawCreating(QPainter* painter)
     if (!isNearPoint(a, c) && !isNearPoint(b, c)) {
         const QPointF foot = perpendicularFootF(p0, p1, m_ptCursor);
         const QPoint f = worldToWidget(foot);
-        drawLine(painter, worldToWidget(nearerEnd(p0, p1, foot)), f);
+        drawLine(painter, worldToWidget(shapegeo::nearerEnd(p0, p1, foot)), f);
         drawLine(painter, f, c);
         shapegeo::extensionEnds(f, c, from, to);
         drawDashLineF(painter, from, to);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const MultiItemTraits& traits()
+const MultiItemTraits& parallelLineTraits()
 {
     static const MultiItemTraits t = [] {
         MultiItemTraits m;
@@ -29,7 +29,7 @@ const MultiItemTraits& traits()
 } // namespace
 
 CLParallelLine::CLParallelLine()
-    : MultiItemShape(traits())
+    : MultiItemShape(parallelLineTraits())
 {
 }
 

@@ -23,6 +23,11 @@ QPoint rounded(const QPointF& p)
     return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
 }
 
+QPointF nearerEnd(const QPointF& a, const QPointF& b, const QPointF& foot)
+{
+    return pointDistanceF(a, foot) <= pointDistanceF(b, foot) ? a : b;
+}
+
 QPointF leftNormal(const QPointF& a, const QPointF& b)
 {
     // The same cases as perpendicularFootF, so that a point moved along the
