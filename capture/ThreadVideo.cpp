@@ -28,13 +28,12 @@ constexpr int kLowSpaceMB = 100;
 // A segment ends once the volume has lost more than this since its start.
 constexpr int kSegmentSpaceMB = 1839;
 constexpr int kSegmentPauseMs = 300;
-// A late pass makes up at most this many missed periods, one second's worth.
-// A busy machine keeps the loop waiting far less (at load 25, with the loop on
-// two cores beside two busy loops, 12 periods at most; a loop that converts
-// slowly, 4K packed RGB through swscale, about 25 a pass), so such delays are
-// all made up; a stall of the whole machine (a suspend, swapping, a debugger)
-// leaves a one-second still picture instead of a burst of repeats as long as
-// the stall, written while new frames wait.
+// A late pass makes up at most this many missed periods, one second's worth:
+// more than a busy machine keeps the loop waiting (up to 14 at load 25, the
+// loop on two cores beside two busy loops), so such delays are all made up,
+// while a stall of the whole machine (a suspend, swapping, a debugger) leaves
+// a one-second still picture instead of a burst of repeats as long as the
+// stall, written while new frames wait.
 constexpr qint64 kMaxMissedPeriods = 30;
 
 } // namespace

@@ -270,7 +270,7 @@ int main(int argc, char** argv)
     std::printf("setFrameMat 1080p ms: p50 %.2f p99 %.2f\n", set1080.p50, set1080.p99);
     std::printf("write 1080p ms: p50 %.2f p99 %.2f\n", write.p50, write.p99);
     std::printf("recording fps 4K: %.2f\n", frames / seconds);
-    std::printf("recorded seconds vs wall seconds, shared frames: %.3f\n", sharedFileRatio);
+    std::printf("shared frames, recorded seconds vs wall seconds: %.3f\n", sharedFileRatio);
     const double wall = opening.secondsTo(copied.stopped);
     std::printf("recorded seconds vs wall seconds: %.3f (%d frames, %.2f s at 30 fps, in %.2f s from the file's opening "
                 "to the stop)\n",

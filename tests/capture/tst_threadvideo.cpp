@@ -166,10 +166,11 @@ public:
                 answer = m_values.at(qMin(m_stamps.size() - 1, m_values.size() - 1));
                 if (m_stamps.size() == 2)
                     m_nStallEnd = now;
-                const qint64 sinceStart = m_stamps.size() > 2 ? now - m_stamps[1] : 0;
-                const bool onTime = sinceStart * 30 < (m_stamps.size() - 2 + 2) * 1000;
-                if (m_nStallMs > 0 && m_stamps.size() > 2 && sinceStart < m_nStallUntilMs &&
-                    now - m_nStallEnd >= m_nStallEveryMs && onTime)
+                const int written = m_stamps.size() - 2;
+                const qint64 sinceStart = written > 0 ? now - m_stamps[1] : 0;
+                const bool nearlyOnTime = sinceStart * 30 < qint64(written + 2) * 1000;
+                if (m_nStallMs > 0 && written > 0 && sinceStart < m_nStallUntilMs &&
+                    now - m_nStallEnd >= m_nStallEveryMs && nearlyOnTime)
                     stall = m_nStallMs;
             }
             if (stall > 0) {
