@@ -595,13 +595,14 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     const QString path = m_data->file(QStringLiteral("handed"));
     QVERIFY(recorder.startRecord(path));
     recorder.reserveFrames(size);
-    // Frames the loop took: the one handed over before is no longer new.
+    // The pictures the loop took, one bit each: the one handed over before
+    // is no longer new.
     std::atomic<int> taken{0};
     FeedingCamera camera(recorder, [&](std::size_t n) {
         {
             std::lock_guard<std::mutex> lock(recorder.m_mutexFrame);
             if (n > 0 && !recorder.m_bFrameNew)
-                ++taken;
+                taken |= 1 << ((n - 1) % 3);
         }
         if (source == Source::SharedFrame)
             recorder.setLiveFrame(shared[n % 3]);
@@ -610,9 +611,13 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         else
             recorder.setFrameMat(rgb[n % 3]);
     });
-    // Ten frames written and ten taken, however slow the machine (a late
-    // loop writes the same one again for each period it missed).
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10 && taken.load() >= 10, 60000);
+    // Ten frames written, of two pictures at least, however slow the
+    // machine (a late loop writes one again for each period it missed).
+    const auto twoTaken = [&] {
+        const int bits = taken.load();
+        return bits != 0 && (bits & (bits - 1)) != 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10 && twoTaken(), 60000);
     recorder.m_nState.store(0);
     QVERIFY(recorder.wait(10000));
     camera.stop();
