@@ -86,6 +86,15 @@ bool near(const cv::Vec3b& a, const cv::Vec3b& b, int tolerance)
 
 QByteArray text(const cv::Vec3b& v) { return QByteArray::number(v[0]) + ',' + QByteArray::number(v[1]) + ',' + QByteArray::number(v[2]); }
 
+// The rate of the timed recordings. Under the checkers each 1080p write takes
+// 40 to 60 ms on a busy machine, too slow for 30 frames a second: their builds
+// record at 10, which they keep up with.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kTimedFps = 10;
+#else
+constexpr int kTimedFps = 30;
+#endif
+
 const cv::Vec3b kRgbRed(255, 0, 0);
 const cv::Vec3b kRgbBlue(0, 0, 255);
 const cv::Vec3b kBgrRed(0, 0, 255);
@@ -146,10 +155,11 @@ public:
     }
     // From the segment's start (the second question) until untilMs into it,
     // the first question everyMs or more after the last stall (or the start)
-    // that finds the loop at most two periods of 1/30 s behind is answered
+    // that finds the loop at most two periods behind (at fps) is answered
     // stallMs late: stalls do not pile up on a machine too slow to catch up.
-    void stallEvery(int stallMs, int everyMs, int untilMs)
+    void stallEvery(int stallMs, int everyMs, int untilMs, int fps)
     {
+        m_nFps = fps;
         m_nStallMs = stallMs;
         m_nStallEveryMs = everyMs;
         m_nStallUntilMs = untilMs;
@@ -168,7 +178,7 @@ public:
                     m_nStallEnd = now;
                 const int written = m_stamps.size() - 2;
                 const qint64 sinceStart = written > 0 ? now - m_stamps[1] : 0;
-                const bool nearlyOnTime = sinceStart * 30 < qint64(written + 2) * 1000;
+                const bool nearlyOnTime = sinceStart * m_nFps < qint64(written + 2) * 1000;
                 if (m_nStallMs > 0 && written > 0 && sinceStart < m_nStallUntilMs &&
                     now - m_nStallEnd >= m_nStallEveryMs && nearlyOnTime)
                     stall = m_nStallMs;
@@ -202,6 +212,7 @@ private:
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
     QList<qint64> m_stamps;
+    int m_nFps = 30;
     int m_nStallMs = 0;
     int m_nStallEveryMs = 0;
     int m_nStallUntilMs = 0;
@@ -709,32 +720,36 @@ void TestThreadVideo::recordsAPlayableFile()
 
 void TestThreadVideo::fileLastsAsLongAsTheRecording_data()
 {
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<int>("stallMs"); // the loop kept waiting this long ...
-    QTest::addColumn<int>("everyMs"); // ... this long after the last time
-    QTest::newRow("on time") << 3 << 0 << 0;
-    QTest::newRow("100 ms late every 300 ms") << 4 << 100 << 300;
-    QTest::newRow("700 ms late every 1.5 s") << 6 << 700 << 1500;
-    // A stall of the whole machine: made up for one second, not written
-    // back in full.
-    QTest::newRow("3 s late once") << 6 << 3000 << 1000;
+    // In periods of the recording: at 30 frames a second, 90 are 3 s.
+    QTest::addColumn<int>("periods");
+    QTest::addColumn<int>("stall"); // the loop kept waiting this long ...
+    QTest::addColumn<int>("every"); // ... this long after the last time
+    QTest::newRow("on time") << 90 << 0 << 0;
+    QTest::newRow("3 periods late every 9") << 120 << 3 << 9;
+    QTest::newRow("21 periods late every 45") << 180 << 21 << 45;
+    // A stall of the whole machine: made up for 30 periods, not written back
+    // in full.
+    QTest::newRow("90 periods late once") << 180 << 90 << 30;
 }
 
-// A recording loop slowed down still writes one frame per 1/30 s of wall
-// time: each missed period gets the newest frame again, up to one second's
-// worth after a stall. Stopped after a quiet last second and a half.
+// A recording loop slowed down still writes one frame per period of wall
+// time: each missed period gets the newest frame again, up to 30 after a
+// stall. Stopped after 45 quiet periods at the end.
 void TestThreadVideo::fileLastsAsLongAsTheRecording()
 {
-    QFETCH(int, seconds);
-    QFETCH(int, stallMs);
-    QFETCH(int, everyMs);
+    QFETCH(int, periods);
+    QFETCH(int, stall);
+    QFETCH(int, every);
+    const double periodMs = 1000.0 / kTimedFps;
+    const auto ms = [&](int n) { return qRound(n * periodMs); };
     ThreadVideo recorder;
     FreeSpaceScript space({5000});
-    space.stallEvery(stallMs, everyMs, seconds * 1000 - 1500);
+    space.stallEvery(ms(stall), ms(every), ms(periods - 45), kTimedFps);
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
     const QString path = m_data->file(QStringLiteral("slowed"));
     QVERIFY(recorder.startRecord(path));
+    recorder.m_dFps = kTimedFps;
     const cv::Mat rgb = halves(640, 360, kRgbRed, kRgbBlue);
     FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
 
@@ -742,7 +757,7 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
     // question; the stop falls between two readings of the script's clock.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2, 10000);
     const qint64 start = space.stamps().at(1);
-    QTRY_VERIFY_WITH_TIMEOUT(space.now() - start >= seconds * 1000, seconds * 1000 + 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(space.now() - start >= ms(periods), ms(periods) + 60000);
     const qint64 stopFrom = space.now() - start;
     recorder.m_nState.store(0);
     const qint64 stopTo = space.now() - start;
@@ -753,32 +768,31 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
     // pass after a stall fills its own period and at most 30 missed ones:
     // the rest is given up, give or take where in a period the stall began
     // and the two the loop may have been behind then.
-    constexpr double kPeriodMs = 1000.0 / 30.0;
     double givenUp = 0;
     QStringList stalled;
     const QList<qint64> stalls = space.stalls();
-    for (qint64 stall : stalls) {
-        givenUp += qMax(0.0, double(stall) / kPeriodMs - 31);
-        stalled << QString::number(stall);
+    for (qint64 stalledMs : stalls) {
+        givenUp += qMax(0.0, double(stalledMs) / periodMs - 31);
+        stalled << QString::number(stalledMs);
     }
     const double tolerance = givenUp > 0 ? 3.0 : 1.0;
     const int frames = readBack(path + QStringLiteral(".mp4")).frames;
-    const double fewest = double(stopFrom) / kPeriodMs - givenUp - tolerance;
-    const double most = double(stopTo) / kPeriodMs - givenUp + tolerance;
+    const double fewest = double(stopFrom) / periodMs - givenUp - tolerance;
+    const double most = double(stopTo) / periodMs - givenUp + tolerance;
     QVERIFY2(frames >= fewest && frames <= most,
-             qPrintable(QStringLiteral("%1 frames (%6 written) for %2..%3 ms, %4 periods given up, stalls %5")
+             qPrintable(QStringLiteral("%1 frames at %2 fps for %3..%4 ms, %5 periods given up, stalls %6 ms")
                             .arg(frames)
+                            .arg(kTimedFps)
                             .arg(stopFrom)
                             .arg(stopTo)
                             .arg(givenUp)
-                            .arg(stalled.join(QLatin1Char(' ')))
-                            .arg(space.stamps().size() - 2)));
-    QCOMPARE(stalls.isEmpty(), stallMs == 0);
+                            .arg(stalled.join(QLatin1Char(' ')))));
+    QCOMPARE(stalls.isEmpty(), stall == 0);
     // Never ahead of the clock: frame n, however late, not before period n.
     const QList<qint64> stamps = space.stamps();
     QCOMPARE(stamps.size(), 2 + frames);
     for (int n = 0; n < frames; ++n) {
-        QVERIFY2(stamps[2 + n] - start >= n * kPeriodMs - 1,
+        QVERIFY2(stamps[2 + n] - start >= n * periodMs - 1,
                  qPrintable(QStringLiteral("frame %1 at %2 ms").arg(n).arg(stamps[2 + n] - start)));
     }
 }
