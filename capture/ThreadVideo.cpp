@@ -6,7 +6,6 @@
 #include "MessagePassing.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QStorageInfo>
@@ -15,8 +14,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <chrono>
 #include <climits>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -26,9 +27,14 @@ constexpr qint64 kMiB = 1024 * 1024;
 constexpr int kLowSpaceMB = 100;
 // A segment ends once the volume has lost more than this since its start.
 constexpr int kSegmentSpaceMB = 1839;
-constexpr int kPeriodMs = 33;
-constexpr int kZeroTimeSleepMs = 17;
 constexpr int kSegmentPauseMs = 300;
+// A late pass makes up at most this many missed periods, one second's worth:
+// more than a busy machine keeps the loop waiting (up to 14 at load 25, the
+// loop on two cores beside two busy loops), so such delays are all made up,
+// while a stall of the whole machine (a suspend, swapping, a debugger) leaves
+// a one-second still picture instead of a burst of repeats as long as the
+// stall, written while new frames wait.
+constexpr qint64 kMaxMissedPeriods = 30;
 
 } // namespace
 
@@ -223,35 +229,73 @@ bool ThreadVideo::recordSegment(int segment)
     qCDebug(lcZeltora) << "[Video] recording" << file;
 
     const int startFree = m_freeSpace(m_strPath);
+    // Frame n of the segment fills period n of the wall clock from here, so
+    // the file lasts as long as the recording did: a pass that comes a period
+    // or more late writes the newest frame again for each period it missed.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const double periodNs = 1e9 / m_dFps;
+    const auto begunBy = [&](Clock::time_point t) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(t - start);
+        return qint64(double(elapsed.count()) / periodNs) + 1;
+    };
     int frames = 0;
-    while (m_nState.load() > 0) {
-        QElapsedTimer timer;
-        timer.start();
-        writeFrame(writer);
-        ++frames;
-        if (frames == m_nSegmentFrames)
-            break;
-        if (frames % m_nCheckFrames == 0) {
-            const int free = m_freeSpace(m_strPath);
-            if (free <= kLowSpaceMB)
-                MessagePassing::instance()->emitStopVideo();
-            if (startFree - free > kSegmentSpaceMB)
-                break;
+    // Periods filled, or given up after a stall, since the start.
+    qint64 periods = 0;
+    // Periods to fill in this pass.
+    qint64 target = 0;
+    bool ended = false;
+    bool stopped = false;
+    Clock::time_point running = start;
+    // Whether the recording goes on. A stop is seen some time after it came:
+    // the periods begun until the last look that saw it going on are still
+    // the recording's, none after.
+    const auto goesOn = [&] {
+        if (stopped)
+            return false;
+        if (m_nState.load() > 0) {
+            running = Clock::now();
+            return true;
         }
-        // One frame per period: the newest one, repeated or skipped as the
-        // camera's rate is below or above it.
-        const qint64 elapsed = timer.elapsed();
-        if (elapsed == 0)
-            msleep(kZeroTimeSleepMs);
-        else if (elapsed < kPeriodMs)
-            msleep(static_cast<unsigned long>(kPeriodMs - elapsed));
+        stopped = true;
+        target = begunBy(running);
+        return false;
+    };
+    while (!ended) {
+        if (goesOn()) {
+            takeFrame();
+            target = qMax(begunBy(Clock::now()), periods + 1);
+        }
+        while (!ended && periods < target) {
+            if (target - periods > 1 + kMaxMissedPeriods)
+                periods = target - 1 - kMaxMissedPeriods;
+            writeFrame(writer);
+            ++frames;
+            ++periods;
+            if (frames == m_nSegmentFrames) {
+                ended = true;
+                break;
+            }
+            if (frames % m_nCheckFrames == 0) {
+                const int free = m_freeSpace(m_strPath);
+                if (free <= kLowSpaceMB)
+                    MessagePassing::instance()->emitStopVideo();
+                if (startFree - free > kSegmentSpaceMB)
+                    ended = true;
+            }
+            goesOn();
+        }
+        if (stopped)
+            break;
+        if (!ended)
+            std::this_thread::sleep_until(start + std::chrono::nanoseconds(qRound64(double(periods) * periodNs)));
     }
     writer.release();
     qCDebug(lcZeltora) << "[Video] finished" << file << frames << "frames";
     return true;
 }
 
-void ThreadVideo::writeFrame(cv::VideoWriter& writer)
+void ThreadVideo::takeFrame()
 {
     // The newest frame, or the last one again when none came since.
     try {
@@ -259,6 +303,10 @@ void ThreadVideo::writeFrame(cv::VideoWriter& writer)
     } catch (const cv::Exception& e) {
         qWarning() << "[Video] cannot scale the frame" << e.what();
     }
+}
+
+void ThreadVideo::writeFrame(cv::VideoWriter& writer)
+{
     // The thread starts at a frame, so this is empty only when started by hand.
     if (m_matWrite.empty())
         return;

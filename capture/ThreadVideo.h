@@ -22,7 +22,9 @@ class VideoWriter;
 int freeDiskSpaceMB(const QString& path);
 
 // The recorder: writes the newest frame it was given, scaled to 1920 x 1080,
-// once per 33 ms into MP4 segments "path.mp4", "path_1.mp4", ... A camera
+// once per 1/30 s of wall time into MP4 segments "path.mp4", "path_1.mp4", ...
+// (a late pass writes it again for each period it missed, up to one second's
+// worth, so a file plays as long as it was recorded). A camera
 // creates it, arms it with startRecord, feeds it every frame and starts its
 // thread at the first one (state -1 to 1); stopRecord's state 0 ends the loop,
 // which sets -2 as its very last step. The camera's frame thread only hands
@@ -84,6 +86,7 @@ private:
     // False when its file could not be opened (reported to the hub).
     bool recordSegment(int segment);
     void handOver(const cv::Mat& frame, bool bgr);
+    void takeFrame();
     void writeFrame(cv::VideoWriter& writer);
     void reportOpenFailure(const QString& file);
 

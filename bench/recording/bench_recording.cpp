@@ -3,9 +3,11 @@
 // family, while the recorder scales and writes for 20 s; the file is read back.
 // The recorder's buffers are made first, as a camera's start makes them. Then
 // 10 s more through setLiveFrame, the USB camera's own hand-over of its shared
-// frames. Prints p50/p99 of the setters (4K and 1080p) and of one write, then
-// last "recording fps 4K: N.NN", the frames in the file per second of the
-// setFrameMat recording.
+// frames. Prints p50/p99 of the setters (4K and 1080p) and of one write,
+// "recording fps 4K: N.NN", the frames in the file per second of the
+// setFrameMat recording, then last "recorded seconds vs wall seconds: N.NNN",
+// that recording's length at 30 fps over the wall time from its file's opening
+// to the stop (the same for the shared frames on the line before).
 // The file is kept in FOLDER when given, else removed with its temporary folder.
 #include "LiveFrame.h"
 #include "TargetPicture.h"
@@ -118,11 +120,50 @@ std::vector<LiveFrameRef> sharedFrames(LiveFramePool& pool, const std::vector<cv
     return out;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Recording
 {
     std::vector<double> setterMs;
     double seconds = 0;
+    Clock::time_point stopped;
 };
+
+// The recorder asks for free space as it is armed and again once its file is
+// open, just before its clock starts: the second question marks the opening.
+class OpeningClock
+{
+public:
+    explicit OpeningClock(ThreadVideo& recorder)
+    {
+        recorder.setFreeSpaceSource([this](const QString& path) {
+            if (++m_nAsked == 2)
+                m_opened.store(Clock::now().time_since_epoch().count());
+            return freeDiskSpaceMB(path);
+        });
+    }
+    // Wall seconds from the file's opening to t.
+    double secondsTo(const Clock::time_point& t) const
+    {
+        return std::chrono::duration<double>(t - Clock::time_point(Clock::duration(m_opened.load()))).count();
+    }
+
+private:
+    std::atomic<int> m_nAsked{0};
+    std::atomic<Clock::rep> m_opened{0};
+};
+
+// Frames in a file, counted by reading them; -1 when it does not open.
+int framesIn(const QString& file)
+{
+    cv::VideoCapture capture(file.toStdString(), cv::CAP_FFMPEG);
+    if (!capture.isOpened())
+        return -1;
+    int frames = 0;
+    while (capture.grab())
+        ++frames;
+    return frames;
+}
 
 // The camera's frame path for ms: hand frame i over, then start the loop at
 // the first frame; the recorder is armed at path.
@@ -131,7 +172,6 @@ Recording record(ThreadVideo& recorder, int ms, const std::function<void(std::si
     Recording r;
     r.setterMs.reserve(std::size_t(ms * 1000 / kFeedPeriodUs + 10));
     std::atomic<bool> feeding{true};
-    using Clock = std::chrono::steady_clock;
     std::atomic<Clock::rep> recordingStart{0};
     std::thread feeder([&] {
         auto next = std::chrono::steady_clock::now();
@@ -150,8 +190,9 @@ Recording record(ThreadVideo& recorder, int ms, const std::function<void(std::si
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(ms + 100));
     recorder.m_nState.store(0);
+    r.stopped = Clock::now();
     r.seconds =
-        std::chrono::duration<double>(Clock::now() - Clock::time_point(Clock::duration(recordingStart.load()))).count();
+        std::chrono::duration<double>(r.stopped - Clock::time_point(Clock::duration(recordingStart.load()))).count();
     feeding.store(false);
     feeder.join();
     recorder.wait();
@@ -177,6 +218,7 @@ int main(int argc, char** argv)
     const Spread write = writes(temporary.filePath(QStringLiteral("writes.mp4")), frames1080, 150);
 
     ThreadVideo recorder;
+    const OpeningClock opening(recorder);
     const QString path = folder + QStringLiteral("/bench_recording");
     QFile::remove(path + QStringLiteral(".mp4"));
     if (!recorder.startRecord(path)) {
@@ -206,12 +248,15 @@ int main(int argc, char** argv)
     const std::vector<LiveFrameRef> shared = sharedFrames(*pool, frames4k);
     Spread setterShared;
     ThreadVideo sharing;
+    const OpeningClock sharingOpening(sharing);
+    double sharedFileRatio = 0;
     const QString sharedPath = temporary.filePath(QStringLiteral("bench_recording_shared"));
     if (!shared.empty() && sharing.startRecord(sharedPath)) {
         sharing.reserveFrames(QSize(3840, 2160));
-        setterShared = spread(
-            record(sharing, kSharedRecordMs, [&](std::size_t i) { sharing.setLiveFrame(shared[i % shared.size()]); })
-                .setterMs);
+        const Recording r =
+            record(sharing, kSharedRecordMs, [&](std::size_t i) { sharing.setLiveFrame(shared[i % shared.size()]); });
+        setterShared = spread(r.setterMs);
+        sharedFileRatio = framesIn(sharedPath + QStringLiteral(".mp4")) / 30.0 / sharingOpening.secondsTo(r.stopped);
     }
 
     const Spread setter4k = spread(set4k);
@@ -225,5 +270,10 @@ int main(int argc, char** argv)
     std::printf("setFrameMat 1080p ms: p50 %.2f p99 %.2f\n", set1080.p50, set1080.p99);
     std::printf("write 1080p ms: p50 %.2f p99 %.2f\n", write.p50, write.p99);
     std::printf("recording fps 4K: %.2f\n", frames / seconds);
+    std::printf("shared frames, recorded seconds vs wall seconds: %.3f\n", sharedFileRatio);
+    const double wall = opening.secondsTo(copied.stopped);
+    std::printf("recorded seconds vs wall seconds: %.3f (%d frames, %.2f s at 30 fps, in %.2f s from the file's opening "
+                "to the stop)\n",
+                frames / 30.0 / wall, frames, frames / 30.0, wall);
     return 0;
 }

@@ -89,6 +89,15 @@ bool near(const cv::Vec3b& a, const cv::Vec3b& b, int tolerance)
 
 QByteArray text(const cv::Vec3b& v) { return QByteArray::number(v[0]) + ',' + QByteArray::number(v[1]) + ',' + QByteArray::number(v[2]); }
 
+// The rate of the timed recordings. Under the checkers each 1080p write takes
+// 40 to 60 ms on a busy machine, too slow for 30 frames a second: their builds
+// record at 10, which they keep up with.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kTimedFps = 10;
+#else
+constexpr int kTimedFps = 30;
+#endif
+
 const cv::Vec3b kRgbRed(255, 0, 0);
 const cv::Vec3b kRgbBlue(0, 0, 255);
 const cv::Vec3b kBgrRed(0, 0, 255);
@@ -137,7 +146,8 @@ private:
 };
 
 // Scripted free space: the values in turn, the last one repeated; stamps each
-// question on its own clock. Asked on the recording thread.
+// question on its own clock. Asked on the recording thread, which it may keep
+// waiting (stallEvery).
 class FreeSpaceScript
 {
 public:
@@ -146,13 +156,45 @@ public:
     {
         m_clock.start();
     }
+    // From the segment's start (the second question) until untilMs into it,
+    // the first question everyMs or more after the last stall (or the start)
+    // that finds the loop at most two periods behind (at fps) is answered
+    // stallMs late: stalls do not pile up on a machine too slow to catch up.
+    void stallEvery(int stallMs, int everyMs, int untilMs, int fps)
+    {
+        m_nFps = fps;
+        m_nStallMs = stallMs;
+        m_nStallEveryMs = everyMs;
+        m_nStallUntilMs = untilMs;
+    }
     ThreadVideo::FreeSpaceSource source()
     {
         return [this](const QString&) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stamps << m_clock.elapsed();
-            const int i = qMin(m_stamps.size() - 1, m_values.size() - 1);
-            return m_values.at(i);
+            int stall = 0;
+            int answer = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const qint64 now = m_clock.elapsed();
+                m_stamps << now;
+                answer = m_values.at(qMin(m_stamps.size() - 1, m_values.size() - 1));
+                if (m_stamps.size() == 2)
+                    m_nStallEnd = now;
+                const int written = m_stamps.size() - 2;
+                const qint64 sinceStart = written > 0 ? now - m_stamps[1] : 0;
+                const bool nearlyOnTime = sinceStart * m_nFps < qint64(written + 2) * 1000;
+                if (m_nStallMs > 0 && written > 0 && sinceStart < m_nStallUntilMs &&
+                    now - m_nStallEnd >= m_nStallEveryMs && nearlyOnTime)
+                    stall = m_nStallMs;
+            }
+            if (stall > 0) {
+                QElapsedTimer slept;
+                slept.start();
+                std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stalls << slept.elapsed();
+                m_nStallEnd = m_clock.elapsed();
+            }
+            return answer;
         };
     }
     QList<qint64> stamps() const
@@ -160,12 +202,25 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_stamps;
     }
+    // How long each stall really kept the loop waiting.
+    QList<qint64> stalls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stalls;
+    }
+    qint64 now() const { return m_clock.elapsed(); }
 
 private:
     QList<int> m_values;
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
     QList<qint64> m_stamps;
+    int m_nFps = 30;
+    int m_nStallMs = 0;
+    int m_nStallEveryMs = 0;
+    int m_nStallUntilMs = 0;
+    qint64 m_nStallEnd = 0;
+    QList<qint64> m_stalls;
 };
 
 } // namespace
@@ -196,6 +251,8 @@ private slots:
     void recordingOfHandedOverFramesIsTheWholePictureScaled_data();
     void recordingOfHandedOverFramesIsTheWholePictureScaled();
     void recordsAPlayableFile();
+    void fileLastsAsLongAsTheRecording_data();
+    void fileLastsAsLongAsTheRecording();
     void segmentsByLengthWithAPause();
     void diskChecks_data();
     void diskChecks();
@@ -219,6 +276,19 @@ void TestThreadVideo::initTestCase()
     // The hub lives on this thread; the recorder raises its signals from its own.
     MessagePassing* hub = MessagePassing::instance();
     connect(hub, &MessagePassing::stopVideoSIGNAL, hub, [this] { ++m_nStopRequests; }, Qt::DirectConnection);
+
+    // The first recording of a process sets up the encoder, a second or more
+    // on a busy machine: done here, so that no timed case pays for it.
+    TestDataFolder data;
+    ThreadVideo recorder;
+    FreeSpaceScript space({5000});
+    recorder.setFreeSpaceSource(space.source());
+    recorder.setCheckInterval(1);
+    QVERIFY(recorder.startRecord(data.file(QStringLiteral("warm"))));
+    startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 2, 60000);
+    recorder.m_nState.store(0);
+    QVERIFY(recorder.wait(30000));
 }
 
 void TestThreadVideo::init()
@@ -597,7 +667,15 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     const QString path = m_data->file(QStringLiteral("handed"));
     QVERIFY(recorder.startRecord(path));
     recorder.reserveFrames(size);
+    // The pictures the loop took, one bit each: the one handed over before
+    // is no longer new.
+    std::atomic<int> taken{0};
     FeedingCamera camera(recorder, [&](std::size_t n) {
+        {
+            std::lock_guard<std::mutex> lock(recorder.m_mutexFrame);
+            if (n > 0 && !recorder.m_bFrameNew)
+                taken |= 1 << ((n - 1) % 3);
+        }
         if (source == Source::SharedFrame)
             recorder.setLiveFrame(shared[n % 3]);
         else if (image)
@@ -605,8 +683,13 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         else
             recorder.setFrameMat(rgb[n % 3]);
     });
-    // Ten frames written, however slow the machine.
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10, 60000);
+    // Ten frames written, of two pictures at least, however slow the
+    // machine (a late loop writes one again for each period it missed).
+    const auto twoTaken = [&] {
+        const int bits = taken.load();
+        return bits != 0 && (bits & (bits - 1)) != 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10 && twoTaken(), 60000);
     recorder.m_nState.store(0);
     QVERIFY(recorder.wait(10000));
     camera.stop();
@@ -686,14 +769,93 @@ void TestThreadVideo::recordsAPlayableFile()
     const QList<qint64> stamps = space.stamps();
     QCOMPARE(f.frames, stamps.size() - 2);
     // One frame per 33 ms at most, whatever the camera's rate, from the
-    // segment's start to the last frame; a busy machine gives fewer, each
-    // the newest.
+    // segment's start to the last frame (fileLastsAsLongAsTheRecording: and
+    // no fewer).
     const qint64 span = stamps.last() - stamps[1];
     QVERIFY2(span >= (f.frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(span)));
     const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
     const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
     QVERIFY2(near(left, kBgrRed, 40), text(left));
     QVERIFY2(near(right, kBgrBlue, 40), text(right));
+}
+
+void TestThreadVideo::fileLastsAsLongAsTheRecording_data()
+{
+    // In periods of the recording: at 30 frames a second, 90 are 3 s.
+    QTest::addColumn<int>("periods");
+    QTest::addColumn<int>("stall"); // the loop kept waiting this long ...
+    QTest::addColumn<int>("every"); // ... this long after the last time
+    QTest::newRow("on time") << 90 << 0 << 0;
+    QTest::newRow("3 periods late every 9") << 120 << 3 << 9;
+    QTest::newRow("21 periods late every 45") << 180 << 21 << 45;
+    // A stall of the whole machine: made up for 30 periods, not written back
+    // in full.
+    QTest::newRow("90 periods late once") << 180 << 90 << 30;
+}
+
+// A recording loop slowed down still writes one frame per period of wall
+// time: each missed period gets the newest frame again, up to 30 after a
+// stall. Stopped after 45 quiet periods at the end.
+void TestThreadVideo::fileLastsAsLongAsTheRecording()
+{
+    QFETCH(int, periods);
+    QFETCH(int, stall);
+    QFETCH(int, every);
+    const double periodMs = 1000.0 / kTimedFps;
+    const auto ms = [&](int n) { return qRound(n * periodMs); };
+    ThreadVideo recorder;
+    FreeSpaceScript space({5000});
+    space.stallEvery(ms(stall), ms(every), ms(periods - 45), kTimedFps);
+    recorder.setFreeSpaceSource(space.source());
+    recorder.setCheckInterval(1);
+    const QString path = m_data->file(QStringLiteral("slowed"));
+    QVERIFY(recorder.startRecord(path));
+    recorder.m_dFps = kTimedFps;
+    const cv::Mat rgb = halves(640, 360, kRgbRed, kRgbBlue);
+    FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
+
+    // The loop's clock starts as its file is open, right after its second
+    // question; the stop falls between two readings of the script's clock.
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2, 10000);
+    const qint64 start = space.stamps().at(1);
+    QTRY_VERIFY_WITH_TIMEOUT(space.now() - start >= ms(periods), ms(periods) + 60000);
+    const qint64 stopFrom = space.now() - start;
+    recorder.m_nState.store(0);
+    const qint64 stopTo = space.now() - start;
+    QVERIFY(recorder.wait(30000));
+    camera.stop();
+
+    // Every period begun before the stop has its frame, within one. The
+    // pass after a stall fills its own period and at most 30 missed ones:
+    // the rest is given up, give or take where in a period the stall began
+    // and the two the loop may have been behind then.
+    double givenUp = 0;
+    QStringList stalled;
+    const QList<qint64> stalls = space.stalls();
+    for (qint64 stalledMs : stalls) {
+        givenUp += qMax(0.0, double(stalledMs) / periodMs - 31);
+        stalled << QString::number(stalledMs);
+    }
+    const double tolerance = givenUp > 0 ? 3.0 : 1.0;
+    const int frames = readBack(path + QStringLiteral(".mp4")).frames;
+    const double fewest = double(stopFrom) / periodMs - givenUp - tolerance;
+    const double most = double(stopTo) / periodMs - givenUp + tolerance;
+    QVERIFY2(frames >= fewest && frames <= most,
+             qPrintable(QStringLiteral("%1 frames at %2 fps for %3..%4 ms, %5 periods given up, stalls %6 ms")
+                            .arg(frames)
+                            .arg(kTimedFps)
+                            .arg(stopFrom)
+                            .arg(stopTo)
+                            .arg(givenUp)
+                            .arg(stalled.join(QLatin1Char(' ')))));
+    QCOMPARE(stalls.isEmpty(), stall == 0);
+    // Never ahead of the clock: frame n, however late, not before period n.
+    const QList<qint64> stamps = space.stamps();
+    QCOMPARE(stamps.size(), 2 + frames);
+    for (int n = 0; n < frames; ++n) {
+        QVERIFY2(stamps[2 + n] - start >= n * periodMs - 1,
+                 qPrintable(QStringLiteral("frame %1 at %2 ms").arg(n).arg(stamps[2 + n] - start)));
+    }
 }
 
 void TestThreadVideo::segmentsByLengthWithAPause()
