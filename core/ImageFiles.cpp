@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "ImageConvert.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
@@ -185,7 +187,7 @@ bool saveImageFile(const QImage& image, const QString& path, const QByteArray& f
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, format.toLower());
         writer.setQuality(quality);
-        if (!writer.write(image))
+        if (!writer.write(writableImage(image, format)))
             return fail(writer.errorString());
     }
     QSaveFile file(path);
