@@ -3,6 +3,7 @@
 
 #include "BaseCamera.h"
 #include "ErrorBox.h"
+#include "ImageConvert.h"
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 
@@ -59,7 +60,7 @@ QImage FrameForm::frameCopy()
     updateLiveGeometry();
     m_live.waitUntilMade(kMadeWaitMs);
     m_live.takeShown(m_shown);
-    return m_shown.image.isNull() ? QImage() : m_shown.image.convertToFormat(QImage::Format_RGB888);
+    return convertedImage(m_shown.image, QImage::Format_RGB888);
 }
 
 void FrameForm::setPendingSize(int width, int height)
@@ -153,7 +154,7 @@ void FrameForm::paintEvent(QPaintEvent*)
         return;
     }
     if (m_imgEditScaled.size() != size())
-        m_imgEditScaled = m_imgEdit.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_imgEditScaled = smoothScaledImage(m_imgEdit, size());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawImage(0, 0, m_imgEditScaled);
@@ -229,7 +230,7 @@ void FrameForm::snapImageModeSLOT(QString path, QString suffix, int type)
         }
     } else {
         QImageWriter writer(&temp, suffix.toLatin1());
-        if (!temp.open() || !writer.write(m_imgEdit) || !temp.flush()) {
+        if (!temp.open() || !writer.write(writableImage(m_imgEdit, suffix.toLatin1())) || !temp.flush()) {
             why = writer.error() != QImageWriter::UnknownError ? writer.errorString() : temp.errorString();
             showSaveFailedBox(this, QStringLiteral("%1.%2").arg(path, suffix), why);
             return;
