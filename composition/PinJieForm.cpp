@@ -965,12 +965,11 @@ void PinJieForm::btnResetFunc()
             f(cv::Rect(0, 0, built->rect.width, built->rect.height)).copyTo(built->canvas(built->rect));
             built->update = PinJieCanvasItem::prepareAll(built->canvas);
             if (needTips) {
-                // In the pixmap's own format, so that the GUI thread's
-                // QPixmap::fromImage has nothing to convert.
+                // Made ready here: the GUI thread's QPixmap::fromImage has
+                // nothing to convert.
                 for (int key = 0; key < 3; ++key) {
-                    const QImage tip = readPictureFile(folder + QLatin1String(kTipFiles[key]), frame.size());
-                    built->tips[key] = convertedImage(tip, tip.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                                 : QImage::Format_RGB32);
+                    built->tips[key] =
+                        pixmapReady(readPictureFile(folder + QLatin1String(kTipFiles[key]), frame.size()));
                 }
             }
         },

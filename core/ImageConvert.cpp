@@ -136,6 +136,12 @@ QImage smoothScaledToWidth(const QImage& picture, int width)
     return smoothScaledImage(picture, QSize(width, int(factor * picture.height() + 0.9999)));
 }
 
+QImage pixmapReady(const QImage& picture)
+{
+    return convertedImage(picture, picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
+}
+
 QImage writableImage(const QImage& picture, const QByteArray& fileFormat)
 {
     const QByteArray kind = fileFormat.toLower();

@@ -32,6 +32,10 @@ QImage smoothScaledImage(const QImage& picture, QSize size);
 // The same to width, the height in proportion (as QImage::scaledToWidth).
 QImage smoothScaledToWidth(const QImage& picture, int width);
 
+// The picture as QPixmap keeps it on a 24- or 32-bit screen: RGB32, or ARGB32
+// premultiplied when it has alpha. QPixmap::fromImage has nothing to convert.
+QImage pixmapReady(const QImage& picture);
+
 // The picture in a format that Qt's writer of fileFormat ("bmp", "tiff", ...)
 // takes without converting it (the file is the same); the picture itself
 // when the writer takes it as it is.

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QPixmap>
 #include <QtTest>
 
 #include <cstring>
@@ -99,6 +100,8 @@ private slots:
     void scalesCloseToQt_data();
     void scalesCloseToQt();
     void scalesToWidthAsQtSizesIt();
+    void pixmapsTakeThePictureAsItIs_data();
+    void pixmapsTakeThePictureAsItIs();
     void savedFilesAreQtsOwnWithoutItsPool_data();
     void savedFilesAreQtsOwnWithoutItsPool();
 };
@@ -235,6 +238,28 @@ void tst_ImageConvert::scalesToWidthAsQtSizesIt()
             QCOMPARE(smoothScaledToWidth(picture, width).size(), qt);
         }
     }
+}
+
+void tst_ImageConvert::pixmapsTakeThePictureAsItIs_data()
+{
+    QTest::addColumn<QImage::Format>("from");
+    QTest::newRow("ARGB32") << QImage::Format_ARGB32;
+    QTest::newRow("BGR888") << QImage::Format_BGR888;
+    QTest::newRow("grey") << QImage::Format_Grayscale8;
+    QTest::newRow("RGB888") << QImage::Format_RGB888;
+    QTest::newRow("palette") << QImage::Format_Indexed8;
+}
+
+void tst_ImageConvert::pixmapsTakeThePictureAsItIs()
+{
+    QFETCH(QImage::Format, from);
+    const QImage picture = specimen(QSize(1000, 700), from);
+    const QImage expected = QPixmap::fromImage(picture).toImage();
+    QPixmap pixmap;
+    const int before = poolwaits::count();
+    pixmap = QPixmap::fromImage(pixmapReady(picture));
+    QVERIFY2(poolwaits::count() == before, qPrintable(firstWaitSince(before)));
+    QCOMPARE(pixmap.toImage(), expected);
 }
 
 void tst_ImageConvert::savedFilesAreQtsOwnWithoutItsPool_data()
