@@ -3,6 +3,7 @@
 
 #include "BaseCamera.h"
 #include "ErrorBox.h"
+#include "ImageConvert.h"
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 
@@ -58,7 +59,7 @@ QImage FrameForm::frameCopy()
     updateLiveGeometry();
     m_live.waitUntilMade(kMadeWaitMs);
     m_live.takeShown(m_shown);
-    return m_shown.image.isNull() ? QImage() : m_shown.image.convertToFormat(QImage::Format_RGB888);
+    return convertedImage(m_shown.image, QImage::Format_RGB888);
 }
 
 void FrameForm::setPendingSize(int width, int height)
@@ -152,7 +153,7 @@ void FrameForm::paintEvent(QPaintEvent*)
         return;
     }
     if (m_imgEditScaled.size() != size())
-        m_imgEditScaled = m_imgEdit.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_imgEditScaled = smoothScaledImage(m_imgEdit, size());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawImage(0, 0, m_imgEditScaled);

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "MessagePassing.h"
 #include "UsbCameraFactory.h"
 #include "ui_InfoDialog.h"
@@ -56,7 +57,7 @@ InfoDialog::InfoDialog(QWidget* parent)
                        static_cast<QWidget*>(ui->btnWeb), static_cast<QWidget*>(ui->btnHelp)})
         scaleChild(w, g);
 
-    const QPixmap logo(QStringLiteral(":/res/logo.png"));
+    const QPixmap logo = QPixmap::fromImage(pixmapReady(QImage(QStringLiteral(":/res/logo.png"))));
     if (!logo.isNull())
         ui->labLogo->setPixmap(logo.scaledToWidth(ui->labLogo->width(), Qt::FastTransformation));
 

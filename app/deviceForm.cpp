@@ -3,6 +3,7 @@
 
 #include "AppFolder.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "ImageFiles.h"
 #include "LensForm.h"
 #include "MessagePassing.h"
@@ -49,7 +50,7 @@ deviceForm::deviceForm(QWidget* parent)
     changeLanguageSLOT(MessagePassing::instance()->language());
 
     ui->labImg->setText(QString());
-    m_pixInfo = QPixmap::fromImage(readPictureFile(appFolder() + QStringLiteral("/help/companyInfo.png")));
+    m_pixInfo = QPixmap::fromImage(pixmapReady(readPictureFile(appFolder() + QStringLiteral("/help/companyInfo.png"))));
 }
 
 deviceForm::~deviceForm()
@@ -201,7 +202,7 @@ void deviceForm::resizeEvent(QResizeEvent* event)
         ui->widgetImg->setFixedHeight(0);
         return;
     }
-    const QPixmap scaled = m_pixInfo.scaledToWidth(w, Qt::SmoothTransformation);
+    const QPixmap scaled = QPixmap::fromImage(smoothScaledToWidth(m_pixInfo.toImage(), w));
     ui->labImg->setPixmap(scaled);
     ui->widgetImg->setMinimumHeight(scaled.height());
     ui->widgetImg->setMaximumHeight(scaled.height());

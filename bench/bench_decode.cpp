@@ -64,8 +64,9 @@ QByteArray convert(const cv::Mat& rgb, AVPixelFormat format)
     av_image_fill_arrays(dst, dstStride, reinterpret_cast<uint8_t*>(out.data()), format, rgb.cols, rgb.rows, 1);
     SwsContext* sws = sws_getContext(rgb.cols, rgb.rows, AV_PIX_FMT_RGB24, rgb.cols, rgb.rows, format, SWS_BICUBIC,
                                      nullptr, nullptr, nullptr);
-    const uint8_t* src[1] = {rgb.data};
-    const int srcStride[1] = {int(rgb.step)};
+    // sws_scale reads four planes and strides whatever the format.
+    const uint8_t* src[4] = {rgb.data, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {int(rgb.step), 0, 0, 0};
     sws_scale(sws, src, srcStride, 0, rgb.rows, dst, dstStride);
     sws_freeContext(sws);
     return out;

@@ -1,5 +1,7 @@
 #include "EdgeSnap.h"
 
+#include "ImageConvert.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -22,10 +24,10 @@ bool snapToEdge(const QImage& picture, int& x, int& y)
     if (y0 + kWindow > picture.height())
         y0 = picture.height() - kWindow;
 
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const cv::Mat whole(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                        std::size_t(rgb.bytesPerLine()));
-    const cv::Mat window = whole(cv::Rect(x0, y0, kWindow, kWindow));
+    // Only the window is looked at: only it is converted.
+    const QImage rgb = convertedImage(picture.copy(x0, y0, kWindow, kWindow), QImage::Format_RGB888);
+    const cv::Mat window(kWindow, kWindow, CV_8UC3, const_cast<uchar*>(rgb.constBits()),
+                         std::size_t(rgb.bytesPerLine()));
 
     cv::Mat gray;
     cv::cvtColor(window, gray, cv::COLOR_RGB2GRAY);

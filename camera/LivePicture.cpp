@@ -1,5 +1,7 @@
 #include "LivePicture.h"
 
+#include "ImageConvert.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -176,13 +178,16 @@ void LivePicture::takeImage(const QImage& image, bool blueFirst)
     LiveFrameRef frame = m_pStills->take();
     if (!frame)
         return;
-    const QImage source = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
-    QImage& own = frame->packed(source.width(), source.height(), blueFirst, LiveFrame::nextNumber());
+    QImage& own = frame->packed(image.width(), image.height(), blueFirst, LiveFrame::nextNumber());
     if (own.isNull())
         return;
-    const std::size_t row = std::size_t(source.width()) * 3;
-    for (int y = 0; y < source.height(); ++y)
-        std::memcpy(own.scanLine(y), source.constScanLine(y), row);
+    if (image.format() == QImage::Format_RGB888) {
+        const std::size_t row = std::size_t(image.width()) * 3;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(own.scanLine(y), image.constScanLine(y), row);
+    } else if (!convertImageInto(image, own)) {
+        return;
+    }
     takeFrame(std::move(frame));
 }
 

@@ -1,6 +1,7 @@
 #include "ThreaSaveImg.h"
 
 #include "ErrorBox.h"
+#include "ImageConvert.h"
 #include "ImageFiles.h"
 #include "MessagePassing.h"
 
@@ -128,7 +129,7 @@ void ThreaSaveImg::writeFinal(QImage& image)
         stamp(image);
     const QSize size = outputSize(m_strCameraType, image.size(), m_nImgSize);
     if (size != image.size())
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = smoothScaledImage(image, size);
     image.setDotsPerMeterX(12401);
     image.setDotsPerMeterY(12401);
     const QString path = m_strPath + QLatin1Char('.') + m_strImgType;

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -33,16 +35,34 @@ UVCCamera::CaptureFactory& captureFactory()
     return factory;
 }
 
-UVCCamera::SnapshotWriter& snapshotWriter()
+using SharedSnapshotWriter = std::shared_ptr<const UVCCamera::SnapshotWriter>;
+
+// Replaced on the GUI thread (tests put their own writer in) while decoder
+// threads serve snapshots: both go through this lock, and a call keeps the
+// writer it took alive until it returns.
+std::mutex& snapshotWriterMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SharedSnapshotWriter& snapshotWriterSlot()
 {
     // One self-deleting writer thread per snapshot; the frame is copied before
-    // the handler returns. Tests put their own writer in its place.
-    static UVCCamera::SnapshotWriter writer = [](const SnapRequest& r, const uchar* rgb888, int width, int height) {
-        auto* thread = new ThreaSaveImg;
-        thread->setSaveInfo(r.path, r.type, r.autoName, r.timeSign, r.colour, r.timePos, r.imgSize, r.typeName);
-        thread->startWithFrame(rgb888, width, height);
-    };
+    // the handler returns.
+    static SharedSnapshotWriter writer = std::make_shared<const UVCCamera::SnapshotWriter>(
+        [](const SnapRequest& r, const uchar* rgb888, int width, int height) {
+            auto* thread = new ThreaSaveImg;
+            thread->setSaveInfo(r.path, r.type, r.autoName, r.timeSign, r.colour, r.timePos, r.imgSize, r.typeName);
+            thread->startWithFrame(rgb888, width, height);
+        });
     return writer;
+}
+
+SharedSnapshotWriter snapshotWriter()
+{
+    std::lock_guard<std::mutex> lock(snapshotWriterMutex());
+    return snapshotWriterSlot();
 }
 
 UVCCamera::RecorderFactory& recorderFactory()
@@ -124,7 +144,13 @@ const uchar* packedRows(const QImage& picture, std::vector<uchar>& packed)
 } // namespace
 
 void UVCCamera::setCaptureFactory(CaptureFactory factory) { captureFactory() = std::move(factory); }
-void UVCCamera::setSnapshotWriter(SnapshotWriter writer) { snapshotWriter() = std::move(writer); }
+void UVCCamera::setSnapshotWriter(SnapshotWriter writer)
+{
+    SharedSnapshotWriter next = writer ? std::make_shared<const SnapshotWriter>(std::move(writer)) : nullptr;
+    std::lock_guard<std::mutex> lock(snapshotWriterMutex());
+    // The one replaced goes when its last call returns, never under the lock.
+    snapshotWriterSlot().swap(next);
+}
 void UVCCamera::setRecorderFactory(RecorderFactory factory) { recorderFactory() = std::move(factory); }
 
 UVCCamera::UVCCamera(QObject* parent)
@@ -463,9 +489,8 @@ void UVCCamera::freezePicture(int width)
 
 void UVCCamera::serveSnapshot(const SnapRequest& request, const uchar* rgb888, int width, int height)
 {
-    const SnapshotWriter& hook = snapshotWriter();
-    if (hook) {
-        hook(request, rgb888, width, height);
+    if (const SharedSnapshotWriter hook = snapshotWriter()) {
+        (*hook)(request, rgb888, width, height);
         return;
     }
     auto* writer = new ThreaSaveImg;

@@ -56,7 +56,8 @@ public:
     // Injection points, set once at start-up (tests set their fakes). Without a
     // capture factory the cameras use the device listing's own; without a
     // snapshot hook each snapshot gets its own ThreaSaveImg; without a
-    // recorder factory recordings are refused with a log line.
+    // recorder factory recordings are refused with a log line. The snapshot
+    // writer may be replaced while decoders serve snapshots.
     static void setCaptureFactory(CaptureFactory factory);
     static void setSnapshotWriter(SnapshotWriter writer);
     static void setRecorderFactory(RecorderFactory factory);

@@ -1,14 +1,14 @@
 #include "FusionPicture.h"
 
+#include "ImageConvert.h"
+
 #include <cstring>
 
 namespace fusionpicture {
 
 QImage rgb888(const QImage& picture)
 {
-    if (picture.isNull() || picture.format() == QImage::Format_RGB888)
-        return picture;
-    return picture.convertToFormat(QImage::Format_RGB888);
+    return convertedImage(picture, QImage::Format_RGB888);
 }
 
 cv::Mat toMat(const QImage& rgb888Picture)

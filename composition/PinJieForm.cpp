@@ -8,6 +8,7 @@
 #include "CompositionScale.h"
 #include "ErrorBox.h"
 #include "FlatField.h"
+#include "ImageConvert.h"
 #include "LiveView.h"
 #include "Globals.h"
 #include "ImageFiles.h"
@@ -574,8 +575,8 @@ void PinJieForm::pinJieImageSLOT(QImage image)
     auto result = std::make_shared<QImage>();
     runJob(
         [image, half, result] {
-            QImage out = half ? image.scaledToWidth(image.width() / 2, Qt::SmoothTransformation) : image;
-            *result = out.convertToFormat(QImage::Format_RGB888);
+            const QImage out = half ? smoothScaledToWidth(image, image.width() / 2) : image;
+            *result = convertedImage(out, QImage::Format_RGB888);
         },
         [this, result] {
             m_imgFrame = *result;
@@ -955,8 +956,11 @@ void PinJieForm::btnResetFunc()
             f(cv::Rect(0, 0, built->rect.width, built->rect.height)).copyTo(built->canvas(built->rect));
             built->update = PinJieCanvasItem::prepareAll(built->canvas);
             if (needTips) {
+                // Made ready here: the GUI thread's QPixmap::fromImage has
+                // nothing to convert.
                 for (int key = 0; key < 3; ++key) {
-                    built->tips[key] = readPictureFile(folder + QLatin1String(kTipFiles[key]), frame.size());
+                    built->tips[key] =
+                        pixmapReady(readPictureFile(folder + QLatin1String(kTipFiles[key]), frame.size()));
                 }
             }
         },
@@ -1156,7 +1160,7 @@ void PinJieForm::pinJieYinYingImageSLOT(QImage image)
     auto gain = std::make_shared<Gain>();
     runJob(
         [image, path, gain] {
-            const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+            const QImage rgb = convertedImage(image, QImage::Format_RGB888);
             const cv::Mat bytes = FlatField::gainBytes(wrapRgb(rgb));
             if (bytes.empty()) {
                 gain->reason = QStringLiteral("empty reference");

@@ -1,5 +1,6 @@
 #include "FlatField.h"
 
+#include "ImageConvert.h"
 #include "ImageFiles.h"
 
 #include <QDir>
@@ -158,7 +159,7 @@ cv::Mat readGainPicture(const QString& path)
 {
     // Not cv::imread: its own limit (2^30 pixels) is far beyond ours, and it
     // would wait on a FIFO. An 8-bit BMP comes as a grey palette: exact bytes.
-    const QImage picture = readPictureFile(path).convertToFormat(QImage::Format_Grayscale8);
+    const QImage picture = convertedImage(readPictureFile(path), QImage::Format_Grayscale8);
     if (picture.isNull())
         return cv::Mat();
     return cv::Mat(picture.height(), picture.width(), CV_8UC1, const_cast<uchar*>(picture.constBits()),
@@ -173,7 +174,7 @@ bool applyGain(QImage& image, const cv::Mat& gain)
         return false;
     if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_RGB32
         && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_RGB888);
+        image = convertedImage(image, QImage::Format_RGB888);
     const int step = image.format() == QImage::Format_RGB888 ? 3 : 4;
     for (int y = 0; y < image.height(); ++y) {
         uchar* px = image.scanLine(y);

@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "ImageConvert.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
@@ -233,7 +235,7 @@ QByteArray encodePicture(const QImage& image, const QByteArray& format, int qual
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format.toLower());
     writer.setQuality(quality);
-    if (!writer.write(image)) {
+    if (!writer.write(writableImage(image, format))) {
         failWith(reason, writer.errorString());
         return QByteArray();
     }

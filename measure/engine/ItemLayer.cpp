@@ -7,6 +7,7 @@
 #include "CLP2P.h"
 #include "CLPolygon2.h"
 #include "ErrorBox.h"
+#include "ImageConvert.h"
 #include "MeasureExport.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
@@ -627,9 +628,9 @@ void ItemLayer::saveItemSLOT(QImage* image, int type, QString path)
         // Palette and one-bit pictures cannot be painted on.
         if (image->format() == QImage::Format_Indexed8 || image->format() == QImage::Format_Mono
             || image->format() == QImage::Format_MonoLSB)
-            *image = image->convertToFormat(QImage::Format_RGB32);
+            *image = convertedImage(*image, QImage::Format_RGB32);
         if (type == 8 && width() > 0 && height() > 0) {
-            *image = image->scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            *image = smoothScaledImage(*image, size());
             QPainter painter(image);
             m_pMeasureSys->Paint(&painter);
         } else {

@@ -1,6 +1,7 @@
 #include "BaseCamera.h"
 #include "CaptureDevices.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "MainWidget.h"
 #include "MainWindow.h"
 #include "MessagePassing.h"
@@ -59,7 +60,7 @@ SpecimenCounts countPixels(const QImage& screen, const QRect& area)
 
 QImage grabScreen()
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return convertedImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QImage::Format_RGB32);
 }
 
 // The virtual camera's first 4K frame, rendered once per process, on a

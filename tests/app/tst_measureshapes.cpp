@@ -1,6 +1,7 @@
 #include "CaptureDevices.h"
 #include "FrameForm.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "ItemLayer.h"
 #include "LiveWindow.h"
 #include "MeasureModule.h"
@@ -139,7 +140,7 @@ void TestMeasureShapes::oneOfEachOverTheTarget()
     QVERIFY2(qAbs(values.value(KindRadius).toDouble() - 200.0) < 2.0, qPrintable(values.value(KindRadius)));
 
     QTest::qWait(200); // a few frames of the picture under the shapes
-    const QImage shot = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = convertedImage(m_window->grab().toImage(), QImage::Format_RGB32);
     const QString file = QDir(QStringLiteral(ZELTORA_SHOT_DIR)).filePath(QStringLiteral("measure_shapes.png"));
     QVERIFY(shot.save(file));
     qInfo() << "screenshot:" << file;

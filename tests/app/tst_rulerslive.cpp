@@ -3,6 +3,7 @@
 // through the panels and the mouse, and all back after a restart.
 #include "CrossLineOverlay.h"
 #include "CrossLineSetWidget.h"
+#include "ImageConvert.h"
 #include "ItemLayer.h"
 #include "LineForm.h"
 #include "LiveWindow.h"
@@ -72,7 +73,7 @@ private:
 QImage TestRulersLive::shoot(const char* name)
 {
     QTest::qWait(300); // a few frames under the overlay
-    const QImage shot = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = convertedImage(m_window->grab().toImage(), QImage::Format_RGB32);
     shot.save(QDir(QStringLiteral(ZELTORA_SHOT_DIR)).filePath(QLatin1String(name)));
     return shot;
 }

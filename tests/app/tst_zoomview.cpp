@@ -1,6 +1,7 @@
 #include "CaptureDevices.h"
 #include "FrameForm.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "LiveWindow.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
@@ -353,7 +354,7 @@ void TestZoomView::screenshotsAtTwoZoomsAndFullScreen()
     QWidget* pictureWidget = m_window->pictureWidget();
     const auto shoot = [&](const char* name) {
         QTest::qWait(200); // a few frames at the new size
-        const QImage shot = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = convertedImage(m_window->grab().toImage(), QImage::Format_RGB32);
         shot.save(shots.filePath(QLatin1String(name)));
         return shot;
     };

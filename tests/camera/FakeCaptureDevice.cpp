@@ -39,8 +39,9 @@ QByteArray convertRgb(const cv::Mat& rgb, AVPixelFormat format)
     int dstStride[4] = {};
     av_image_fill_arrays(dst, dstStride, reinterpret_cast<uint8_t*>(out.data()), format, w, h, 1);
     SwsContext* ctx = sws_getContext(w, h, AV_PIX_FMT_RGB24, w, h, format, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    const uint8_t* src[1] = {rgb.data};
-    const int srcStride[1] = {int(rgb.step)};
+    // sws_scale reads four planes and strides whatever the format.
+    const uint8_t* src[4] = {rgb.data, nullptr, nullptr, nullptr};
+    const int srcStride[4] = {int(rgb.step), 0, 0, 0};
     sws_scale(ctx, src, srcStride, 0, h, dst, dstStride);
     sws_freeContext(ctx);
     return out;

@@ -2,6 +2,7 @@
 #include "CaptureDevices.h"
 #include "CaptureModes.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "MessagePassing.h"
 #include "TargetPicture.h"
 #include "TestDataFolder.h"
@@ -37,7 +38,7 @@ int virtualIndex()
 
 cv::Mat bgrOf(const QImage& picture)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb = convertedImage(picture, QImage::Format_RGB888);
     const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
                        std::size_t(rgb.bytesPerLine()));
     cv::Mat bgr;

@@ -10,6 +10,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -149,6 +151,7 @@ private slots:
     void queuedSnapshotsKeepTheirOwnParameters();
     void pausedSnapshotIsServedAtOnceFromTheFrozenPicture();
     void snapshotWithoutHookIsWrittenByItsOwnWriter();
+    void snapshotWriterReplacedWhileADecoderServes();
     void fusionStreamFeedsEveryFrameWhileTheSinkIsSet();
     void recorderStartsOnTheNextFrameAndIsClearedAfterItsEnd();
     void endedRecorderIsDroppedWithoutAFrame_data();
@@ -357,6 +360,37 @@ void tst_FramePath::snapshotWithoutHookIsWrittenByItsOwnWriter()
     decoder.join();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".jpg")), 10000);
     QTRY_COMPARE(QImage(path + QStringLiteral(".jpg")).size(), QSize(320, 240));
+}
+
+void tst_FramePath::snapshotWriterReplacedWhileADecoderServes()
+{
+    // Queued first: while the decoder serves them, one a frame, the GUI thread
+    // only puts writer after writer in and takes no lock the decoder takes,
+    // so nothing but the writer's own guard orders the two threads.
+    constexpr int kSnapshots = 40;
+    for (int i = 0; i < kSnapshots; ++i)
+        m_pCamera->snap(QStringLiteral("/a/%1").arg(i), 0, true, false, Qt::red, 0, 0);
+    std::atomic<int> served{0};
+    const auto writer = [&served](const SnapRequest&, const uchar*, int, int) {
+        served.fetch_add(1, std::memory_order_relaxed);
+    };
+    UVCCamera::setSnapshotWriter(writer);
+    std::atomic<bool> stop{false};
+    std::thread decoder([this, &stop] {
+        while (!stop.load()) {
+            deliver(Qt::red);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (served.load(std::memory_order_relaxed) < kSnapshots && waited.elapsed() < 30000) {
+        UVCCamera::setSnapshotWriter(writer);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop.store(true);
+    decoder.join();
+    QCOMPARE(served.load(), kSnapshots);
 }
 
 void tst_FramePath::fusionStreamFeedsEveryFrameWhileTheSinkIsSet()

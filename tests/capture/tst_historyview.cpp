@@ -1,4 +1,5 @@
 #include "FrameForm.h"
+#include "ImageConvert.h"
 #include "LiveWindow.h"
 #include "SnapHistory.h"
 #include "SnapHistoryGrid.h"
@@ -17,7 +18,7 @@ namespace {
 
 QImage grabScreen()
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return convertedImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QImage::Format_RGB32);
 }
 
 bool saveShot(const QString& name)

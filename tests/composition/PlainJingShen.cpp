@@ -1,5 +1,7 @@
 #include "PlainJingShen.h"
 
+#include "ImageConvert.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
@@ -13,7 +15,7 @@ namespace {
 
 cv::Mat toMat(const QImage& picture)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb = convertedImage(picture, QImage::Format_RGB888);
     cv::Mat m(rgb.height(), rgb.width(), CV_8UC3);
     for (int y = 0; y < rgb.height(); ++y)
         std::memcpy(m.ptr(y), rgb.constScanLine(y), std::size_t(rgb.width()) * 3);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FocusScene.h"
+#include "ImageConvert.h"
 
 #include <QImage>
 
@@ -21,7 +22,7 @@ inline QImage rgbPicture(const cv::Mat& bgr)
 
 inline cv::Mat bgrMat(const QImage& picture)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const QImage rgb = convertedImage(picture, QImage::Format_RGB888);
     cv::Mat m(rgb.height(), rgb.width(), CV_8UC3);
     for (int y = 0; y < rgb.height(); ++y)
         std::memcpy(m.ptr(y), rgb.constScanLine(y), std::size_t(rgb.width()) * 3);

@@ -2,6 +2,7 @@
 #include "FocusScene.h"
 #include "FusionExport.h"
 #include "Globals.h"
+#include "ImageConvert.h"
 #include "JingShenFormHigh.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
@@ -327,7 +328,7 @@ void TestJingShenFormHigh::displayShowsTheGrowingPicture()
     // Shown within a display period of the last fused frame.
     const cv::Mat last = m_form->worker().displayImage();
     const QImage expected =
-        QImage(last.data, last.cols, last.rows, int(last.step), QImage::Format_RGB888).convertToFormat(first.format());
+        convertedImage(QImage(last.data, last.cols, last.rows, int(last.step), QImage::Format_RGB888), first.format());
     QTRY_COMPARE(m_form->shownPicture(), expected);
     QVERIFY(m_form->shownPicture() != first);
 }

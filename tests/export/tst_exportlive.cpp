@@ -1,6 +1,7 @@
 #include "AppFolder.h"
 #include "ExportPanelTest.h"
 #include "ExportReader.h"
+#include "ImageConvert.h"
 #include "ItemLayer.h"
 #include "LiveWindow.h"
 #include "TemplateFiles.h"
@@ -117,8 +118,9 @@ namespace {
 // Whether the X server's picture of the screen shows what the widget paints.
 bool screenShows(QWidget* w)
 {
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen =
+        convertedImage(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), QImage::Format_RGB32);
+    const QImage own = convertedImage(w->grab().toImage(), QImage::Format_RGB32);
     const QImage shown = screen.copy(QRect(w->mapToGlobal(QPoint(0, 0)), own.size()));
     if (shown.size() != own.size())
         return false;

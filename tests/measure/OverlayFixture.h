@@ -5,6 +5,7 @@
 // mouse moves as the window system sends them, answers to modal dialogs and
 // the rows of updateMeasureDataSignal.
 
+#include "ImageConvert.h"
 #include "ItemLayer.h"
 #include "MeasureModule.h"
 #include "MessagePassing.h"
@@ -117,7 +118,7 @@ public:
         MessagePassing::instance()->setIsCameraMode(true);
         m_pPicture = std::make_unique<QLabel>();
         m_pPicture->setFixedSize(kViewW, kViewH);
-        m_pPicture->setPixmap(QPixmap::fromImage(specimenPicture(1920, 1080).scaled(kViewW, kViewH)));
+        m_pPicture->setPixmap(QPixmap::fromImage(pixmapReady(specimenPicture(1920, 1080).scaled(kViewW, kViewH))));
         buildLayer();
         m_pPicture->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pPicture.get()));
