@@ -75,11 +75,25 @@ QImage readChecked(const QString& path, QSize shownSize, QString* reason)
         return QImage();
     }
     const QSize scaled = decodeSize(size, shownSize);
-    if (scaled.isValid())
-        reader.setScaledSize(scaled);
+    // Qt's readers finish a scaled read with a smooth QImage::scaled, which
+    // waits on Qt's thread pool (ImageConvert.h). The JPEG decoder is asked
+    // only for a size its DCT scaling gives exactly; the rest is scaled here.
+    if (scaled.isValid() && scaled != size && reader.format() == "jpeg") {
+        for (int d : {8, 4, 2}) {
+            if (size.width() % d == 0 && size.height() % d == 0 && size.width() / d >= scaled.width()
+                && size.height() / d >= scaled.height()) {
+                reader.setScaledSize(size / d);
+                break;
+            }
+        }
+    }
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
         failWith(reason, reader.errorString());
+        return image;
+    }
+    if (scaled.isValid() && image.size() != scaled)
+        image = smoothScaledImage(image, scaled);
     return image;
 }
 

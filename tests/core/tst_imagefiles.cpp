@@ -95,6 +95,8 @@ void TestImageFiles::picturesWithinTheLimitsAreRead_data()
     QTest::newRow("PNG to a width") << QByteArray("PNG") << QSize(400, 300) << QSize(100, 0) << QSize(100, 75);
     QTest::newRow("BMP to a height") << QByteArray("BMP") << QSize(400, 300) << QSize(0, 30) << QSize(40, 30);
     QTest::newRow("JPEG to a size") << QByteArray("JPG") << QSize(400, 300) << QSize(50, 50) << QSize(50, 50);
+    QTest::newRow("JPEG of odd sides to a width") << QByteArray("JPG") << QSize(1001, 601) << QSize(100, 0)
+                                                  << QSize(100, 60);
     // The sides of the largest stitched picture are still ours.
     QTest::newRow("JPEG 21000 wide") << QByteArray("lying") << QSize(21000, 8) << QSize() << QSize(21000, 8);
 }
