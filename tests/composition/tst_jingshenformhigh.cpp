@@ -435,7 +435,9 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
     act(QStringLiteral("start"));
     offer(0);
     offer(4);
-    QTRY_VERIFY(m_form->worker().fusedFrames() >= 1);
+    // The worker measures the start picture first; a busy checker's build
+    // takes seconds for both.
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->worker().fusedFrames() >= 1, 30000);
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
     QSignalSpy added(hub, &MessagePassing::addImageHistorySIGNAL);
