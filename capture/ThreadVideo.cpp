@@ -311,7 +311,10 @@ void ThreadVideo::writeFrame(cv::VideoWriter& writer)
     if (m_matWrite.empty())
         return;
     try {
-        writer.write(m_matWrite);
+        if (m_frameWriter)
+            m_frameWriter(m_matWrite);
+        else
+            writer.write(m_matWrite);
     } catch (const cv::Exception& e) {
         qCDebug(lcZeltora) << "opencv____error_0_" << e.what();
     } catch (const std::exception& e) {

@@ -36,6 +36,7 @@ class ThreadVideo : public VideoRecorder
 {
 public:
     using FreeSpaceSource = std::function<int(const QString& path)>;
+    using FrameWriter = std::function<void(const cv::Mat& bgrFrame)>;
 
     explicit ThreadVideo(QObject* parent = nullptr);
     // Waits for a loop still running (its file is finished first).
@@ -71,6 +72,9 @@ public:
     void setFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
     void setCheckInterval(int frames) { m_nCheckFrames = frames > 0 ? frames : 1; }
     void setSegmentFrames(int frames) { m_nSegmentFrames = frames > 0 ? frames : 1; }
+    // Takes each frame instead of the file's encoder (the file stays empty):
+    // the loop's timing without the encoder's cost, which a slow machine adds.
+    void setFrameWriter(FrameWriter writer) { m_frameWriter = std::move(writer); }
 
     // The file of segment n: path.mp4, then path_1.mp4, path_2.mp4 ...
     static QString segmentFileName(const QString& path, int segment);
@@ -118,6 +122,7 @@ private:
     // Loop side: the scaled frame, and the one being encoded.
     cv::Mat m_matScaled;
     cv::Mat m_matWrite;
+    FrameWriter m_frameWriter;
     FreeSpaceSource m_freeSpace;
     QString m_strRefusal;
     int m_nCheckFrames = 1800;
