@@ -49,8 +49,12 @@ void ThreaFFmpeg::startGrab(int width, int height)
     m_nSize.store((std::uint64_t(std::uint32_t(width)) << 32) | std::uint32_t(height));
     // A loop told to stop may still be finishing its pass: let it end first,
     // so the restart is never lost.
-    if (!m_bRun.load())
+    if (!m_bRun.load()) {
         wait();
+        // Qt's wait is invisible to the thread checker: this read pairs with the
+        // old loop's last store, so its writes come before the new loop's.
+        m_bExited.load(std::memory_order_acquire);
+    }
     m_bRun.store(true);
     start(QThread::InheritPriority);
 }
