@@ -10,7 +10,9 @@ bash "$root/tools/install-deps.sh"
 
 jobs="$(nproc)"
 # Many tests wait (for frames, timers, a window to settle) more than they
-# compute: twice as many as there are cores keep the cores busy.
+# compute: twice as many as there are cores keep the cores busy. A step's
+# tests run alone, not beside the next step's build: the checkers' picture
+# tests then took past their five minutes on two cores.
 test_jobs=$((jobs * 2))
 export QT_QPA_PLATFORM=offscreen
 status=0
@@ -19,25 +21,6 @@ status=0
 # is started afresh, since CMake cannot switch a folder's generator.
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-
-# A step's tests run while the next step builds, in the time their waits leave
-# the cores; their output is shown when they end. Never two steps' tests at
-# once: they would share the cores' timing, the network camera's ports and
-# the screen.
-tests_pid=""
-tests_log=""
-tests_name=""
-finish_tests() {
-  [ -n "$tests_pid" ] || return 0
-  local rc=0
-  wait "$tests_pid" || rc=$?
-  echo "== $tests_name tests (ended after $((SECONDS - tests_start)) s)"
-  cat "$tests_log"
-  rm -f "$tests_log"
-  tests_pid=""
-  [ "$rc" -eq 0 ] || status=1
-}
-trap finish_tests EXIT
 
 # run_build NAME FOLDER TARGET LABEL CMAKE_ARGS...: an empty TARGET builds
 # everything, an empty LABEL runs every test.
@@ -56,13 +39,11 @@ run_build() {
   GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
     cmake --build "$build" --parallel "$jobs" ${target:+--target "$target"}
   echo "== $name build took $((SECONDS - began)) s"
-  finish_tests
-  tests_name="$name"
-  tests_log="$(mktemp)"
-  tests_start=$SECONDS
+  echo "== $name tests"
+  began=$SECONDS
   (cd "$build" && ctest --output-on-failure --parallel "$test_jobs" ${label:+--label-regex "^$label\$"} \
-    "${ctest_args[@]}") >"$tests_log" 2>&1 &
-  tests_pid=$!
+    "${ctest_args[@]}") || status=1
+  echo "== $name tests took $((SECONDS - began)) s"
 }
 
 ctest_args=("$@")
@@ -74,13 +55,14 @@ ctest_args=("$@")
 run_build "Sanitizer (Debug)" "$root/build/test" "" "" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DZELTORA_BENCHMARKS=OFF
 # Only the tests marked THREADED (tests/CMakeLists.txt) and what they link:
-# the thread checker has nothing to say about the single-threaded rest.
+# the thread checker has nothing to say about the single-threaded rest. These
+# compute under the checker nearly all the time: one per core.
+test_jobs=$jobs
 run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zeltora_threaded_tests threaded \
   -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=OFF -DZELTORA_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
   -DZELTORA_BENCHMARKS=OFF
-# Last, since its tests are the shortest and wait the most. The benchmarks are
-# built here, so that they keep building.
+# The benchmarks are built here, so that they keep building.
+test_jobs=$((jobs * 2))
 run_build "Release" "$root/build/test-release" "" "" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
-finish_tests
 
 exit "$status"

@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -408,31 +409,43 @@ void TestVirtualCaptureDevice::concurrentControlsDuringReads()
 void TestVirtualCaptureDevice::releaseAndUnplugEndReads()
 {
     for (bool unplug : {false, true}) {
-        VirtualCaptureDevice device;
-        QVERIFY(device.openModel(QStringLiteral("Q33")));
-        QVERIFY(device.set(CaptureDevice::Pan, -1));
-        std::atomic<bool> got{true};
-        QElapsedTimer timer;
-        std::thread reader([&] {
-            int n = 0;
-            got = device.readRawFrame(frameBuffer().data(), frameBuffer().size(), n);
-        });
-        QThread::msleep(20);
+        // A read left to its own timeout returns 80 ms after the release at
+        // the earliest, every time; a loaded machine delays only some tries.
+        std::unique_ptr<VirtualCaptureDevice> ended;
+        QString tries;
         const WakeLateness late;
-        timer.start();
-        if (unplug)
-            device.unplug();
-        else
-            device.release();
-        reader.join();
-        QVERIFY(!got);
-        QVERIFY2(timer.elapsed() < 60 + late.ms(),
-                 qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(timer.elapsed()).arg(late.ms())));
+        for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+            auto device = std::make_unique<VirtualCaptureDevice>();
+            QVERIFY(device->openModel(QStringLiteral("Q33")));
+            QVERIFY(device->set(CaptureDevice::Pan, -1));
+            std::atomic<bool> got{true};
+            std::thread reader([&] {
+                int n = 0;
+                got = device->readRawFrame(frameBuffer().data(), frameBuffer().size(), n);
+            });
+            QThread::msleep(20);
+            const double lateBefore = late.ms();
+            QElapsedTimer timer;
+            timer.start();
+            if (unplug)
+                device->unplug();
+            else
+                device->release();
+            reader.join();
+            QVERIFY(!got);
+            const double lateNow = late.ms() - lateBefore;
+            tries += QStringLiteral(" %1 ms (late %2)").arg(timer.elapsed()).arg(lateNow);
+            if (timer.elapsed() < 60 + lateNow)
+                ended = std::move(device);
+        }
+        QVERIFY2(ended, qPrintable(QStringLiteral("read not ended by the release:") + tries));
+        VirtualCaptureDevice& device = *ended;
         QVERIFY(!device.isOpened());
         QCOMPARE(device.get(CaptureDevice::FrameWidth), 0.0);
         QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
         int length = -1;
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         QVERIFY(!readFrame(device, length));
         QCOMPARE(length, 0);
         QVERIFY(timer.elapsed() < 100 + late.ms());

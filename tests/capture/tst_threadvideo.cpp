@@ -94,6 +94,10 @@ QByteArray text(const cv::Vec3b& v) { return QByteArray::number(v[0]) + ',' + QB
 // up to 160 ms for a 1080p write, and no loop keeps a rate it cannot write at.
 constexpr int kTimedFps = 30;
 
+// A stop writes the periods already begun and closes the file: seconds under
+// the checkers on a loaded machine. Only a recorder that never ends waits this out.
+constexpr unsigned long kStopWaitMs = 60000;
+
 const cv::Vec3b kRgbRed(255, 0, 0);
 const cv::Vec3b kRgbBlue(0, 0, 255);
 const cv::Vec3b kBgrRed(0, 0, 255);
@@ -276,15 +280,15 @@ void TestThreadVideo::initTestCase()
     // The first recording of a process sets up the encoder, a second or more
     // on a busy machine: done here, so that no timed case pays for it.
     TestDataFolder data;
-    ThreadVideo recorder;
     FreeSpaceScript space({5000});
+    ThreadVideo recorder;
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
     QVERIFY(recorder.startRecord(data.file(QStringLiteral("warm"))));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 2, 60000);
     recorder.m_nState.store(0);
-    QVERIFY(recorder.wait(30000));
+    QVERIFY(recorder.wait(kStopWaitMs));
 }
 
 void TestThreadVideo::init()
@@ -656,8 +660,8 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     }
     QVERIFY(!image || pictures[0].bytesPerLine() != size.width() * 3);
 
-    ThreadVideo recorder;
     FreeSpaceScript space({5000});
+    ThreadVideo recorder;
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
     const QString path = m_data->file(QStringLiteral("handed"));
@@ -687,7 +691,7 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     };
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10 && twoTaken(), 60000);
     recorder.m_nState.store(0);
-    QVERIFY(recorder.wait(10000));
+    QVERIFY(recorder.wait(kStopWaitMs));
     camera.stop();
     QVERIFY(camera.given() > 3);
 
@@ -729,9 +733,9 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
 
 void TestThreadVideo::recordsAPlayableFile()
 {
+    FreeSpaceScript space({5000});
     ThreadVideo recorder;
     // Asked after every frame written: the recorder's own progress.
-    FreeSpaceScript space({5000});
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
     const QString path = m_data->file(QStringLiteral("video_20250411093015123"));
@@ -749,7 +753,7 @@ void TestThreadVideo::recordsAPlayableFile()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 10000);
     const qint64 endedAfter = ending.elapsed();
     camera.stop();
-    QVERIFY(recorder.wait(3000));
+    QVERIFY(recorder.wait(kStopWaitMs));
     // The file is finished first, then the recorder pauses 300 ms and ends.
     QVERIFY2(endedAfter >= 300, qPrintable(QString::number(endedAfter)));
 
@@ -799,8 +803,8 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
     QFETCH(int, every);
     const double periodMs = 1000.0 / kTimedFps;
     const auto ms = [&](int n) { return qRound(n * periodMs); };
-    ThreadVideo recorder;
     FreeSpaceScript space({5000});
+    ThreadVideo recorder;
     space.stallEvery(ms(stall), ms(every), ms(periods - 45), kTimedFps);
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
@@ -820,7 +824,7 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
     const qint64 stopFrom = space.now() - start;
     recorder.m_nState.store(0);
     const qint64 stopTo = space.now() - start;
-    QVERIFY(recorder.wait(30000));
+    QVERIFY(recorder.wait(kStopWaitMs));
     camera.stop();
 
     // Every period begun before the stop has its frame, within one. The
@@ -858,8 +862,8 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
 
 void TestThreadVideo::segmentsByLengthWithAPause()
 {
-    ThreadVideo recorder;
     FreeSpaceScript space({5000});
+    ThreadVideo recorder;
     recorder.setFreeSpaceSource(space.source());
     recorder.setSegmentFrames(10);
     const QString path = m_data->file(QStringLiteral("long"));
@@ -868,7 +872,7 @@ void TestThreadVideo::segmentsByLengthWithAPause()
     // Asked once by the start and once at the start of each segment.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 4, 60000);
     recorder.m_nState.store(0);
-    QVERIFY(recorder.wait(5000));
+    QVERIFY(recorder.wait(kStopWaitMs));
     QCOMPARE(recorder.m_nState.load(), -2);
 
     const QList<qint64> stamps = space.stamps();
@@ -906,8 +910,8 @@ void TestThreadVideo::diskChecks()
     QFETCH(int, segmentFrames);
     QFETCH(bool, stopAsked);
     QFETCH(int, segments);
-    ThreadVideo recorder;
     FreeSpaceScript space(free);
+    ThreadVideo recorder;
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(3);
     recorder.setSegmentFrames(segmentFrames);
@@ -922,7 +926,7 @@ void TestThreadVideo::diskChecks()
     // Low space only asks: the recorder goes on until it is stopped.
     QCOMPARE(recorder.m_nState.load(), 1);
     recorder.m_nState.store(0);
-    QVERIFY(recorder.wait(5000));
+    QVERIFY(recorder.wait(kStopWaitMs));
 
     if (stopAsked)
         QVERIFY2(m_nStopRequests.load() >= 2, qPrintable(QString::number(m_nStopRequests.load())));
@@ -982,15 +986,15 @@ void TestThreadVideo::unopenableFileEndsTheRecorder()
     if (locked)
         QCOMPARE(reports[0][1], locked->reason());
     QVERIFY(!QFile::exists(path + QStringLiteral(".mp4")));
-    QVERIFY(recorder.wait(3000));
+    QVERIFY(recorder.wait(kStopWaitMs));
 }
 
 void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()
 {
     const QString path = m_data->file(QStringLiteral("cut"));
     {
-        ThreadVideo recorder;
         FreeSpaceScript space({5000});
+        ThreadVideo recorder;
         recorder.setFreeSpaceSource(space.source());
         recorder.setCheckInterval(1);
         QVERIFY(recorder.startRecord(path));
@@ -998,7 +1002,7 @@ void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()
         // A frame written, then the recorder goes (before the script it asks).
         QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 1, 60000);
         recorder.m_nState.store(0);
-        QVERIFY(recorder.wait(10000));
+        QVERIFY(recorder.wait(kStopWaitMs));
     }
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
