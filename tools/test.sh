@@ -13,7 +13,7 @@ jobs="$(nproc)"
 # compute: twice as many as there are cores keep the cores busy. A step's
 # tests run alone, not beside the next step's build: the checkers' picture
 # tests then took past their five minutes on two cores.
-test_jobs=$((jobs * 2))
+waiting_tests=$((jobs * 2))
 export QT_QPA_PLATFORM=offscreen
 status=0
 
@@ -22,11 +22,11 @@ status=0
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 
-# run_build NAME FOLDER TARGET LABEL CMAKE_ARGS...: an empty TARGET builds
-# everything, an empty LABEL runs every test.
+# run_build NAME FOLDER TARGET LABEL TESTS_AT_ONCE CMAKE_ARGS...: an empty
+# TARGET builds everything, an empty LABEL runs every test.
 run_build() {
-  local name="$1" build="$2" target="$3" label="$4"
-  shift 4
+  local name="$1" build="$2" target="$3" label="$4" test_jobs="$5"
+  shift 5
   echo "== $name build: $build"
   local began=$SECONDS
   if [ ${#generator[@]} -gt 0 ] && [ -f "$build/CMakeCache.txt" ] \
@@ -52,17 +52,15 @@ ctest_args=("$@")
 # checkers' reports need. -O1, as the checkers' authors advise: unoptimised,
 # the tests' picture loops ran five to twenty times slower than in Release.
 # No benchmarks in the checkers' builds: no test runs them.
-run_build "Sanitizer (Debug)" "$root/build/test" "" "" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
+run_build "Sanitizer (Debug)" "$root/build/test" "" "" "$waiting_tests" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DZELTORA_BENCHMARKS=OFF
 # Only the tests marked THREADED (tests/CMakeLists.txt) and what they link:
 # the thread checker has nothing to say about the single-threaded rest. These
 # compute under the checker nearly all the time: one per core.
-test_jobs=$jobs
-run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zeltora_threaded_tests threaded \
+run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zeltora_threaded_tests threaded "$jobs" \
   -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=OFF -DZELTORA_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
   -DZELTORA_BENCHMARKS=OFF
 # The benchmarks are built here, so that they keep building.
-test_jobs=$((jobs * 2))
-run_build "Release" "$root/build/test-release" "" "" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
+run_build "Release" "$root/build/test-release" "" "" "$waiting_tests" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
 
 exit "$status"
