@@ -96,7 +96,7 @@ constexpr int kTimedFps = 30;
 
 // A stop writes the periods already begun and closes the file: seconds under
 // the checkers on a loaded machine. Only a recorder that never ends waits this out.
-constexpr unsigned long kStopWaitMs = 60000;
+constexpr int kStopWaitMs = 60000;
 
 const cv::Vec3b kRgbRed(255, 0, 0);
 const cv::Vec3b kRgbBlue(0, 0, 255);
@@ -750,7 +750,7 @@ void TestThreadVideo::recordsAPlayableFile()
     recorder.m_nState.store(0);
     QElapsedTimer ending;
     ending.start();
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
     const qint64 endedAfter = ending.elapsed();
     camera.stop();
     QVERIFY(recorder.wait(kStopWaitMs));
@@ -979,7 +979,7 @@ void TestThreadVideo::unopenableFileEndsTheRecorder()
         QSKIP(qPrintable(locked->why()));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
 
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
     QTRY_COMPARE(reports.size(), 1);
     QCOMPARE(reports[0][0], path + QStringLiteral(".mp4"));
     QVERIFY(!reports[0][1].isEmpty());
@@ -1054,7 +1054,7 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
     QTRY_VERIFY_WITH_TIMEOUT(space->stamps().size() >= 2 + 5, 60000);
     camera->stopRecord();
     // Ended and dropped by the camera at a later frame.
-    QTRY_VERIFY_WITH_TIMEOUT(!camera->hasRecorder(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!camera->hasRecorder(), kStopWaitMs);
 
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
@@ -1081,7 +1081,7 @@ void TestThreadVideo::closingTheCameraFinishesTheFile()
     QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
     const QString path = m_data->file(QStringLiteral("closed"));
     QVERIFY(camera->startRecord(path));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 60000);
     delete camera;
     const FileFacts f = readBack(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
