@@ -14,6 +14,8 @@ jobs="$(nproc)"
 # tests run alone, not beside the next step's build: the checkers' picture
 # tests then took past their five minutes on two cores.
 waiting_tests=$((jobs * 2))
+# Release tests compute little and wait the most: three per core.
+release_tests=$((jobs * 3))
 export QT_QPA_PLATFORM=offscreen
 status=0
 
@@ -61,6 +63,6 @@ run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zelt
   -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=OFF -DZELTORA_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
   -DZELTORA_BENCHMARKS=OFF
 # The benchmarks are built here, so that they keep building.
-run_build "Release" "$root/build/test-release" "" "" "$waiting_tests" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
+run_build "Release" "$root/build/test-release" "" "" "$release_tests" -DCMAKE_BUILD_TYPE=Release -DZELTORA_SANITIZE=OFF
 
 exit "$status"
