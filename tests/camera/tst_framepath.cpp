@@ -1,6 +1,7 @@
 #include "CameraRig.h"
 #include "DecodedFrame.h"
 #include "LiveFrames.h"
+#include "MessagePassing.h"
 #include "ScaleContext.h"
 #include "TestDataFolder.h"
 #include "VideoRecorder.h"
@@ -140,6 +141,8 @@ class tst_FramePath : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -170,6 +173,7 @@ private:
         m_pCamera->onFrame(rgb.data(), width, height);
     }
 
+    std::unique_ptr<TestDataFolder> m_base;
     std::unique_ptr<TestDataFolder> m_data;
     std::unique_ptr<QWidget> m_pView;
     FrameForm* m_pFrameForm = nullptr;
@@ -179,6 +183,20 @@ private:
     bool m_bSpace = true;
     bool m_bTakesShared = false;
 };
+
+// The hub's picture history lives in the folder the hub was made in: one
+// that outlives every case, so that no case's snapshot writes it back into a
+// case folder already removed.
+void tst_FramePath::initTestCase()
+{
+    m_base = std::make_unique<TestDataFolder>();
+    MessagePassing::instance();
+}
+
+void tst_FramePath::cleanupTestCase()
+{
+    m_base.reset();
+}
 
 void tst_FramePath::init()
 {
