@@ -456,27 +456,39 @@ void TestThreadVideo::settersHandOverIntoReusedBuffers()
     ThreadVideo recorder;
     recorder.reserveFrames(size);
     // A USB frame comes as R, G, B; a network picture already as B, G, R.
-    // The second frame has its halves the other way round.
-    const auto give = [&](bool swapped) {
+    // The second frame has its halves the other way round. Both are made
+    // once and handed over in turn, as a camera's buffers are.
+    cv::Mat rgb[2];
+    QImage pictures[2];
+    for (int swapped = 0; swapped < 2; ++swapped) {
         const cv::Vec3b left = swapped ? kRgbBlue : kRgbRed;
         const cv::Vec3b right = swapped ? kRgbRed : kRgbBlue;
         if (!image) {
-            const cv::Mat rgb = halves(size.width(), size.height(), left, right);
-            QVERIFY(rgb.isContinuous());
-            recorder.setFrameMat(rgb);
-            return;
+            rgb[swapped] = halves(size.width(), size.height(), left, right);
+            QVERIFY(rgb[swapped].isContinuous());
+            continue;
         }
-        QImage picture(size.width(), size.height(), QImage::Format_RGB888);
+        QImage& picture = pictures[swapped];
+        picture = QImage(size.width(), size.height(), QImage::Format_RGB888);
         for (int y = 0; y < picture.height(); ++y) {
             uchar* row = picture.scanLine(y);
             for (int x = 0; x < picture.width(); ++x) {
-                const cv::Vec3b rgb = x < size.width() / 2 ? left : right;
-                row[3 * x] = rgb[2];
-                row[3 * x + 1] = rgb[1];
-                row[3 * x + 2] = rgb[0];
+                const cv::Vec3b colour = x < size.width() / 2 ? left : right;
+                row[3 * x] = colour[2];
+                row[3 * x + 1] = colour[1];
+                row[3 * x + 2] = colour[0];
             }
         }
-        recorder.setFrameImage(picture);
+    }
+    const auto give = [&](bool swapped) {
+        if (image)
+            recorder.setFrameImage(pictures[swapped]);
+        else
+            recorder.setFrameMat(rgb[swapped]);
+    };
+    // The camera's bytes, which the recorder copies and never keeps.
+    const auto givenBytes = [&](bool swapped) {
+        return image ? qAsConst(pictures[swapped]).constBits() : static_cast<const uchar*>(rgb[swapped].data);
     };
     const auto sideIs = [&](const cv::Vec3b& left, const cv::Vec3b& right) {
         const cv::Mat& frame = recorder.frameToWrite();
@@ -499,6 +511,7 @@ void TestThreadVideo::settersHandOverIntoReusedBuffers()
             QVERIFY(recorder.m_bFrameNew);
             QCOMPARE(recorder.m_bFrameBgr, image);
             QCOMPARE(recorder.m_matFrame.cols, size.width());
+            QVERIFY(recorder.m_matFrame.data != givenBytes(i % 2 == 1));
             handed.insert(recorder.m_matFrame.data);
         }
         QVERIFY(recorder.takeNewestFrame());
@@ -593,17 +606,15 @@ cv::Mat gradientPicture(int width, int height, int n)
     return m;
 }
 
-// The mean absolute difference of each of 3 x 3 tiles.
+// The mean absolute difference of each of 3 x 3 tiles, over all three
+// channels; summed in place, not through a difference picture per tile.
 QVector<double> tileDifferences(const cv::Mat& a, const cv::Mat& b)
 {
     QVector<double> out;
     for (int ty = 0; ty < 3; ++ty) {
         for (int tx = 0; tx < 3; ++tx) {
             const cv::Rect tile(tx * a.cols / 3, ty * a.rows / 3, a.cols / 3, a.rows / 3);
-            cv::Mat diff;
-            cv::absdiff(a(tile), b(tile), diff);
-            const cv::Scalar mean = cv::mean(diff);
-            out << (mean[0] + mean[1] + mean[2]) / 3.0;
+            out << cv::norm(a(tile), b(tile), cv::NORM_L1) / (double(tile.area()) * a.channels());
         }
     }
     return out;
@@ -641,6 +652,7 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
     // A camera's pool holds the shared frames, as the decoder left them.
     const std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(3);
     std::vector<LiveFrameRef> shared;
+    // Each picture only in the form this source hands over.
     for (int n = 0; n < 3; ++n) {
         rgb.push_back(gradientPicture(size.width(), size.height(), n));
         cv::Mat bgr;
@@ -648,11 +660,13 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         cv::Mat reference;
         cv::resize(bgr, reference, cv::Size(1920, 1080), 0, 0, cv::INTER_LINEAR);
         references.push_back(reference);
-        // A network picture's bytes are B, G, R, its rows padded to 4 bytes.
-        QImage picture(size.width(), size.height(), QImage::Format_RGB888);
-        for (int y = 0; y < size.height(); ++y)
-            std::memcpy(picture.scanLine(y), bgr.ptr(y), std::size_t(size.width()) * 3);
-        pictures.push_back(picture);
+        if (image) {
+            // A network picture's bytes are B, G, R, its rows padded to 4 bytes.
+            QImage picture(size.width(), size.height(), QImage::Format_RGB888);
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(picture.scanLine(y), bgr.ptr(y), std::size_t(size.width()) * 3);
+            pictures.push_back(picture);
+        }
         if (source == Source::SharedFrame) {
             shared.push_back(liveFrameOf(*pool, bgr, AV_PIX_FMT_YUVJ422P));
             QVERIFY(shared.back());
@@ -705,17 +719,18 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         // The picture it is closest to, then every tile against that one.
         int best = 0;
         double bestMean = 1e9;
+        QVector<double> tiles;
         for (int n = 0; n < 3; ++n) {
-            const QVector<double> tiles = tileDifferences(frame, references[std::size_t(n)]);
-            const double mean = std::accumulate(tiles.begin(), tiles.end(), 0.0) / tiles.size();
-            if (mean < bestMean) {
+            QVector<double> differences = tileDifferences(frame, references[std::size_t(n)]);
+            const double mean = std::accumulate(differences.begin(), differences.end(), 0.0) / differences.size();
+            if (n == 0 || mean < bestMean) {
                 bestMean = mean;
                 best = n;
+                tiles = std::move(differences);
             }
         }
         // The encoder's own loss stays near 3.5 on these pictures; the
         // other pictures differ by more than 20.
-        const QVector<double> tiles = tileDifferences(frame, references[std::size_t(best)]);
         for (int t = 0; t < tiles.size(); ++t) {
             QVERIFY2(tiles[t] < 6.0, qPrintable(QStringLiteral("frame %1, picture %2, tile %3: %4")
                                                     .arg(frames)
