@@ -38,15 +38,21 @@ cv::Mat lattice(int width, int height, int cell, std::uint64_t key)
 // Rows y0 .. y1 - 1 (and width columns) of plane enlarged factor times, where
 // plane row and column margin hold the first output pixels: only the plane
 // rows these output rows need are enlarged, so bands join seamlessly. The
-// result is a view into big, which is reused from band to band.
+// result is a view into big, which is reused from band to band and plane to
+// plane: the planes' enlargements differ a little in size, and a resize into
+// a matrix of another size would take fresh memory every time.
 cv::Mat enlargeRows(const cv::Mat& plane, int factor, int margin, int y0, int y1, int width, int interpolation,
                     cv::Mat& big)
 {
     const int r0 = std::max(0, y0 / factor + margin - 2);
     const int r1 = std::min(plane.rows, (y1 - 1) / factor + margin + 3);
     const cv::Mat part = plane.rowRange(r0, r1);
-    cv::resize(part, big, cv::Size(part.cols * factor, part.rows * factor), 0, 0, interpolation);
-    return big(cv::Rect(margin * factor, y0 - (r0 - margin) * factor, width, y1 - y0));
+    const cv::Size size(part.cols * factor, part.rows * factor);
+    if (big.type() != part.type() || big.cols < size.width || big.rows < size.height)
+        big.create(std::max(big.rows, size.height), std::max(big.cols, size.width), part.type());
+    cv::Mat enlarged = big(cv::Rect(cv::Point(), size));
+    cv::resize(part, enlarged, size, 0, 0, interpolation);
+    return enlarged(cv::Rect(margin * factor, y0 - (r0 - margin) * factor, width, y1 - y0));
 }
 
 struct Octave

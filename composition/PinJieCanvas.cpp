@@ -38,39 +38,50 @@ Placement placeFrame(cv::Mat& canvas, const cv::Mat& frame, const cv::Mat& mask,
     const int w = frame.cols;
     const int h = frame.rows;
     // One side at a time in the order left, right, top, bottom; after each
-    // growth the placement starts over with the shifted position.
+    // growth the placement starts over with the shifted position. The steps
+    // are summed first and the canvas copied once: a growth by several steps
+    // would otherwise copy the whole canvas for each.
+    int W = canvas.cols;
+    int H = canvas.rows;
+    int left = 0, right = 0, top = 0, bottom = 0;
     for (;;) {
-        const int W = canvas.cols;
-        const int H = canvas.rows;
-        int left = 0, right = 0, top = 0, bottom = 0;
+        int l = 0, r = 0, t = 0, b = 0;
         if (pos.x < 0)
-            left = growthStep(-pos.x);
+            l = growthStep(-pos.x);
         else if (pos.x + w >= W)
-            right = growthStep(pos.x + w - W);
+            r = growthStep(pos.x + w - W);
         else if (pos.y < 0)
-            top = growthStep(-pos.y);
+            t = growthStep(-pos.y);
         else if (pos.y + h >= H)
-            bottom = growthStep(pos.y + h - H);
+            b = growthStep(pos.y + h - H);
         else
             break;
 
-        if (W + left + right > kMaxCanvasSide || H + top + bottom > kMaxCanvasSide) {
-            result.pos = pos;
+        if (W + l + r > kMaxCanvasSide || H + t + b > kMaxCanvasSide) {
             result.tooLarge = true;
-            return result;
+            break;
         }
+        W += l + r;
+        H += t + b;
+        left += l;
+        right += r;
+        top += t;
+        bottom += b;
+        pos.x += l;
+        pos.y += t;
+    }
+    if (W != canvas.cols || H != canvas.rows) {
         // A new matrix: a worker may still hold the old one.
         cv::Mat grown;
         cv::copyMakeBorder(canvas, grown, top, bottom, left, right, cv::BORDER_CONSTANT, cv::Scalar::all(0));
         canvas = grown;
-        pos.x += left;
-        pos.y += top;
-        result.offset.x += left;
-        result.offset.y += top;
+        result.offset = cv::Point(left, top);
         result.grew = true;
     }
-    blendFrame(canvas, frame, mask, pos);
     result.pos = pos;
+    if (result.tooLarge)
+        return result;
+    blendFrame(canvas, frame, mask, pos);
     result.placed = true;
     return result;
 }

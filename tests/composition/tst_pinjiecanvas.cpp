@@ -123,8 +123,12 @@ void TestPinJieCanvas::placement()
     QFETCH(cv::Size, grown);
     QFETCH(cv::Point, placed);
     QFETCH(cv::Point, offset);
-    cv::Mat canvas(5000, 5000, CV_8UC3, cv::Scalar::all(0));
-    canvas.at<cv::Vec3b>(10, 4990) = cv::Vec3b(1, 2, 3); // stored content moves with the growth
+    // One canvas for all rows, blanked at the start of each: a fresh one of
+    // 75 MB per row costs more in page faults than the rest of the row.
+    static cv::Mat shared(5000, 5000, CV_8UC3);
+    shared.setTo(cv::Scalar::all(0));
+    shared.at<cv::Vec3b>(10, 4990) = cv::Vec3b(1, 2, 3); // stored content moves with the growth
+    cv::Mat canvas = shared;
     const cv::Mat before = canvas;
     const cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar(9, 8, 7));
     const cv::Mat mask(1080, 1920, CV_32FC1, cv::Scalar(1));

@@ -35,7 +35,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -57,11 +59,16 @@ public:
         // No black pixel: black is the canvas's "empty".
         cv::max(m_mat, cv::Scalar(8, 8, 8), m_mat);
     }
-    // The 1920 x 1080 frame whose top-left lies at p.
+    // The 1920 x 1080 frame whose top-left lies at p. Made once per position:
+    // the paths hold each position for several frames and revisit a few.
+    // The page only reads its frames (a writer would detach its own copy).
     QImage frameAt(QPoint p) const
     {
+        QImage& img = m_frames[std::make_pair(p.x(), p.y())];
+        if (!img.isNull())
+            return img;
         const cv::Mat roi = m_mat(cv::Rect(p.x(), p.y(), 1920, 1080));
-        QImage img(roi.cols, roi.rows, QImage::Format_RGB888);
+        img = QImage(roi.cols, roi.rows, QImage::Format_RGB888);
         for (int y = 0; y < roi.rows; ++y)
             memcpy(img.scanLine(y), roi.ptr(y), size_t(roi.cols) * 3);
         return img;
@@ -69,6 +76,7 @@ public:
 
 private:
     cv::Mat m_mat;
+    mutable std::map<std::pair<int, int>, QImage> m_frames;
 };
 
 const Specimen& specimen()

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 
 Q_DECLARE_METATYPE(cv::Point)
 Q_DECLARE_METATYPE(cv::Rect)
@@ -38,20 +40,27 @@ const cv::Mat& lensGains()
 }
 
 // A stage frame as the stitching page gets it: RGB, the top-left at pos of
-// the specimen; flattened when a flat-field correction is armed.
+// the specimen; flattened when a flat-field correction is armed. Made once per
+// position, key and flattening, since many cases ask for the same ones (the
+// flattening takes full-size float pictures). Shared: clone before writing.
 cv::Mat stageFrame(cv::Point pos, std::uint32_t key, double scale = 1.0, bool flattened = false)
 {
-    cv::Mat rgb;
-    cv::cvtColor(stagescene::frameAt(pos, kW, kH, key), rgb, cv::COLOR_BGR2RGB);
-    if (flattened) {
-        cv::Mat f;
-        rgb.convertTo(f, CV_32FC3);
-        cv::divide(f, lensGains(), f);
-        f.convertTo(rgb, CV_8UC3);
+    static std::map<std::tuple<int, int, std::uint32_t, bool>, cv::Mat> made;
+    cv::Mat& rgb = made[std::make_tuple(pos.x, pos.y, key, flattened)];
+    if (rgb.empty()) {
+        cv::cvtColor(stagescene::frameAt(pos, kW, kH, key), rgb, cv::COLOR_BGR2RGB);
+        if (flattened) {
+            cv::Mat f;
+            rgb.convertTo(f, CV_32FC3);
+            cv::divide(f, lensGains(), f);
+            f.convertTo(rgb, CV_8UC3);
+        }
     }
-    if (scale != 1.0)
-        cv::resize(rgb, rgb, cv::Size(), scale, scale, cv::INTER_AREA);
-    return rgb;
+    if (scale == 1.0)
+        return rgb;
+    cv::Mat scaled;
+    cv::resize(rgb, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
+    return scaled;
 }
 
 bool found(int result)
