@@ -3,8 +3,8 @@
 #include <opencv2/core.hpp>
 
 // How close a fused picture comes to the all-in-focus truth of a scene: used
-// by the fusion tests and benchmarks. Both pictures 8-bit, same size and
-// channels, in the same geometry.
+// by the fusion tests and benchmarks. Both pictures 8-bit, grey or BGR, the
+// same size and channels, in the same geometry.
 namespace fusionquality {
 
 // Peak signal-to-noise ratio in dB over every byte; 99 for identical pictures.

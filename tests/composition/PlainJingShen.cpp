@@ -297,27 +297,36 @@ void PlainJingShen::run(const cv::Mat& current)
     }
 }
 
+cv::Mat PlainJingShen::detail(const Record& r) const
+{
+    // Every frame but the base is measured with its black frame filled
+    // from the base, and has no detail on its black frame.
+    cv::Mat frame(r.aligned.size(), CV_8U, cv::Scalar(255));
+    frame(r.covered).setTo(0);
+    const bool framed = &r != m_records.front().get() && cv::countNonZero(frame) > 0;
+    cv::Mat measured = r.aligned.clone();
+    if (framed)
+        m_records.front()->aligned.copyTo(measured, frame);
+    cv::Mat grey, blur, a, b, s;
+    cv::cvtColor(measured, grey, cv::COLOR_BGR2GRAY);
+    cv::boxFilter(grey, blur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
+    cv::subtract(blur, grey, a);
+    cv::subtract(grey, blur, b);
+    cv::ximgproc::guidedFilter(grey, a + b, s, 10, 2.0);
+    if (framed)
+        s.setTo(0, frame);
+    return s;
+}
+
 void PlainJingShen::fuseImages()
 {
     std::vector<cv::Mat> smooth;
     for (const auto& r : m_records) {
-        // Every frame but the base is measured with its black frame filled
-        // from the base, and has no detail on its black frame.
-        cv::Mat frame(r->aligned.size(), CV_8U, cv::Scalar(255));
-        frame(r->covered).setTo(0);
-        const bool framed = r != m_records.front() && cv::countNonZero(frame) > 0;
-        cv::Mat measured = r->aligned.clone();
-        if (framed)
-            m_records.front()->aligned.copyTo(measured, frame);
-        cv::Mat grey, blur, a, b, s;
-        cv::cvtColor(measured, grey, cv::COLOR_BGR2GRAY);
-        cv::boxFilter(grey, blur, -1, cv::Size(25, 25), cv::Point(-1, -1), true, cv::BORDER_REFLECT_101);
-        cv::subtract(blur, grey, a);
-        cv::subtract(grey, blur, b);
-        cv::ximgproc::guidedFilter(grey, a + b, s, 10, 2.0);
-        if (framed)
-            s.setTo(0, frame);
-        smooth.push_back(s);
+        // A record's pictures, and the base's, never change once it is
+        // appended: its detail is the same at every fusion.
+        if (r->detail.empty())
+            r->detail = detail(*r);
+        smooth.push_back(r->detail);
     }
     cv::Mat most = smooth.front().clone();
     for (const cv::Mat& s : smooth)

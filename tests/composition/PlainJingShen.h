@@ -10,8 +10,9 @@
 
 // The focus-sweep fusion done the plain way, step by step as described, with
 // none of the worker's savings: features found at every registration, whole
-// template matches, every record fused anew after every accepted frame. The
-// worker's results must match it byte for byte.
+// template matches, every record fused anew after every accepted frame (only
+// a record's detail, a function of pictures that never change, is measured
+// once). The worker's results must match it byte for byte.
 class PlainJingShen
 {
 public:
@@ -34,6 +35,7 @@ private:
         bool hasFeatures = false;
         std::vector<cv::KeyPoint> keypoints;
         cv::Mat descriptors;
+        cv::Mat detail; // measured at the record's first fusion
     };
 
     void run(const cv::Mat& frame);
@@ -44,6 +46,7 @@ private:
     bool addFrame(Record* record, const cv::Mat& current, double scale, bool ok);
     bool replaceLevel(const cv::Mat& current, double scale, bool ok);
     void append(const cv::Mat& current, double scale, bool anchor);
+    cv::Mat detail(const Record& r) const;
     void fuseImages();
 
     std::vector<std::unique_ptr<Record>> m_records;

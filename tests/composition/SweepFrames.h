@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 
 // Frames of the focus scene as the camera hands them on: RGB888 pictures.
 inline QImage rgbPicture(const cv::Mat& bgr)
@@ -31,7 +33,26 @@ inline cv::Mat bgrMat(const QImage& picture)
     return bgr;
 }
 
+// The fixtures ask for the same few scenes again and again: each is rendered
+// once per test program and shared. The pictures are read only, never written.
+inline const focusscene::Picture& scenePicture(int position, int width = 1024, int height = 768)
+{
+    static std::map<std::tuple<int, int, int>, focusscene::Picture> scenes;
+    const auto key = std::make_tuple(position, width, height);
+    auto it = scenes.find(key);
+    if (it == scenes.end())
+        it = scenes.emplace(key, focusscene::render(position, width, height)).first;
+    return it->second;
+}
+
+// Shared the same way: a QImage copy shares the bytes, and whoever writes to
+// it detaches its own.
 inline QImage sweepFrame(int position, int width = 1024, int height = 768)
 {
-    return rgbPicture(focusscene::render(position, width, height).frame);
+    static std::map<std::tuple<int, int, int>, QImage> frames;
+    const auto key = std::make_tuple(position, width, height);
+    auto it = frames.find(key);
+    if (it == frames.end())
+        it = frames.emplace(key, rgbPicture(scenePicture(position, width, height).frame)).first;
+    return it->second;
 }

@@ -119,8 +119,8 @@ void TestThreadJingShen::registration_data()
     QTest::newRow("featureless") << base << flat << false << 0;
     // Magnified 15 % about the centre: no ratio within 90..110 % of the base's.
     const cv::Mat zoomed = [] {
-        cv::Mat big, bgr = focusscene::render(0, 1024, 768).frame;
-        cv::resize(bgr, big, cv::Size(), 1.15, 1.15, cv::INTER_AREA);
+        cv::Mat big;
+        cv::resize(scenePicture(0).frame, big, cv::Size(), 1.15, 1.15, cv::INTER_AREA);
         return big(cv::Rect((big.cols - 1024) / 2, (big.rows - 768) / 2, 1024, 768)).clone();
     }();
     QTest::newRow("magnified 15 %") << base << rgbPicture(zoomed) << false << 0;
@@ -296,16 +296,17 @@ void TestThreadJingShen::fusedPictureBeatsEveryFrameAgainstTruth()
     double bestFrame = 0.0;
     double sharpestFrame = 0.0;
     for (int p = 0; p < focusscene::kPositions; ++p) {
-        const focusscene::Picture picture = focusscene::render(p, 1024, 768);
+        const focusscene::Picture& picture = scenePicture(p);
         bestFrame = qMax(bestFrame, fusionquality::psnr(picture.frame, picture.allInFocus));
         sharpestFrame = qMax(sharpestFrame, fusionquality::sharpness(picture.frame, picture.allInFocus));
         if (p > 0)
-            fused = runFrame(worker, rgbPicture(picture.frame));
+            fused = runFrame(worker, sweepFrame(p));
     }
     QCOMPARE(worker.frameCount(), focusscene::kPositions);
-    const cv::Mat truth = focusscene::render(0, 1024, 768).allInFocus;
-    const double fusedPsnr = fusionquality::psnr(bgrMat(fused), truth);
-    const double fusedSharpness = fusionquality::sharpness(bgrMat(fused), truth);
+    const cv::Mat& truth = scenePicture(0).allInFocus;
+    const cv::Mat fusedBgr = bgrMat(fused);
+    const double fusedPsnr = fusionquality::psnr(fusedBgr, truth);
+    const double fusedSharpness = fusionquality::sharpness(fusedBgr, truth);
     qInfo("fused %.2f dB, sharpness %.3f; best single frame %.2f dB, sharpness %.3f", fusedPsnr, fusedSharpness,
           bestFrame, sharpestFrame);
     QVERIFY(fusedPsnr > bestFrame + 1.0);
@@ -338,7 +339,7 @@ void TestThreadJingShen::edgesAsCloseToTruthAsInterior()
         fused = runFrame(worker, sweepFrame(positions.at(i), kWidth, kHeight));
     QCOMPARE(worker.frameCount(), positions.size());
 
-    const cv::Mat truth = focusscene::render(positions.first(), kWidth, kHeight).allInFocus;
+    const cv::Mat& truth = scenePicture(positions.first(), kWidth, kHeight).allInFocus;
     cv::Mat error;
     cv::absdiff(bgrMat(fused), truth, error);
     cv::Mat band(truth.size(), CV_8U, cv::Scalar(255));
