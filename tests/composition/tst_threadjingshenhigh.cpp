@@ -14,9 +14,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
+#include <tuple>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -27,11 +29,29 @@ using livefusion::Accumulators;
 
 namespace {
 
-cv::Mat rgbFrame(int position, int width, int height)
+struct SceneFrame
 {
-    cv::Mat rgb;
-    cv::cvtColor(focusscene::render(position, width, height).frame, rgb, cv::COLOR_BGR2RGB);
-    return rgb;
+    focusscene::Picture picture;
+    cv::Mat rgb; // picture.frame as the camera hands it on
+};
+
+// The scene at a focus position, rendered once per position and size for the
+// whole program: rendering costs more than the fusion of a frame, and the
+// cases offer the same few pictures again and again. Shared: never written.
+const SceneFrame& scene(int position, int width, int height)
+{
+    static std::map<std::tuple<int, int, int>, SceneFrame> made;
+    SceneFrame& frame = made[std::make_tuple(position, width, height)];
+    if (frame.rgb.empty()) {
+        frame.picture = focusscene::render(position, width, height);
+        cv::cvtColor(frame.picture.frame, frame.rgb, cv::COLOR_BGR2RGB);
+    }
+    return frame;
+}
+
+const cv::Mat& rgbFrame(int position, int width, int height)
+{
+    return scene(position, width, height).rgb;
 }
 
 // Offers a frame as a decoder thread does: from a thread of its own.
@@ -838,7 +858,7 @@ void TestThreadJingShenHigh::sinkClearedByDetachAndDestructor()
 void TestThreadJingShenHigh::fusedPictureBeatsEveryFrameAgainstTruth()
 {
     const int width = 960, height = 540;
-    const cv::Mat truth = focusscene::render(0, width, height).allInFocus;
+    const cv::Mat truth = scene(0, width, height).picture.allInFocus;
     ThreadJingShenHigh worker;
     offer(worker, rgbFrame(0, width, height));
     QVERIFY(worker.fuseStack());
@@ -848,12 +868,10 @@ void TestThreadJingShenHigh::fusedPictureBeatsEveryFrameAgainstTruth()
     // operator turns the focus; the worker keeps up between frames.
     for (int step = 0; step <= focusscene::stepsPerCycle(); ++step) {
         const int position = focusscene::positionOfStep(step);
-        const cv::Mat frame = rgbFrame(position, width, height);
-        cv::Mat bgr;
-        cv::cvtColor(frame, bgr, cv::COLOR_RGB2BGR);
-        bestInput = std::max(bestInput, fusionquality::sharpness(bgr, truth));
+        const SceneFrame& shot = scene(position, width, height);
+        bestInput = std::max(bestInput, fusionquality::sharpness(shot.picture.frame, truth));
         for (int i = 0; i < 3; ++i) {
-            offer(worker, frame);
+            offer(worker, shot.rgb);
             QTRY_COMPARE_WITH_TIMEOUT(queued(worker), 0, 20000);
         }
     }
