@@ -202,6 +202,8 @@ private slots:
     void counterStopsAtForty();
     void vectorBlendMatchesPlainRules_data();
     void vectorBlendMatchesPlainRules();
+    void startMatchesPlainRules_data();
+    void startMatchesPlainRules();
     void weightMapCoversOddSizes();
     void framesOfAnotherSizeRefused();
     void smallFramesGiveNoTiles();
@@ -767,6 +769,53 @@ void TestThreadJingShenHigh::vectorBlendMatchesPlainRules()
             const Pixel got = pixelAt(acc, r, x);
             QVERIFY2(samePixel(got, want), QByteArray::number(r) + "," + QByteArray::number(x) + ": " + describe(got)
                                                + " != " + describe(want));
+        }
+    }
+}
+
+void TestThreadJingShenHigh::startMatchesPlainRules_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("width 37") << 37 << false;
+    QTest::newRow("width 1001, planes cut from wider ones") << 1001 << true;
+}
+
+// The running picture started from random planes, value by value against the
+// plain rule: weight capped at 64 as the best, its square as the sum, the
+// planes weighed by it, the detail luma minus blur, the frame shown as it is.
+void TestThreadJingShenHigh::startMatchesPlainRules()
+{
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    const int rows = 5;
+    cv::RNG random(static_cast<std::uint64_t>(width));
+    auto plane = [&](int lo, int hi) {
+        cv::Mat whole(rows, width + (cut ? 9 : 0), CV_8U);
+        random.fill(whole, cv::RNG::UNIFORM, lo, hi);
+        return cut ? whole.colRange(5, 5 + width) : whole;
+    };
+    const cv::Mat y = plane(0, 256), cr = plane(0, 256), cb = plane(0, 256), blur = plane(0, 256),
+                  weight = plane(0, 256);
+    Accumulators acc;
+    livefusion::startAccumulators(acc, y, cr, cb, blur, weight);
+    for (int r = 0; r < rows; ++r) {
+        for (int x = 0; x < width; ++x) {
+            const int w = std::min<int>(weight.at<uchar>(r, x), 64);
+            const float q = float(w * w);
+            const Pixel want{q,
+                             w,
+                             q * float(y.at<uchar>(r, x)),
+                             q * float(cr.at<uchar>(r, x)),
+                             q * float(cb.at<uchar>(r, x)),
+                             int(y.at<uchar>(r, x)) - int(blur.at<uchar>(r, x)),
+                             32,
+                             y.at<uchar>(r, x),
+                             cr.at<uchar>(r, x),
+                             cb.at<uchar>(r, x)};
+            const Pixel got = pixelAt(acc, r, x);
+            if (!samePixel(got, want))
+                QFAIL(QByteArray::number(r) + "," + QByteArray::number(x) + ": " + describe(got) + " != " + describe(want));
         }
     }
 }
