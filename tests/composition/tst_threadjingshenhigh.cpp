@@ -478,15 +478,16 @@ void TestThreadJingShenHigh::gateCopiesIntoBuffersMadeBeforehand()
     QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
 
     // Up through the focus and back twice, several frames a position, offered
-    // without waiting for the worker.
+    // without waiting for the worker; the focus moves on once the worker has
+    // taken them (the frames are made beforehand, so nothing else paces it).
     for (int step = 0; step < 2 * focusscene::stepsPerCycle(); ++step) {
         const cv::Mat frame = rgbFrame(focusscene::positionOfStep(step), width, height);
         for (int i = 0; i < 4; ++i) {
             offer(worker, frame);
             QVERIFY(queued(worker) <= ThreadJingShenHigh::kPoolFrames);
         }
+        QTRY_COMPARE(queued(worker), 0);
     }
-    QTRY_COMPARE(queued(worker), 0);
     QVERIFY(worker.fusedFrames() >= focusscene::kPositions - 1);
     QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
     worker.detachAndClear();
