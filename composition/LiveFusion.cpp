@@ -168,29 +168,20 @@ void startAccumulators(Accumulators& acc, const cv::Mat& y, const cv::Mat& cr, c
     y.copyTo(acc.outY);
     cr.copyTo(acc.outCr);
     cb.copyTo(acc.outCb);
-    for (int r = 0; r < y.rows; ++r) {
-        const uchar* py = y.ptr<uchar>(r);
-        const uchar* pcr = cr.ptr<uchar>(r);
-        const uchar* pcb = cb.ptr<uchar>(r);
-        const uchar* pb = blur.ptr<uchar>(r);
-        const uchar* pw = weight.ptr<uchar>(r);
-        float* s = acc.weightSum.ptr<float>(r);
-        uchar* best = acc.bestWeight.ptr<uchar>(r);
-        float* sy = acc.sumY.ptr<float>(r);
-        float* scr = acc.sumCr.ptr<float>(r);
-        float* scb = acc.sumCb.ptr<float>(r);
-        short* detail = acc.detail.ptr<short>(r);
-        for (int x = 0; x < y.cols; ++x) {
-            const int w = std::min<int>(pw[x], kMaxWeight);
-            const float q = float(w * w);
-            best[x] = uchar(w);
-            s[x] = q;
-            sy[x] = q * float(py[x]);
-            scr[x] = q * float(pcr[x]);
-            scb[x] = q * float(pcb[x]);
-            detail[x] = short(int(py[x]) - int(pb[x]));
-        }
+    // Whole planes at a time rather than a loop over pixels, which the
+    // checker builds slow down many times on every start. Every value is an
+    // integer that float holds exactly (at most 64 * 64 * 255), so the
+    // products are those of the per-pixel rule.
+    cv::min(weight, cv::Scalar(kMaxWeight), acc.bestWeight);
+    acc.bestWeight.convertTo(acc.weightSum, CV_32F);
+    cv::multiply(acc.weightSum, acc.weightSum, acc.weightSum);
+    const cv::Mat* planes[3] = {&y, &cr, &cb};
+    cv::Mat* sums[3] = {&acc.sumY, &acc.sumCr, &acc.sumCb};
+    for (int i = 0; i < 3; ++i) {
+        planes[i]->convertTo(*sums[i], CV_32F);
+        cv::multiply(*sums[i], acc.weightSum, *sums[i]);
     }
+    cv::subtract(y, blur, acc.detail, cv::noArray(), CV_16S);
 }
 
 namespace {

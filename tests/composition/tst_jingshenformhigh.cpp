@@ -28,6 +28,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -42,10 +43,16 @@ public:
     QSize getFrameSize() override { return {640, 360}; }
 };
 
-cv::Mat rgbFrame(int position)
+// The scene at a focus position as the camera hands it on, rendered once per
+// position for the whole program: rendering costs far more than the page's
+// work on a frame, and the cases offer the same few positions again and
+// again. Shared: never written.
+const cv::Mat& rgbFrame(int position)
 {
-    cv::Mat rgb;
-    cv::cvtColor(focusscene::render(position, 640, 360).frame, rgb, cv::COLOR_BGR2RGB);
+    static std::map<int, cv::Mat> made;
+    cv::Mat& rgb = made[position];
+    if (rgb.empty())
+        cv::cvtColor(focusscene::render(position, 640, 360).frame, rgb, cv::COLOR_BGR2RGB);
     return rgb;
 }
 
@@ -93,6 +100,8 @@ private:
     void offer(int position, bool deliver = true);
     // The worker has ended and its finished() has reached the page.
     void settle();
+    // The worker has measured its starting frame: it refuses frames until then.
+    bool startMeasured() const;
     void act(const QString& action);
     void onModal(std::function<void(QWidget*)> f);
     // Runs f on the next message box once it is up (other dialogs are left alone).
@@ -191,6 +200,13 @@ void TestJingShenFormHigh::settle()
 {
     QVERIFY(m_form->worker().wait(20000));
     QCoreApplication::processEvents();
+}
+
+bool TestJingShenFormHigh::startMeasured() const
+{
+    ThreadJingShenHigh& worker = m_form->worker();
+    std::lock_guard<std::mutex> lock(worker.mutex());
+    return !worker.tileHistory().isEmpty();
 }
 
 void TestJingShenFormHigh::onModal(std::function<void(QWidget*)> f)
@@ -320,6 +336,7 @@ void TestJingShenFormHigh::displayShowsTheGrowingPicture()
     QTRY_VERIFY(!m_form->shownPicture().isNull());
     QCOMPARE(m_form->shownPicture().size(), QSize(640, 360));
     const QImage first = m_form->shownPicture();
+    QTRY_VERIFY(startMeasured());
     for (int p = 1; p < focusscene::kPositions; ++p) {
         const int before = m_form->worker().fusedFrames();
         offer(p);
@@ -434,9 +451,10 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
 {
     act(QStringLiteral("start"));
     offer(0);
-    offer(4);
     // The worker measures the start picture first; a busy checker's build
     // takes seconds for both.
+    QTRY_VERIFY_WITH_TIMEOUT(startMeasured(), 30000);
+    offer(4);
     QTRY_VERIFY_WITH_TIMEOUT(m_form->worker().fusedFrames() >= 1, 30000);
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();

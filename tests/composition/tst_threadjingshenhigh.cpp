@@ -14,9 +14,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
+#include <tuple>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -27,11 +29,29 @@ using livefusion::Accumulators;
 
 namespace {
 
-cv::Mat rgbFrame(int position, int width, int height)
+struct SceneFrame
 {
-    cv::Mat rgb;
-    cv::cvtColor(focusscene::render(position, width, height).frame, rgb, cv::COLOR_BGR2RGB);
-    return rgb;
+    focusscene::Picture picture;
+    cv::Mat rgb; // picture.frame as the camera hands it on
+};
+
+// The scene at a focus position, rendered once per position and size for the
+// whole program: rendering costs more than the fusion of a frame, and the
+// cases offer the same few pictures again and again. Shared: never written.
+const SceneFrame& scene(int position, int width, int height)
+{
+    static std::map<std::tuple<int, int, int>, SceneFrame> made;
+    SceneFrame& frame = made[std::make_tuple(position, width, height)];
+    if (frame.rgb.empty()) {
+        frame.picture = focusscene::render(position, width, height);
+        cv::cvtColor(frame.picture.frame, frame.rgb, cv::COLOR_BGR2RGB);
+    }
+    return frame;
+}
+
+const cv::Mat& rgbFrame(int position, int width, int height)
+{
+    return scene(position, width, height).rgb;
 }
 
 // Offers a frame as a decoder thread does: from a thread of its own.
@@ -182,6 +202,8 @@ private slots:
     void counterStopsAtForty();
     void vectorBlendMatchesPlainRules_data();
     void vectorBlendMatchesPlainRules();
+    void startMatchesPlainRules_data();
+    void startMatchesPlainRules();
     void weightMapCoversOddSizes();
     void framesOfAnotherSizeRefused();
     void smallFramesGiveNoTiles();
@@ -456,15 +478,16 @@ void TestThreadJingShenHigh::gateCopiesIntoBuffersMadeBeforehand()
     QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
 
     // Up through the focus and back twice, several frames a position, offered
-    // without waiting for the worker.
+    // without waiting for the worker; the focus moves on once the worker has
+    // taken them (the frames are made beforehand, so nothing else paces it).
     for (int step = 0; step < 2 * focusscene::stepsPerCycle(); ++step) {
         const cv::Mat frame = rgbFrame(focusscene::positionOfStep(step), width, height);
         for (int i = 0; i < 4; ++i) {
             offer(worker, frame);
             QVERIFY(queued(worker) <= ThreadJingShenHigh::kPoolFrames);
         }
+        QTRY_COMPARE(queued(worker), 0);
     }
-    QTRY_COMPARE(queued(worker), 0);
     QVERIFY(worker.fusedFrames() >= focusscene::kPositions - 1);
     QCOMPARE(worker.buffersMade(), 1 + ThreadJingShenHigh::kPoolFrames);
     worker.detachAndClear();
@@ -751,6 +774,53 @@ void TestThreadJingShenHigh::vectorBlendMatchesPlainRules()
     }
 }
 
+void TestThreadJingShenHigh::startMatchesPlainRules_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("width 37") << 37 << false;
+    QTest::newRow("width 1001, planes cut from wider ones") << 1001 << true;
+}
+
+// The running picture started from random planes, value by value against the
+// plain rule: weight capped at 64 as the best, its square as the sum, the
+// planes weighed by it, the detail luma minus blur, the frame shown as it is.
+void TestThreadJingShenHigh::startMatchesPlainRules()
+{
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    const int rows = 5;
+    cv::RNG random(static_cast<std::uint64_t>(width));
+    auto plane = [&](int lo, int hi) {
+        cv::Mat whole(rows, width + (cut ? 9 : 0), CV_8U);
+        random.fill(whole, cv::RNG::UNIFORM, lo, hi);
+        return cut ? whole.colRange(5, 5 + width) : whole;
+    };
+    const cv::Mat y = plane(0, 256), cr = plane(0, 256), cb = plane(0, 256), blur = plane(0, 256),
+                  weight = plane(0, 256);
+    Accumulators acc;
+    livefusion::startAccumulators(acc, y, cr, cb, blur, weight);
+    for (int r = 0; r < rows; ++r) {
+        for (int x = 0; x < width; ++x) {
+            const int w = std::min<int>(weight.at<uchar>(r, x), 64);
+            const float q = float(w * w);
+            const Pixel want{q,
+                             w,
+                             q * float(y.at<uchar>(r, x)),
+                             q * float(cr.at<uchar>(r, x)),
+                             q * float(cb.at<uchar>(r, x)),
+                             int(y.at<uchar>(r, x)) - int(blur.at<uchar>(r, x)),
+                             32,
+                             y.at<uchar>(r, x),
+                             cr.at<uchar>(r, x),
+                             cb.at<uchar>(r, x)};
+            const Pixel got = pixelAt(acc, r, x);
+            if (!samePixel(got, want))
+                QFAIL(QByteArray::number(r) + "," + QByteArray::number(x) + ": " + describe(got) + " != " + describe(want));
+        }
+    }
+}
+
 void TestThreadJingShenHigh::weightMapCoversOddSizes()
 {
     // 1366 x 767 does not divide by eight: the map still covers every pixel.
@@ -838,7 +908,7 @@ void TestThreadJingShenHigh::sinkClearedByDetachAndDestructor()
 void TestThreadJingShenHigh::fusedPictureBeatsEveryFrameAgainstTruth()
 {
     const int width = 960, height = 540;
-    const cv::Mat truth = focusscene::render(0, width, height).allInFocus;
+    const cv::Mat truth = scene(0, width, height).picture.allInFocus;
     ThreadJingShenHigh worker;
     offer(worker, rgbFrame(0, width, height));
     QVERIFY(worker.fuseStack());
@@ -848,12 +918,10 @@ void TestThreadJingShenHigh::fusedPictureBeatsEveryFrameAgainstTruth()
     // operator turns the focus; the worker keeps up between frames.
     for (int step = 0; step <= focusscene::stepsPerCycle(); ++step) {
         const int position = focusscene::positionOfStep(step);
-        const cv::Mat frame = rgbFrame(position, width, height);
-        cv::Mat bgr;
-        cv::cvtColor(frame, bgr, cv::COLOR_RGB2BGR);
-        bestInput = std::max(bestInput, fusionquality::sharpness(bgr, truth));
+        const SceneFrame& shot = scene(position, width, height);
+        bestInput = std::max(bestInput, fusionquality::sharpness(shot.picture.frame, truth));
         for (int i = 0; i < 3; ++i) {
-            offer(worker, frame);
+            offer(worker, shot.rgb);
             QTRY_COMPARE_WITH_TIMEOUT(queued(worker), 0, 20000);
         }
     }
