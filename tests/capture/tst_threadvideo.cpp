@@ -856,7 +856,9 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
     const double tolerance = givenUp > 0 ? 3.0 : 1.0;
     const int frames = written.load();
     const double fewest = double(stopFrom) / periodMs - givenUp - tolerance;
-    const double most = double(stopTo) / periodMs - givenUp + tolerance;
+    // The script's clock counts whole milliseconds: the stop may have come
+    // up to one after its reading.
+    const double most = double(stopTo + 1) / periodMs - givenUp + tolerance;
     QVERIFY2(frames >= fewest && frames <= most,
              qPrintable(QStringLiteral("%1 frames at %2 fps for %3..%4 ms, %5 periods given up, stalls %6 ms")
                             .arg(frames)
