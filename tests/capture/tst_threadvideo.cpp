@@ -855,7 +855,18 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
     }
     const double tolerance = givenUp > 0 ? 3.0 : 1.0;
     const int frames = written.load();
-    const double fewest = double(stopFrom) / periodMs - givenUp - tolerance;
+    // The loop keeps the periods begun by its last look before the stop. On
+    // time, it looked a period or less after its last frame; a loop the
+    // machine did not run for a while looked last right after that frame.
+    qint64 lastFrame = 0;
+    const QList<qint64> questions = space.stamps();
+    for (int i = 2; i < questions.size(); ++i) {
+        const qint64 at = questions.at(i) - start;
+        if (at <= stopFrom)
+            lastFrame = at;
+    }
+    const double lastLook = qMin(double(stopFrom), double(lastFrame) + periodMs);
+    const double fewest = lastLook / periodMs - givenUp - tolerance;
     // The script's clock counts whole milliseconds: the stop may have come
     // up to one after its reading.
     const double most = double(stopTo + 1) / periodMs - givenUp + tolerance;
@@ -866,7 +877,8 @@ void TestThreadVideo::fileLastsAsLongAsTheRecording()
                             .arg(stopFrom)
                             .arg(stopTo)
                             .arg(givenUp)
-                            .arg(stalled.join(QLatin1Char(' ')))));
+                            .arg(stalled.join(QLatin1Char(' ')))
+                            + QStringLiteral(", last frame before the stop at %1 ms").arg(lastFrame)));
     QCOMPARE(stalls.isEmpty(), stall == 0);
     // Never ahead of the clock: frame n, however late, not before period n.
     const QList<qint64> stamps = space.stamps();
