@@ -45,6 +45,16 @@ inline const focusscene::Picture& scenePicture(int position, int width = 1024, i
     return it->second;
 }
 
+// A scene's frame as the camera hands it on, RGB; shared the same way.
+inline const cv::Mat& sceneRgb(int position, int width = 1024, int height = 768)
+{
+    static std::map<std::tuple<int, int, int>, cv::Mat> frames;
+    cv::Mat& rgb = frames[std::make_tuple(position, width, height)];
+    if (rgb.empty())
+        cv::cvtColor(scenePicture(position, width, height).frame, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
+}
+
 // Shared the same way: a QImage copy shares the bytes, and whoever writes to
 // it detaches its own.
 inline QImage sweepFrame(int position, int width = 1024, int height = 768)

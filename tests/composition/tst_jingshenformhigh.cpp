@@ -5,6 +5,7 @@
 #include "ImageConvert.h"
 #include "JingShenFormHigh.h"
 #include "MessagePassing.h"
+#include "SweepFrames.h"
 #include "TestDataFolder.h"
 #include "UVCCamera_Q71.h"
 
@@ -28,7 +29,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -43,17 +43,11 @@ public:
     QSize getFrameSize() override { return {640, 360}; }
 };
 
-// The scene at a focus position as the camera hands it on, rendered once per
-// position for the whole program: rendering costs far more than the page's
-// work on a frame, and the cases offer the same few positions again and
-// again. Shared: never written.
+// The scene at a focus position as the camera hands it on (rendered once per
+// position for the whole program).
 const cv::Mat& rgbFrame(int position)
 {
-    static std::map<int, cv::Mat> made;
-    cv::Mat& rgb = made[position];
-    if (rgb.empty())
-        cv::cvtColor(focusscene::render(position, 640, 360).frame, rgb, cv::COLOR_BGR2RGB);
-    return rgb;
+    return sceneRgb(position, 640, 360);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "ScaleContext.h"
+#include "SweepFrames.h"
 #include "ThreadJingShenHigh.h"
 #include "UVCCamera.h"
 
@@ -14,11 +15,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <thread>
-#include <tuple>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -29,29 +28,9 @@ using livefusion::Accumulators;
 
 namespace {
 
-struct SceneFrame
-{
-    focusscene::Picture picture;
-    cv::Mat rgb; // picture.frame as the camera hands it on
-};
-
-// The scene at a focus position, rendered once per position and size for the
-// whole program: rendering costs more than the fusion of a frame, and the
-// cases offer the same few pictures again and again. Shared: never written.
-const SceneFrame& scene(int position, int width, int height)
-{
-    static std::map<std::tuple<int, int, int>, SceneFrame> made;
-    SceneFrame& frame = made[std::make_tuple(position, width, height)];
-    if (frame.rgb.empty()) {
-        frame.picture = focusscene::render(position, width, height);
-        cv::cvtColor(frame.picture.frame, frame.rgb, cv::COLOR_BGR2RGB);
-    }
-    return frame;
-}
-
 const cv::Mat& rgbFrame(int position, int width, int height)
 {
-    return scene(position, width, height).rgb;
+    return sceneRgb(position, width, height);
 }
 
 // Offers a frame as a decoder thread does: from a thread of its own.
@@ -908,7 +887,7 @@ void TestThreadJingShenHigh::sinkClearedByDetachAndDestructor()
 void TestThreadJingShenHigh::fusedPictureBeatsEveryFrameAgainstTruth()
 {
     const int width = 960, height = 540;
-    const cv::Mat truth = scene(0, width, height).picture.allInFocus;
+    const cv::Mat truth = scenePicture(0, width, height).allInFocus;
     ThreadJingShenHigh worker;
     offer(worker, rgbFrame(0, width, height));
     QVERIFY(worker.fuseStack());
@@ -918,10 +897,9 @@ void TestThreadJingShenHigh::fusedPictureBeatsEveryFrameAgainstTruth()
     // operator turns the focus; the worker keeps up between frames.
     for (int step = 0; step <= focusscene::stepsPerCycle(); ++step) {
         const int position = focusscene::positionOfStep(step);
-        const SceneFrame& shot = scene(position, width, height);
-        bestInput = std::max(bestInput, fusionquality::sharpness(shot.picture.frame, truth));
+        bestInput = std::max(bestInput, fusionquality::sharpness(scenePicture(position, width, height).frame, truth));
         for (int i = 0; i < 3; ++i) {
-            offer(worker, shot.rgb);
+            offer(worker, sceneRgb(position, width, height));
             QTRY_COMPARE_WITH_TIMEOUT(queued(worker), 0, 20000);
         }
     }
