@@ -751,13 +751,15 @@ void TestCameraParaForm::autoExposureLock()
     const QStringList locked{"ExposureSlider", "ExposureAdd", "ExposureSub", "GlobalGainSlider", "GlobalGainAdd",
                              "GlobalGainSub"};
     const LoopLateness late;
+    // Noted before the timer starts: the checks below can be held up for
+    // milliseconds on a busy machine, and the first tick is measured from here.
+    m_camera->note("on");
     m_hub->setAEState(true);
     m_hub->setAEState(true);  // twice on: still one timer
     for (const QString& name : locked)
         QVERIFY2(!w<QWidget>(name)->isEnabled(), qPrintable(name));
     QVERIFY(w<QWidget>("RedGainSlider")->isEnabled());
     QVERIFY(w<QWidget>("btnArgs")->isEnabled());
-    m_camera->note("on");
     m_camera->m_mapParams[0] = {0, 1000, 432};
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 2, 2 * CameraParaForm::kAERefreshMs + 2000);
     const QList<CallLogCamera::Call> ticks = m_camera->callsTo("syncExposure");
