@@ -488,9 +488,13 @@ void TestCameraTimeSet::cameraGoneDuringASeries()
 {
     newPanel();
     set(3, 150, 2, 50, 2);
+    // Gone right after the first shot, not whenever a poll next looks: on a
+    // busy machine a poll came after the later shots too.
+    connect(child<QProgressBar>("progressBar"), &QProgressBar::valueChanged, this, [this](int value) {
+        if (value == 33)
+            QTimer::singleShot(0, this, [this] { m_hub->setCamera(nullptr); });
+    });
     QTest::mouseClick(child<QPushButton>("btnDelayShoot"), Qt::LeftButton);
-    QTRY_COMPARE(m_camera->count(QStringLiteral("snap")), 1);
-    m_hub->setCamera(nullptr);
     // The remaining shots are skipped; the series still ends and gives the button back.
     QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>("btnDelayShoot")->isEnabled(), 3000);
     QCOMPARE(m_camera->count(QStringLiteral("snap")), 1);
