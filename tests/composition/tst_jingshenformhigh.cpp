@@ -10,6 +10,7 @@
 #include "UVCCamera_Q71.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsView>
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -92,6 +94,9 @@ private:
     // A frame through the camera's frame handler on a thread of its own; the
     // begin signal it may raise is delivered unless deliver is false.
     void offer(int position, bool deliver = true);
+    // Offers a frame to the fusing worker until it takes it: one that comes
+    // while the worker holds its lock is lost, as a camera's would be.
+    bool offerUntilTaken(int position);
     // The worker has ended and its finished() has reached the page.
     void settle();
     // The worker has measured its starting frame: it refuses frames until then.
@@ -188,6 +193,26 @@ void TestJingShenFormHigh::offer(int position, bool deliver)
     // A begin signal is posted by now.
     if (deliver)
         QCoreApplication::processEvents();
+}
+
+bool TestJingShenFormHigh::offerUntilTaken(int position)
+{
+    ThreadJingShenHigh& worker = m_form->worker();
+    // A taken frame is queued with its tiles until fused, and counted once fused.
+    const auto queuedTiles = [&worker] {
+        std::lock_guard<std::mutex> lock(worker.mutex());
+        return worker.tileHistory().size();
+    };
+    const int fused = worker.fusedFrames();
+    const int tiles = queuedTiles();
+    QDeadlineTimer deadline(30000);
+    do {
+        offer(position);
+        if (worker.fusedFrames() > fused || queuedTiles() > tiles)
+            return true;
+        QTest::qWait(20);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 void TestJingShenFormHigh::settle()
@@ -333,7 +358,7 @@ void TestJingShenFormHigh::displayShowsTheGrowingPicture()
     QTRY_VERIFY(startMeasured());
     for (int p = 1; p < focusscene::kPositions; ++p) {
         const int before = m_form->worker().fusedFrames();
-        offer(p);
+        QVERIFY(offerUntilTaken(p));
         QTRY_VERIFY(m_form->worker().fusedFrames() > before);
     }
     // Shown within a display period of the last fused frame.
@@ -448,7 +473,7 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
     // The worker measures the start picture first; a busy checker's build
     // takes seconds for both.
     QTRY_VERIFY_WITH_TIMEOUT(startMeasured(), 30000);
-    offer(4);
+    QVERIFY(offerUntilTaken(4));
     QTRY_VERIFY_WITH_TIMEOUT(m_form->worker().fusedFrames() >= 1, 30000);
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
