@@ -16,6 +16,10 @@ jobs="$(nproc)"
 waiting_tests=$((jobs * 2))
 # Release tests compute little and wait the most: three per core.
 release_tests=$((jobs * 3))
+# The thread checker's tests compute most of the time, but its heavy ones wait
+# for frames too: one per core left a fifth of the cores idle, three on two
+# cores took a third less time.
+tsan_tests=$((jobs + (jobs + 1) / 2))
 export QT_QPA_PLATFORM=offscreen
 status=0
 
@@ -57,9 +61,8 @@ ctest_args=("$@")
 run_build "Sanitizer (Debug)" "$root/build/test" "" "" "$waiting_tests" -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=ON \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DZELTORA_BENCHMARKS=OFF
 # Only the tests marked THREADED (tests/CMakeLists.txt) and what they link:
-# the thread checker has nothing to say about the single-threaded rest. These
-# compute under the checker nearly all the time: one per core.
-run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zeltora_threaded_tests threaded "$jobs" \
+# the thread checker has nothing to say about the single-threaded rest.
+run_build "ThreadSanitizer (Debug), threaded tests" "$root/build/test-tsan" zeltora_threaded_tests threaded "$tsan_tests" \
   -DCMAKE_BUILD_TYPE=Debug -DZELTORA_SANITIZE=OFF -DZELTORA_TSAN=ON "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" \
   -DZELTORA_BENCHMARKS=OFF
 # The benchmarks are built here, so that they keep building.
