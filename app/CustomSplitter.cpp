@@ -30,3 +30,5 @@ void CustomSplitterHandle::mouseMoveEvent(QMouseEvent* event)
 {
     QSplitterHandle::mouseMoveEvent(event);
 }
+
+#include "moc_CustomSplitter.cpp"

@@ -249,3 +249,5 @@ void FrameForm::snapImageModeSLOT(QString path, QString suffix, int type)
     QString target = path;
     MessagePassing::instance()->postProcessSnapshot(target, type, written);
 }
+
+#include "moc_FrameForm.cpp"

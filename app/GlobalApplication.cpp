@@ -82,3 +82,5 @@ bool GlobalApplication::routeWheel(QObject* receiver, QEvent* event)
         hub->emitWheelEventSub(point);
     return true;
 }
+
+#include "moc_GlobalApplication.cpp"

@@ -115,3 +115,5 @@ void IconWidget::addIconProgressBarSLOT(int value)
     ui->progressBar->show();
     ui->progressBar->setValue(value);
 }
+
+#include "moc_IconWidget.cpp"

@@ -99,3 +99,5 @@ void InfoDialog::btnWebClick()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.zeltora.example")));
 }
+
+#include "moc_InfoDialog.cpp"

@@ -1406,3 +1406,5 @@ void MainWidget::saveImageByFileDialogSLOT(QImage image, QString selectFile, boo
 {
     saveSnapshotPicture(image, selectFile, autoSave);
 }
+
+#include "moc_MainWidget.cpp"

@@ -118,3 +118,5 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     if (m_pMainWidget)
         m_pMainWidget->setGeometry(rect());
 }
+
+#include "moc_MainWindow.cpp"

@@ -21,3 +21,5 @@ void MyWidget::resizeEvent(QResizeEvent* event)
     const QPoint p = positionInRoot();
     emit posAndSizeChanged(p.x(), p.y(), event->size().width(), event->size().height());
 }
+
+#include "moc_MyWidget.cpp"

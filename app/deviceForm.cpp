@@ -207,3 +207,5 @@ void deviceForm::resizeEvent(QResizeEvent* event)
     ui->widgetImg->setMinimumHeight(scaled.height());
     ui->widgetImg->setMaximumHeight(scaled.height());
 }
+
+#include "moc_deviceForm.cpp"

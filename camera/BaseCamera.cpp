@@ -57,3 +57,5 @@ void BaseCamera::syncRGBGain() {}
 void BaseCamera::syncExposure() {}
 bool BaseCamera::isAutoExposure() { return false; }
 bool BaseCamera::hasShortExposure() { return false; }
+
+#include "moc_BaseCamera.cpp"

@@ -47,3 +47,5 @@ bool DeviceWatch::deviceArrived(const QString& path)
     MessagePassing::instance()->emitRestartCamera();
     return true;
 }
+
+#include "moc_DeviceWatch.cpp"

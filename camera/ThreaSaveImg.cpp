@@ -198,3 +198,5 @@ void ThreaSaveImg::run()
         break;
     }
 }
+
+#include "moc_ThreaSaveImg.cpp"

@@ -62,3 +62,5 @@ void ThreaSaveImgNet::run()
         hub->emitSaveImageByFileDialog(m_image.copy(), path, true);
     }
 }
+
+#include "moc_ThreaSaveImgNet.cpp"

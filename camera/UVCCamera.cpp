@@ -586,3 +586,7 @@ void UVCCamera::findEdgePoint(int& x, int& y)
     if (m_pFrameForm)
         snapToEdge(m_pFrameForm->grabShown(), x, y);
 }
+
+#include "moc_LiveView.cpp"
+
+#include "moc_UVCCamera.cpp"

@@ -88,3 +88,5 @@ QString UdevMonitor::devicePath(const QHash<QString, QString>& properties)
         return QStringLiteral("v4l#%1").arg(location);
     return QStringLiteral("usb#vid_%1&pid_%2#%3").arg(vendor, product, location);
 }
+
+#include "moc_UdevMonitor.cpp"

@@ -208,3 +208,5 @@ void ArgsDialog::btnLoadClicked()
     if (ui->comboBoxName->count() > 0)
         MessagePassing::instance()->emitArgsLoad(ui->comboBoxName->currentText());
 }
+
+#include "moc_ArgsDialog.cpp"

@@ -455,3 +455,5 @@ void CameraForm::videoOpenFailedSLOT(QString file, QString reason)
     MessagePassing::instance()->setVideoState(false);
     showSaveFailedBox(nullptr, file, reason);
 }
+
+#include "moc_CameraForm.cpp"

@@ -832,3 +832,5 @@ void CameraParaForm::scaleToScreen()
         }
     }
 }
+
+#include "moc_CameraParaForm.cpp"

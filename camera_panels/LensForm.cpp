@@ -278,3 +278,5 @@ void LensForm::timeoutSLOT()
     ui->btnHot->setEnabled(canStart);
     ui->btnHot->setChecked(!canStart);
 }
+
+#include "moc_LensForm.cpp"

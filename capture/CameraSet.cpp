@@ -241,3 +241,5 @@ void CameraSet::GunReturnDelay()
 {
     ui->lineEditGun->clear();
 }
+
+#include "moc_CameraSet.cpp"

@@ -230,3 +230,5 @@ void CameraTimeSet::waitStep()
     else
         btnDelayShootClickAgain();
 }
+
+#include "moc_CameraTimeSet.cpp"

@@ -74,3 +74,5 @@ void HistoryPictureLoader::pictureLoadedSLOT(int job, QImage image)
     if (label)
         label->setPixmap(QPixmap::fromImage(image));
 }
+
+#include "moc_HistoryPictureLoader.cpp"

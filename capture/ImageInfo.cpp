@@ -326,3 +326,5 @@ QSize ImageInfo::jpegDimension(const QByteArray& path)
     logSize(width, height);
     return QSize(width, height);
 }
+
+#include "moc_ImageInfo.cpp"

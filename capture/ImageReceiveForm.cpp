@@ -120,3 +120,5 @@ void ImageReceiveForm::btnCloseLinkClick()
     m_nLinkState = 0;
     changeLanguageSLOT(MessagePassing::instance()->language());
 }
+
+#include "moc_ImageReceiveForm.cpp"

@@ -426,3 +426,5 @@ void OtherSet::btnSMBClick()
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
+
+#include "moc_OtherSet.cpp"

@@ -212,3 +212,5 @@ void SnapHistory::seclectSLOT()
             tile->deselect();
     }
 }
+
+#include "moc_SnapHistory.cpp"

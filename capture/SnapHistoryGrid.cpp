@@ -143,3 +143,5 @@ void SnapHistoryGrid::btnCloseClick()
     if (target.isFile() && !target.isSymLink())
         QFile::remove(path);
 }
+
+#include "moc_SnapHistoryGrid.cpp"

@@ -180,3 +180,5 @@ void SnapOpenSave::setIsCameraModeSLOT(bool cameraMode)
     ui->btnSave->setEnabled(!cameraMode);
     ui->btnSaveAs->setEnabled(!cameraMode);
 }
+
+#include "moc_SnapOpenSave.cpp"

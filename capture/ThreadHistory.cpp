@@ -105,3 +105,5 @@ void ThreadHistory::thumbnailLoadedSLOT(int run, int job, QImage image)
     if (QLabel* label = m_listLabel.at(job))
         label->setPixmap(QPixmap::fromImage(image));
 }
+
+#include "moc_ThreadHistory.cpp"

@@ -92,3 +92,5 @@ void VideoSet::changeLanguageSLOT(int language)
     applyTexts(this, m_mapText, language);
     TextFit::fitTexts(this);
 }
+
+#include "moc_VideoSet.cpp"

@@ -83,3 +83,5 @@ void FusionPictureWriter::write(const QImage& picture, const QString& path)
     });
     thread->start();
 }
+
+#include "moc_FusionExport.cpp"

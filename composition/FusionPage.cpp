@@ -174,3 +174,5 @@ void FusionPage::exportWritten(const QString& path, bool ok, const QString& reas
     if (!ok)
         showSaveFailedBox(this, path, reason);
 }
+
+#include "moc_FusionPage.cpp"

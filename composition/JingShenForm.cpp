@@ -219,3 +219,5 @@ void JingShenForm::btnExportClick()
         return;
     m_pWriter->write(m_imgShow, file);
 }
+
+#include "moc_JingShenForm.cpp"

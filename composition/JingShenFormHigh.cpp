@@ -432,3 +432,5 @@ void JingShenFormHigh::sliderValueSub()
     if (QSlider* slider = sliderOf(sender()))
         slider->setValue(slider->value() - 1);
 }
+
+#include "moc_JingShenFormHigh.cpp"

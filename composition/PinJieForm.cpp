@@ -1199,3 +1199,5 @@ void PinJieForm::runJob(std::function<void()> work, std::function<void()> done)
     });
     job->start();
 }
+
+#include "moc_PinJieForm.cpp"

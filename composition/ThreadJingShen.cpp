@@ -531,3 +531,5 @@ void ThreadJingShen::composeLast()
         }
     }
 }
+
+#include "moc_ThreadJingShen.cpp"

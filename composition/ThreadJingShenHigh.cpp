@@ -571,3 +571,5 @@ void ThreadJingShenHigh::publish(const livefusion::Accumulators& acc)
     std::swap(m_matResult, m_matBack);
     ++m_nDisplayVersion;
 }
+
+#include "moc_ThreadJingShenHigh.cpp"

@@ -352,3 +352,5 @@ void ThreadPinJie::keepHomographyInliers(const std::vector<cv::DMatch>& matches,
             inliers.push_back(matches[i]);
     }
 }
+
+#include "moc_ThreadPinJie.cpp"

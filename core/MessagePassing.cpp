@@ -371,3 +371,5 @@ void MessagePassing::saveItemImage(int type, const QString& path)
     }
     emit saveItemSIGNAL(&m_image, next.type, next.path);
 }
+
+#include "moc_MessagePassing.cpp"

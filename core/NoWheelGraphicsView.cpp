@@ -20,3 +20,5 @@ void NoWheelGraphicsView::wheelEvent(QWheelEvent* event)
     scale(factor, factor);
     event->accept();
 }
+
+#include "moc_NoWheelGraphicsView.cpp"

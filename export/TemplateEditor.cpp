@@ -295,3 +295,5 @@ QString TemplateEditor::textFor(const QStringList& texts)
     const int language = MessagePassing::instance()->language();
     return texts.value(language >= 0 && language < texts.size() ? language : 0);
 }
+
+#include "moc_TemplateEditor.cpp"

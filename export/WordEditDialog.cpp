@@ -210,3 +210,5 @@ void WordEditDialog::emitClosed()
 {
     MessagePassing::instance()->emitWordEditDialogClose();
 }
+
+#include "moc_WordEditDialog.cpp"

@@ -321,3 +321,5 @@ void XlsEditDialog::emitClosed()
 {
     MessagePassing::instance()->emitXlsEditDialogClose();
 }
+
+#include "moc_XlsEditDialog.cpp"

@@ -84,3 +84,5 @@ void XlsLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
         startEdit();
     QWidget::mouseDoubleClickEvent(event);
 }
+
+#include "moc_XlsLineEdit.cpp"

@@ -495,3 +495,5 @@ void XlsSet::openFile(const QString& file)
     if (fileOpener())
         fileOpener()(file);
 }
+
+#include "moc_XlsSet.cpp"

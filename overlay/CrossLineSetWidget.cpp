@@ -317,3 +317,5 @@ void CrossLineSetWidget::setUnitSLOT(const QString& unit)
     if (isValidUnit(unit))
         ui->unitLabel->setText(unit);
 }
+
+#include "moc_CrossLineSetWidget.cpp"

@@ -316,3 +316,5 @@ void LineForm::changeResolutionSLOT()
     resetCounts();
     ui->checkBoxTen->setChecked(false);
 }
+
+#include "moc_LineForm.cpp"

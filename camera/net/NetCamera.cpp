@@ -402,3 +402,5 @@ void frameCallback(const unsigned char* frame, int length, void* context, int)
 }
 
 void releaseNetCameraSdk() { WF_UnInitRes(); }
+
+#include "moc_NetCamera.cpp"

@@ -199,3 +199,5 @@ NetCamera_Q71::NetCamera_Q71(QObject* parent)
     : NetModelCamera(kQ71, parent)
 {
 }
+
+#include "moc_NetModels.cpp"

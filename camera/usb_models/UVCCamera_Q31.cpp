@@ -50,3 +50,5 @@ int UVCCamera_Q31::exposureToIndex(int value, bool /*longExposure*/)
     // The magnitude of INT_MIN does not fit an int.
     return value == INT_MIN ? INT_MAX : (value < 0 ? -value : value);
 }
+
+#include "moc_UVCCamera_Q31.cpp"

@@ -5,3 +5,5 @@ UVCCamera_Q33::UVCCamera_Q33(QObject* parent)
 {
     fillStandardParams();
 }
+
+#include "moc_UVCCamera_Q33.cpp"

@@ -5,3 +5,5 @@ UVCCamera_Q41::UVCCamera_Q41(QObject* parent)
 {
     fillStandardParams();
 }
+
+#include "moc_UVCCamera_Q41.cpp"

@@ -7,3 +7,5 @@ UVCCamera_Q43::UVCCamera_Q43(QObject* parent)
     m_mapParams.insert(14, {1, 0});
     m_mapParams.remove(16);
 }
+
+#include "moc_UVCCamera_Q43.cpp"

@@ -5,3 +5,5 @@ UVCCamera_Q47::UVCCamera_Q47(QObject* parent)
 {
     fillStandardParams();
 }
+
+#include "moc_UVCCamera_Q47.cpp"

@@ -5,3 +5,5 @@ UVCCamera_Q53::UVCCamera_Q53(QObject* parent)
 {
     fillStandardParams();
 }
+
+#include "moc_UVCCamera_Q53.cpp"

@@ -9,3 +9,5 @@ UVCCamera_Q57::UVCCamera_Q57(QObject* parent)
 QSize UVCCamera_Q57::getBlendSize() { return QSize(2100, 1800); }
 
 QString UVCCamera_Q57::firmwareVersionText() { return readFirmwareVersionText(); }
+
+#include "moc_UVCCamera_Q57.cpp"

@@ -5,3 +5,5 @@ UVCCamera_Q61::UVCCamera_Q61(QObject* parent)
 {
     fillStandardParams();
 }
+
+#include "moc_UVCCamera_Q61.cpp"

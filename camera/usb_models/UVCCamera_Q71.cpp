@@ -47,3 +47,5 @@ bool UVCCamera_Q71::resetEffect()
         storeDefaults({16630, 64, 0, 610, 256, 358, 90, 114, 20, 190});
     return true;
 }
+
+#include "moc_UVCCamera_Q71.cpp"

@@ -62,3 +62,5 @@ void UVCCamera_Q71LZ::readAFPoint()
     if (readStored12(RegAFPointY, value))
         m_nAFPointY = value * pointScale();
 }
+
+#include "moc_UVCCamera_Q71LZ.cpp"

@@ -38,3 +38,5 @@ bool UVCCamera_Q73::resetEffect()
     storeDefaults({16630, 63, 0, 583, 256, 462, 100, 100, 16, 150});
     return true;
 }
+
+#include "moc_UVCCamera_Q73.cpp"

@@ -21,3 +21,5 @@ void UVCCamera_Q75::initAfterOpen()
 }
 
 QString UVCCamera_Q75::firmwareVersionText() { return readFirmwareVersionText(); }
+
+#include "moc_UVCCamera_Q75.cpp"

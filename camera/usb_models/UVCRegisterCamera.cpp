@@ -427,3 +427,5 @@ void UVCRegisterCamera::fillStandardParams()
     m_mapParams.insert(13, {0, 0});
     m_mapParams.insert(14, {0, 0});
 }
+
+#include "moc_UVCRegisterCamera.cpp"

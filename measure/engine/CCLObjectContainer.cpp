@@ -554,3 +554,5 @@ void CCLObjectContainer::SetObjValueAtRow(int row, int kind, float value)
         updateRects(rects);
     }
 }
+
+#include "moc_CCLObjectContainer.cpp"

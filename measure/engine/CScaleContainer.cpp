@@ -415,3 +415,5 @@ int CScaleContainer::GetScaleNames(QStringList& names) const
         names.append(r.m_strName);
     return m_listScale.size();
 }
+
+#include "moc_CScaleContainer.cpp"

@@ -1153,3 +1153,5 @@ void ItemLayer::wheelEvent(QWheelEvent* event)
 {
     event->accept();
 }
+
+#include "moc_ItemLayer.cpp"

@@ -81,3 +81,5 @@ bool SetScaleInfoDialog::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_SetScaleInfoDialog.cpp"

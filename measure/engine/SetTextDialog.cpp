@@ -58,3 +58,5 @@ void SetTextDialog::closeEvent(QCloseEvent* event)
     if (event->isAccepted() && result() != QDialog::Accepted)
         setResult(QDialog::Rejected);
 }
+
+#include "moc_SetTextDialog.cpp"

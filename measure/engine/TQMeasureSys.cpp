@@ -708,3 +708,5 @@ void TQMeasureSys::Paint(QPainter* painter)
     m_crossLines->DrawTenCross(painter);
     m_scaleContainer.DrawScaleTool(painter);
 }
+
+#include "moc_TQMeasureSys.cpp"

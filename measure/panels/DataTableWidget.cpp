@@ -118,3 +118,5 @@ void DataTableWidget::itemChangedSlot(QTableWidgetItem* item)
     }
     MessagePassing::instance()->emitSetMeasureItemData(row, code, value, ok);
 }
+
+#include "moc_DataTableWidget.cpp"

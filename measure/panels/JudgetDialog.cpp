@@ -133,3 +133,5 @@ void JudgetDialog::btnOKClickSLOT()
     emit btnOKClickSIGNAL();
     accept();
 }
+
+#include "moc_JudgetDialog.cpp"

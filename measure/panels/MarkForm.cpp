@@ -124,3 +124,5 @@ void MarkForm::changeLanguageSLOT(int language)
     ui->checkBoxP2PCenter->setText(PanelHelpers::textAt(m_mapText, ui->checkBoxP2PCenter->objectName(), language));
     TextFit::fitTexts(this);
 }
+
+#include "moc_MarkForm.cpp"

@@ -144,3 +144,5 @@ void MeasureDataForm::updateRows(int start, int end, const QList<QString>& names
         }
     }
 }
+
+#include "moc_MeasureDataForm.cpp"

@@ -205,3 +205,5 @@ void MeasureForm::setIsCanMoveItemSLOT(bool canMove)
     ui->btn_19->setVisible(!canMove);
     ui->btn_20->setVisible(canMove);
 }
+
+#include "moc_MeasureForm.cpp"

@@ -294,3 +294,5 @@ void MeasureSet::oneSecondLater()
 {
     MessagePassing::instance()->emitSetMeasureMouseSize(ui->comboMouse->currentIndex());
 }
+
+#include "moc_MeasureSet.cpp"

@@ -198,3 +198,5 @@ void ScaleSet::changeLanguageSLOT(int language)
     ui->lab_bit->setText(PanelHelpers::textAt(m_mapText, ui->lab_bit->objectName(), language));
     TextFit::fitTexts(this);
 }
+
+#include "moc_ScaleSet.cpp"
