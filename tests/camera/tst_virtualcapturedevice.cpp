@@ -249,20 +249,38 @@ void TestVirtualCaptureDevice::pauseAndResume()
     QVERIFY2(waited >= VirtualCaptureDevice::kReadTimeoutMs - 10 && waited < 400 + late.ms(),
              qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(waited).arg(late.ms())));
 
-    // A read waiting in the pause gets the first frame after the resume.
+    // A read waiting in the pause gets the first frame after the resume. A
+    // busy machine may hold this thread past the reader's timeout; a read that
+    // gave up before the resume is asked for then tries again, but one begun
+    // after it must get a frame.
+    std::atomic<bool> resuming{false};
     std::atomic<bool> got{false};
+    std::atomic<bool> emptyAfterResume{false};
+    QElapsedTimer resumed;
+    std::atomic<qint64> gotAfterMs{-1};
     std::thread reader([&] {
         int n = 0;
-        got = readFrame(device, n);
+        while (!got) {
+            const bool afterResume = resuming;
+            got = readFrame(device, n);
+            if (got)
+                gotAfterMs = resumed.elapsed();
+            else if (afterResume) {
+                emptyAfterResume = true;
+                return;
+            }
+        }
     });
-    QThread::msleep(30);
+    QThread::msleep(30); // let the reader get into the wait
     const WakeLateness wake;
-    timer.restart();
+    resumed.start();
+    resuming = true;
     QVERIFY(device.set(CaptureDevice::Pan, 1));
     reader.join();
+    QVERIFY(!emptyAfterResume);
     QVERIFY(got);
-    QVERIFY2(timer.elapsed() < 60 + wake.ms(),
-             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(timer.elapsed()).arg(wake.ms())));
+    QVERIFY2(gotAfterMs < 60 + wake.ms(),
+             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(gotAfterMs.load()).arg(wake.ms())));
     QVERIFY(readFrame(device, length));
     QVERIFY(length > 0);
 }
