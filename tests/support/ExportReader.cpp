@@ -11,8 +11,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 QJsonObject readExport(const QString& kind, const QString& file, QString* error)
 {
