@@ -434,9 +434,16 @@ void tst_DecodePipeline::virtualCameraEndToEnd()
     }
 
     camera->pause();
-    QTest::qWait(300);
-    const int frames = probe.m_nFrames.load();
-    QTest::qWait(300);
+    // A frame read before the pause may still be on its way through the
+    // decoder, longer than any fixed wait on a busy machine: paused, the count
+    // comes to rest and stays there for 300 ms; streaming, it never does.
+    int frames = -1;
+    QElapsedTimer settling;
+    settling.start();
+    while (probe.m_nFrames.load() != frames && settling.elapsed() < kWaitMs) {
+        frames = probe.m_nFrames.load();
+        QTest::qWait(300);
+    }
     QCOMPARE(probe.m_nFrames.load(), frames);
     camera->play();
     QTRY_VERIFY_WITH_TIMEOUT(probe.m_nFrames.load() > frames, kWaitMs);
