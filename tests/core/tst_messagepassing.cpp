@@ -268,7 +268,9 @@ void TestMessagePassing::gunBurstDeliversOnceAfterQuietPeriod()
     QSignalSpy image(m_hub, &MessagePassing::GunReturnSIGNAL);
     QSignalSpy video(m_hub, &MessagePassing::GunReturnVideoSIGNAL);
     m_hub->setGunMode(mode);
-    // When each delivery came, since the last key.
+    // When each delivery came, since the last key. The clock starts before the
+    // key, whose timer starts inside: a thread held between the two by a busy
+    // machine would otherwise see the delivery come early.
     QElapsedTimer clock;
     QList<qint64> deliveredAt;
     const auto note = [&] { deliveredAt << clock.elapsed(); };
@@ -280,8 +282,8 @@ void TestMessagePassing::gunBurstDeliversOnceAfterQuietPeriod()
     for (int key : {int('a'), int('b'), int(Qt::Key_Shift) & 0xFF, int('1'), int('2')}) {
         if (key != 'a')
             QThread::msleep(60);
-        m_hub->appendGunKey(key);
         clock.start();
+        m_hub->appendGunKey(key);
     }
     m_hub->closeGunInput(); // Return does not deliver early
     m_hub->appendGunKey('z'); // dropped while closed, starts no timer
@@ -302,7 +304,9 @@ void TestMessagePassing::gunPauseSplitsCodes()
     QSignalSpy image(m_hub, &MessagePassing::GunReturnSIGNAL);
     m_hub->setGunMode(1);
     m_hub->appendGunKey('x');
-    QTest::qWait(600);
+    // A pause past the quiet period: the next key comes after the delivery,
+    // however late a busy machine lets the timer run.
+    QTRY_COMPARE_WITH_TIMEOUT(image.count(), 1, 2000);
     m_hub->appendGunKey('y');
     QTRY_COMPARE_WITH_TIMEOUT(image.count(), 2, 2000);
     QCOMPARE(image.at(0).at(0).toString(), QStringLiteral("X"));
