@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,15 +28,14 @@ QJsonObject readExport(const QString& kind, const QString& file, QString* error)
     const QByteArray script = QByteArrayLiteral(ZELTORA_EXPORT_READER);
     const QByteArray kindArg = kind.toUtf8();
     const QByteArray fileArg = QFile::encodeName(file);
-    std::vector<char*> argv = {const_cast<char*>(program.constData()), const_cast<char*>(script.constData()),
-                               const_cast<char*>(kindArg.constData()), const_cast<char*>(fileArg.constData()),
-                               nullptr};
+    char* const argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(script.constData()),
+                          const_cast<char*>(kindArg.constData()), const_cast<char*>(fileArg.constData()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out.handle(), 1);
     posix_spawn_file_actions_adddup2(&actions, err.handle(), 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         *error = QStringLiteral("reader not started: ") + QString::fromLocal8Bit(std::strerror(spawned));
