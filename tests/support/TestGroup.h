@@ -1,0 +1,13 @@
+#pragma once
+
+// The main of a test program that holds several test files: each file's own
+// main, in a namespace of its own, picked by the first argument.
+struct TestGroupEntry
+{
+    const char* name;
+    int (*main)(int argc, char* argv[]);
+};
+
+// Runs the test named by argv[1] with the rest of the arguments, its name in
+// place of the program's (Qt takes the application name from it).
+int runTestGroup(int argc, char* argv[], const TestGroupEntry* tests, int count);
