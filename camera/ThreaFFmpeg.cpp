@@ -18,8 +18,13 @@ namespace {
 // failed read (the device's own read timeout already paces it).
 constexpr unsigned long kIdleMs = 5;
 constexpr unsigned long kRetryMs = 2;
-// A read that returns sooner than this found its frame already waiting.
+// A read that returns sooner than this, besides the time it takes to copy
+// the frame, found its frame already waiting.
 constexpr qint64 kWaitingFrameNs = 2000000;
+// The copy counted at 1 GB/s: a busy machine takes milliseconds to copy a raw
+// frame of several megabytes even when it was waiting, and a fixed limit then
+// never saw the loop fall behind.
+constexpr qint64 kCopyNsPerByte = 1;
 // Frames in a row the loop must fall behind before it adds a decoder: more than
 // the few a driver queues, so a restart's backlog never grows the pool.
 constexpr int kBehindFramesToGrow = 8;
@@ -121,7 +126,8 @@ void ThreaFFmpeg::run()
             qCDebug(lcZeltora) << "opencv____error_2_";
         }
         if (ok && length > 0) {
-            const bool frameWasWaiting = clock.nsecsElapsed() - readStart < kWaitingFrameNs;
+            const bool frameWasWaiting =
+                clock.nsecsElapsed() - readStart < kWaitingFrameNs + qint64(length) * kCopyNsPerByte;
             m_nBehind = (waited && frameWasWaiting) ? m_nBehind + 1 : 0;
             waited = false;
             ++m_nFramesRead;

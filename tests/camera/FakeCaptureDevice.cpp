@@ -144,6 +144,8 @@ bool FakeCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capacity,
     const std::size_t n = std::min(capacity, std::size_t(frame.size()));
     std::memcpy(buffer, frame.constData(), n);
     length = int(n);
+    if (const int ms = m_nCopyMs.load(); ms > 0)
+        QThread::msleep(ms);
     ++m_nReads;
     return length > 0;
 }

@@ -46,6 +46,9 @@ public:
     std::atomic<bool> m_bFailing{false};
     std::atomic<int> m_nReads{0};
     std::atomic<int> m_nIntervalMs;
+    // How long a read takes after its frame is there, as copying a large raw
+    // frame does on a busy machine.
+    std::atomic<int> m_nCopyMs{0};
     std::atomic<int> m_nOpenedIndex{-1};
 
 private:

@@ -84,6 +84,7 @@ private slots:
     void declaredInput();
     void decodesEveryFormatToThePictureArea_data();
     void decodesEveryFormatToThePictureArea();
+    void poolHoldsAtMostFourDecodersPerWidth_data();
     void poolHoldsAtMostFourDecodersPerWidth();
     void pausedCameraReadsNothing();
     void failingReadsLeaveThePoolAlone();
@@ -186,20 +187,44 @@ void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
     QVERIFY(rig.camera->decoder()->decoderCount(640) >= 1);
 }
 
+void tst_DecodePipeline::poolHoldsAtMostFourDecodersPerWidth_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("copyMs");
+    QTest::addColumn<int>("grown");
+
+    QTest::newRow("MJPEG") << "UVCCamera_Q33" << int(Format::Mjpeg) << QSize(1280, 720) << 0
+                           << ThreaFFmpeg::kMaxDecodersPerWidth;
+    // Each read of a five-megapixel raw frame takes milliseconds to copy, as
+    // on a busy machine, though the frame was waiting. Two cores busy with
+    // three decoders may copy too slowly to see the loop still behind.
+    QTest::newRow("raw frames slow to copy") << "UVCCamera_Q57" << int(Format::Nv12) << QSize(2480, 2048) << 3 << 2;
+}
+
 void tst_DecodePipeline::poolHoldsAtMostFourDecodersPerWidth()
 {
+    QFETCH(QString, type);
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    QFETCH(int, copyMs);
+    QFETCH(int, grown);
+
     // No pacing: the device hands out frames as fast as they are asked for, so
     // decoding falls behind for as long as the stream runs, however fast the
     // machine. The pool grows while it does, one decoder after a run of late
     // frames (which a busy machine may take a while to string together), up to
     // the four and no further.
-    CameraRig rig(QStringLiteral("UVCCamera_Q33"), Format::Mjpeg, 1280, 720, 0);
+    CameraRig rig(type, Format(format), size.width(), size.height(), 0);
+    rig.fake->m_nCopyMs.store(copyMs);
     rig.start();
     ThreaFFmpeg* loop = rig.camera->decoder();
-    QTRY_COMPARE_WITH_TIMEOUT(loop->decoderCount(1280), ThreaFFmpeg::kMaxDecodersPerWidth, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(loop->decoderCount(size.width()) >= grown, kWaitMs);
     const int frames = rig.probe.m_nFrames.load();
     QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= frames + 60, kWaitMs);
-    QCOMPARE(loop->decoderCount(1280), ThreaFFmpeg::kMaxDecodersPerWidth);
+    QVERIFY(loop->decoderCount(size.width()) >= grown);
+    QVERIFY(loop->decoderCount(size.width()) <= ThreaFFmpeg::kMaxDecodersPerWidth);
     QCOMPARE(rig.probe.m_nBad.load(), 0);
 }
 
