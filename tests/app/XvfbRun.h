@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "TestGroup.h"
+
 #include <cstdio>
 
 // Tests that must see a real X server (the window system's grabs, exposure,
@@ -24,7 +26,8 @@ inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000, const c
         return 0;
     }
     QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
-                     QStringLiteral("-screen 0 %1x24").arg(QLatin1String(screen)), QString::fromLocal8Bit(argv[0])};
+                     QStringLiteral("-screen 0 %1x24").arg(QLatin1String(screen))};
+    args << testSelfCommand(argv[0]);
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     qputenv("QT_QPA_PLATFORM", "xcb");

@@ -7,6 +7,7 @@
 #include "MessagePassing.h"
 #include "SettingsFile.h"
 #include "TestDataFolder.h"
+#include "TestGroup.h"
 #include "UVCCamera.h"
 
 #include <QAbstractButton>
@@ -375,8 +376,8 @@ int main(int argc, char** argv)
         int failed = 0;
         for (const char* size : {"1366x768", "1920x1080", "3840x2160"}) {
             QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
-                             QStringLiteral("-screen 0 %1x24").arg(QLatin1String(size)),
-                             QString::fromLocal8Bit(argv[0])};
+                             QStringLiteral("-screen 0 %1x24").arg(QLatin1String(size))};
+            args << testSelfCommand(argv[0]);
             for (int i = 1; i < argc; ++i)
                 args << QString::fromLocal8Bit(argv[i]);
             QProcess run;
