@@ -54,8 +54,8 @@ void RecorderSlot::stop(std::mutex& lock)
         m_pRecorder = nullptr;
         return;
     }
-    while (current == 1 && !state.compare_exchange_weak(current, 0)) {
-    }
+    if (current == 1)
+        current = m_pRecorder->askToStop();
     if (current == -2)
         drop();
 }
@@ -70,8 +70,7 @@ void RecorderSlot::end(std::mutex& lock)
     }
     if (!recorder)
         return;
-    int recording = 1;
-    recorder->m_nState.compare_exchange_strong(recording, 0);
+    recorder->askToStop();
     recorder->wait();
     delete recorder;
 }

@@ -54,6 +54,14 @@ public:
     // The same for a network camera's frame, a 24-bit picture whose bytes are
     // already in B, G, R order; called on the SDK's callback thread.
     virtual void setFrameImage(const QImage& bgrFrame) = 0;
+    // Asks a recording (state 1) to stop (state 0); answers the state found,
+    // which is left as it was unless it was 1. Any thread.
+    virtual int askToStop()
+    {
+        int current = 1;
+        m_nState.compare_exchange_strong(current, 0);
+        return current;
+    }
 
     std::atomic<int> m_nState{0};
 };

@@ -4,6 +4,7 @@
 
 #include "ImageFiles.h"
 #include "MessagePassing.h"
+#include "SegmentWriter.h"
 
 #include <QDebug>
 #include <QImage>
@@ -11,8 +12,9 @@
 #include <QStorageInfo>
 #include <QStringList>
 
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include <chrono>
 #include <climits>
@@ -28,13 +30,17 @@ constexpr int kLowSpaceMB = 100;
 // A segment ends once the volume has lost more than this since its start.
 constexpr int kSegmentSpaceMB = 1839;
 constexpr int kSegmentPauseMs = 300;
-// A late pass makes up at most this many missed periods, one second's worth:
-// more than a busy machine keeps the loop waiting (up to 14 at load 25, the
-// loop on two cores beside two busy loops), so such delays are all made up,
-// while a stall of the whole machine (a suspend, swapping, a debugger) leaves
-// a one-second still picture instead of a burst of repeats as long as the
-// stall, written while new frames wait.
-constexpr qint64 kMaxMissedPeriods = 30;
+
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void sleepUntilSteady(qint64 ns)
+{
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns)));
+}
 
 } // namespace
 
@@ -59,14 +65,22 @@ int freeDiskSpaceMB(const QString& path)
 ThreadVideo::ThreadVideo(QObject* parent)
     : VideoRecorder(parent)
     , m_freeSpace(&freeDiskSpaceMB)
+    , m_now(&steadyNow)
+    , m_sleepUntil(&sleepUntilSteady)
 {
 }
 
 ThreadVideo::~ThreadVideo()
 {
-    int recording = 1;
-    m_nState.compare_exchange_strong(recording, 0);
+    askToStop();
     wait();
+    av_frame_free(&m_pPicture);
+}
+
+void ThreadVideo::setClock(ClockSource now, SleepUntil sleepUntil)
+{
+    m_now = std::move(now);
+    m_sleepUntil = std::move(sleepUntil);
 }
 
 QString ThreadVideo::segmentFileName(const QString& path, int segment)
@@ -79,7 +93,7 @@ QString ThreadVideo::segmentFileName(const QString& path, int segment)
 bool ThreadVideo::startRecord(const QString& path)
 {
     m_strPath = path;
-    m_nFourcc = cv::VideoWriter::fourcc('D', 'I', 'V', 'X');
+    m_nFourcc = int(unsigned('D') | unsigned('I') << 8 | unsigned('V') << 16 | unsigned('X') << 24);
     m_dFps = 30.0;
     // The folder first: one that is missing, not a folder or not ours to
     // write has no free space to measure, and reads as a full disk.
@@ -90,6 +104,16 @@ bool ThreadVideo::startRecord(const QString& path)
     }
     m_nState.store(-2);
     return false;
+}
+
+int ThreadVideo::askToStop()
+{
+    // Only the first stop of a recording is noted, before the state shows it.
+    if (m_nState.load() == 1) {
+        qint64 unset = -1;
+        m_nStopAt.compare_exchange_strong(unset, m_now());
+    }
+    return VideoRecorder::askToStop();
 }
 
 void ThreadVideo::reserveFrames(const QSize& frameSize)
@@ -108,8 +132,24 @@ void ThreadVideo::reserveFrames(const QSize& frameSize)
         if (!m_bFrameNew)
             make(m_matFrame);
     }
-    m_matScaled.create(kHeight, kWidth, CV_8UC3);
-    m_matWrite.create(kHeight, kWidth, CV_8UC3);
+    makePicture();
+}
+
+bool ThreadVideo::makePicture()
+{
+    if (m_pPicture)
+        return av_frame_make_writable(m_pPicture) >= 0;
+    m_pPicture = av_frame_alloc();
+    if (!m_pPicture)
+        return false;
+    m_pPicture->format = AV_PIX_FMT_YUV420P;
+    m_pPicture->width = kWidth;
+    m_pPicture->height = kHeight;
+    if (av_frame_get_buffer(m_pPicture, 0) < 0) {
+        av_frame_free(&m_pPicture);
+        return false;
+    }
+    return true;
 }
 
 void ThreadVideo::setFrameMat(const cv::Mat& rgbFrame)
@@ -174,30 +214,29 @@ bool ThreadVideo::takeNewestFrame()
         }
         m_bFrameNew = false;
     }
-    if (m_liveTaken) {
-        // Converted and scaled in one pass; the frame goes back to its pool
-        // right after, even when swscale refused it.
-        if (m_matWrite.empty())
-            m_matWrite = cv::Mat::zeros(kHeight, kWidth, CV_8UC3);
-        const bool made =
-            m_liveTaken->toRgb(m_sws, m_matWrite.data, int(m_matWrite.step), kWidth, kHeight, true);
+    // The encoder may still hold the last picture: a fresh buffer then.
+    if (!makePicture()) {
         m_liveTaken.reset();
-        return made;
+        return false;
     }
-    if (m_bTakenBgr) {
-        cv::resize(m_matTaken, m_matWrite, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
+    bool made = false;
+    if (m_liveTaken) {
+        // Converted from the camera's own form; the frame goes back to its
+        // pool right after.
+        made = m_converter.make(m_liveTaken->av(), m_pPicture);
+        m_liveTaken.reset();
     } else {
-        cv::resize(m_matTaken, m_matScaled, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
-        cv::cvtColor(m_matScaled, m_matWrite, cv::COLOR_RGB2BGR);
+        made = m_converter.make(m_matTaken.data, int(m_matTaken.step), m_matTaken.cols, m_matTaken.rows, m_bTakenBgr,
+                                m_pPicture);
     }
-    return true;
+    m_bPictureMade = m_bPictureMade || made;
+    return made;
 }
 
 void ThreadVideo::run()
 {
     // Encoding is throughput work: the camera's frame thread, which hands
-    // frames over against the clock, is not kept waiting by this loop or by
-    // the encoder's own threads (they are started from here and inherit it).
+    // frames over against the clock, is not kept waiting by this loop.
     makeBatchThread();
     if (m_nState.load() > 0) {
         for (int segment = 0;; ++segment) {
@@ -216,122 +255,101 @@ void ThreadVideo::run()
 bool ThreadVideo::recordSegment(int segment)
 {
     const QString file = segmentFileName(m_strPath, segment);
-    cv::VideoWriter writer;
-    try {
-        writer.open(file.toUtf8().toStdString(), cv::CAP_FFMPEG, m_nFourcc, m_dFps, cv::Size(kWidth, kHeight), true);
-    } catch (const cv::Exception& e) {
-        qWarning() << "[Video] cannot open" << file << e.what();
-    }
-    if (!writer.isOpened()) {
-        reportOpenFailure(file);
+    const int periodsPerSecond = qMax(1, qRound(m_dFps));
+    SegmentWriter writer;
+    if (!writer.open(file, kWidth, kHeight, periodsPerSecond)) {
+        reportFileFailure(file, writer.error());
         return false;
     }
     qCDebug(lcZeltora) << "[Video] recording" << file;
 
     const int startFree = m_freeSpace(m_strPath);
-    // Frame n of the segment fills period n of the wall clock from here, so
-    // the file lasts as long as the recording did: a pass that comes a period
-    // or more late writes the newest frame again for each period it missed.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const double periodNs = 1e9 / m_dFps;
-    const auto begunBy = [&](Clock::time_point t) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(t - start);
-        return qint64(double(elapsed.count()) / periodNs) + 1;
-    };
-    int frames = 0;
-    // Periods filled, or given up after a stall, since the start.
-    qint64 periods = 0;
-    // Periods to fill in this pass.
-    qint64 target = 0;
-    bool ended = false;
-    bool stopped = false;
-    Clock::time_point running = start;
-    // Whether the recording goes on. A stop is seen some time after it came:
-    // the periods begun until the last look that saw it going on are still
-    // the recording's, none after.
-    const auto goesOn = [&] {
-        if (stopped)
-            return false;
-        if (m_nState.load() > 0) {
-            running = Clock::now();
-            return true;
+    // Period n of the file is the n-th 1/30 s of wall time from here. Each
+    // look takes the newest frame and stamps it with the period it is in, so
+    // a late look leaves the frame before on screen for the periods it missed.
+    const qint64 start = m_now();
+    // In whole nanoseconds: period n begins at the first nanosecond of it,
+    // and a look then is in period n, never n - 1.
+    const qint64 second = 1000000000;
+    const auto periodAt = [&](qint64 t) { return t > start ? (t - start) * periodsPerSecond / second : 0; };
+    const auto periodStart = [&](qint64 n) { return start + (n * second + periodsPerSecond - 1) / periodsPerSecond; };
+    // The last look that found the recording going on.
+    qint64 running = start;
+    qint64 nextCheck = m_nCheckFrames;
+    // The periods the file lasts, once its end is known.
+    qint64 end = 0;
+    // The period of the last picture written; -1 before the first.
+    qint64 lastWritten = -1;
+    bool writeFailed = false;
+    for (;;) {
+        if (m_nState.load() <= 0) {
+            // The stop came after that last look: its own time when it was
+            // noted, and the periods begun until then are the file's.
+            end = periodAt(qMax(running, m_nStopAt.load())) + 1;
+            break;
         }
-        stopped = true;
-        target = begunBy(running);
-        return false;
-    };
-    while (!ended) {
-        if (goesOn()) {
-            takeFrame();
-            target = qMax(begunBy(Clock::now()), periods + 1);
+        const qint64 now = m_now();
+        running = now;
+        const qint64 period = periodAt(now);
+        if (period >= m_nSegmentFrames) {
+            end = m_nSegmentFrames;
+            break;
         }
-        while (!ended && periods < target) {
-            if (target - periods > 1 + kMaxMissedPeriods)
-                periods = target - 1 - kMaxMissedPeriods;
-            writeFrame(writer);
-            ++frames;
-            ++periods;
-            if (frames == m_nSegmentFrames) {
-                ended = true;
+        // One picture a period at most: a look that woke early waits.
+        if (period <= lastWritten) {
+            m_sleepUntil(periodStart(lastWritten + 1));
+            continue;
+        }
+        // A file begins with a picture: the last one again when none is new.
+        const bool fresh = takeNewestFrame();
+        if ((fresh || lastWritten < 0) && pictureToWrite()) {
+            if (!writer.write(m_pPicture, period)) {
+                writeFailed = true;
+                end = period + 1;
                 break;
             }
-            if (frames % m_nCheckFrames == 0) {
-                const int free = m_freeSpace(m_strPath);
-                if (free <= kLowSpaceMB)
-                    MessagePassing::instance()->emitStopVideo();
-                if (startFree - free > kSegmentSpaceMB)
-                    ended = true;
-            }
-            goesOn();
+            lastWritten = period;
         }
-        if (stopped)
+        const qint64 begun = period + 1;
+        // The length ends a segment before its disk check.
+        if (begun >= m_nSegmentFrames) {
+            end = m_nSegmentFrames;
             break;
-        if (!ended)
-            std::this_thread::sleep_until(start + std::chrono::nanoseconds(qRound64(double(periods) * periodNs)));
+        }
+        // Once per interval of periods; a late look makes one check for all
+        // it passed.
+        if (begun >= nextCheck) {
+            nextCheck = (begun / m_nCheckFrames + 1) * m_nCheckFrames;
+            const int free = m_freeSpace(m_strPath);
+            if (free <= kLowSpaceMB)
+                MessagePassing::instance()->emitStopVideo();
+            if (startFree - free > kSegmentSpaceMB) {
+                end = begun;
+                break;
+            }
+        }
+        m_sleepUntil(periodStart(period + 1));
     }
-    writer.release();
-    qCDebug(lcZeltora) << "[Video] finished" << file << frames << "frames";
+    const bool closed = writer.close(end);
+    qCDebug(lcZeltora) << "[Video] finished" << file << writer.pictures() << "pictures in" << end << "periods";
+    if (writeFailed || !closed) {
+        // What was written up to its last fragment stays readable.
+        reportFileFailure(file, writer.error());
+        return false;
+    }
     return true;
 }
 
-void ThreadVideo::takeFrame()
+void ThreadVideo::reportFileFailure(const QString& file, const QString& writerReason)
 {
-    // The newest frame, or the last one again when none came since.
-    try {
-        takeNewestFrame();
-    } catch (const cv::Exception& e) {
-        qWarning() << "[Video] cannot scale the frame" << e.what();
-    }
-}
-
-void ThreadVideo::writeFrame(cv::VideoWriter& writer)
-{
-    // The thread starts at a frame, so this is empty only when started by hand.
-    if (m_matWrite.empty())
-        return;
-    try {
-        if (m_frameWriter)
-            m_frameWriter(m_matWrite);
-        else
-            writer.write(m_matWrite);
-    } catch (const cv::Exception& e) {
-        qCDebug(lcZeltora) << "opencv____error_0_" << e.what();
-    } catch (const std::exception& e) {
-        qCDebug(lcZeltora) << "opencv____error_1_" << e.what();
-    } catch (...) {
-        qCDebug(lcZeltora) << "opencv____error_2_";
-    }
-}
-
-void ThreadVideo::reportOpenFailure(const QString& file)
-{
-    // The writer gives no reason; the file system's answer for the same name is
-    // what the operator needs (a missing or read-only folder, a full disk).
-    // Asked without opening: a file of that name stays as it is.
+    // The file system's answer for the same name names a missing or
+    // read-only folder as the operator knows it; asked without opening, so a
+    // file of that name stays as it is. A full disk shows in the writer's.
     QString reason = writeFailureReason(file);
     if (reason.isEmpty())
+        reason = writerReason;
+    if (reason.isEmpty())
         reason = QStringLiteral("the video encoder could not open it");
-    qWarning() << "[Video] cannot open" << file << reason;
+    qWarning() << "[Video] cannot write" << file << reason;
     MessagePassing::instance()->emitVideoOpenFailed(file, reason);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LiveFrame.h"
-#include "ScaleContext.h"
+#include "RecordingPicture.h"
 #include "VideoRecorder.h"
 
 #include <QString>
@@ -12,31 +12,35 @@
 #include <mutex>
 
 class QImage;
-
-namespace cv {
-class VideoWriter;
-}
+struct AVFrame;
 
 // Free space of the volume that holds the folder of path (the text before its
 // last "/"), in whole MiB available to this user; 0 when the folder is not there.
 int freeDiskSpaceMB(const QString& path);
 
-// The recorder: writes the newest frame it was given, scaled to 1920 x 1080,
-// once per 1/30 s of wall time into MP4 segments "path.mp4", "path_1.mp4", ...
-// (a late pass writes it again for each period it missed, up to one second's
-// worth, so a file plays as long as it was recorded). A camera
-// creates it, arms it with startRecord, feeds it every frame and starts its
-// thread at the first one (state -1 to 1); stopRecord's state 0 ends the loop,
-// which sets -2 as its very last step. The camera's frame thread only hands
-// each frame over (a reference to its shared frame, or a copy into a buffer of
-// the recorder's); the loop scales the newest one. Long recordings are split after 432000
-// frames or after the volume lost more than 1839 MiB; at 100 MiB or less free
-// the hub is asked to stop the recording once per disk check.
+// The recorder: writes the newest frame it was given, as YUV 4:2:0 at
+// 1920 x 1080, into MP4 segments "path.mp4", "path_1.mp4", ... Its clock runs
+// in periods of 1/30 s from a segment's start; once a period it looks for a
+// frame handed over since its last look, and writes it stamped with the period
+// in which it took it. A period without a new frame, or one the loop missed on
+// a busy machine, adds nothing to the file: the frame before is shown longer.
+// So a file lasts as long as the recording did, whatever the load.
+// A camera creates it, arms it with startRecord, feeds it every frame and
+// starts its thread at the first one (state -1 to 1); askToStop's state 0 ends
+// the loop, which sets -2 as its very last step. The camera's frame thread
+// only hands each frame over (a reference to its shared frame, or a copy into
+// a buffer of the recorder's); the loop converts the newest one. Long
+// recordings are split after 432000 periods or after the volume lost more than
+// 1839 MiB; at 100 MiB or less free the hub is asked to stop the recording
+// once per disk check. A file that cannot be written (a full disk) ends the
+// recording, and the hub is told why.
 class ThreadVideo : public VideoRecorder
 {
 public:
     using FreeSpaceSource = std::function<int(const QString& path)>;
-    using FrameWriter = std::function<void(const cv::Mat& bgrFrame)>;
+    // The loop's clock in nanoseconds, and its wait until such a time.
+    using ClockSource = std::function<qint64()>;
+    using SleepUntil = std::function<void(qint64 ns)>;
 
     explicit ThreadVideo(QObject* parent = nullptr);
     // Waits for a loop still running (its file is finished first).
@@ -47,6 +51,9 @@ public:
     // path has no extension.
     bool startRecord(const QString& path) override;
     QString refusal() const override { return m_strRefusal; }
+    // Notes when the stop was asked, so the file ends there however late the
+    // loop sees it.
+    int askToStop() override;
     // Makes the hand-over buffers for frames of this size, and touches them,
     // so that the frame thread neither allocates nor faults pages in. Before
     // the first frame; a frame of another size resizes them once.
@@ -62,19 +69,19 @@ public:
     bool setLiveFrame(const LiveFrameRef& frame) override;
 
     // Loop side, once per period: takes the frame handed over since the last
-    // call, if any, and scales it into frameToWrite(). False when none came,
-    // so the last one is written again.
+    // call, if any, and converts it into pictureToWrite(). False when none
+    // came (or it could not be converted): the picture stays as it was.
     bool takeNewestFrame();
-    // B, G, R at 1920 x 1080; empty until a frame was taken.
-    const cv::Mat& frameToWrite() const { return m_matWrite; }
+    // YUV 4:2:0 at 1920 x 1080, limited range; null until a frame was taken.
+    const AVFrame* pictureToWrite() const { return m_bPictureMade ? m_pPicture : nullptr; }
 
     // Seams for tests; set before startRecord.
     void setFreeSpaceSource(FreeSpaceSource source) { m_freeSpace = std::move(source); }
-    void setCheckInterval(int frames) { m_nCheckFrames = frames > 0 ? frames : 1; }
-    void setSegmentFrames(int frames) { m_nSegmentFrames = frames > 0 ? frames : 1; }
-    // Takes each frame instead of the file's encoder (the file stays empty):
-    // the loop's timing without the encoder's cost, which a slow machine adds.
-    void setFrameWriter(FrameWriter writer) { m_frameWriter = std::move(writer); }
+    // Disk checks once per this many periods.
+    void setCheckInterval(int periods) { m_nCheckFrames = periods > 0 ? periods : 1; }
+    // A segment's length in periods.
+    void setSegmentFrames(int periods) { m_nSegmentFrames = periods > 0 ? periods : 1; }
+    void setClock(ClockSource now, SleepUntil sleepUntil);
 
     // The file of segment n: path.mp4, then path_1.mp4, path_2.mp4 ...
     static QString segmentFileName(const QString& path, int segment);
@@ -87,12 +94,12 @@ protected:
 
 private:
     // Records one segment until a stop, its length or a drop of free space.
-    // False when its file could not be opened (reported to the hub).
+    // False when its file could not be opened or written (reported to the
+    // hub): the recording ends.
     bool recordSegment(int segment);
     void handOver(const cv::Mat& frame, bool bgr);
-    void takeFrame();
-    void writeFrame(cv::VideoWriter& writer);
-    void reportOpenFailure(const QString& file);
+    bool makePicture();
+    void reportFileFailure(const QString& file, const QString& writerReason);
 
 public:
     // The newest frame handed over, as it came (m_bFrameBgr: already B, G, R;
@@ -102,28 +109,34 @@ public:
     bool m_bFrameBgr = false;
     LiveFrameRef m_liveFrame;
     bool m_bFrameNew = false;
+    // The codec named by its four letters, D, I, V, X: MPEG-4 Part 2, which
+    // MP4 files tag 'mp4v'.
     int m_nFourcc = 0;
     QString m_strPath;
+    // Periods per second, and the files' time base.
     double m_dFps = 30.0;
     std::mutex m_mutexFrame;
 
 private:
     // Three full-size buffers take turns, so neither side waits for the
-    // other's copy or scaling: the setter copies into m_matIncoming and swaps
-    // it with m_matFrame under the lock; the loop swaps a new m_matFrame with
-    // m_matTaken and scales that outside the lock.
+    // other's copy or conversion: the setter copies into m_matIncoming and
+    // swaps it with m_matFrame under the lock; the loop swaps a new
+    // m_matFrame with m_matTaken and converts that outside the lock.
     cv::Mat m_matIncoming;
     bool m_bIncomingBgr = false;
     cv::Mat m_matTaken;
     bool m_bTakenBgr = false;
     // Loop side: the shared frame taken, held only while it is converted.
     LiveFrameRef m_liveTaken;
-    ScaleContext m_sws;
-    // Loop side: the scaled frame, and the one being encoded.
-    cv::Mat m_matScaled;
-    cv::Mat m_matWrite;
-    FrameWriter m_frameWriter;
+    RecordingPicture m_converter;
+    // Loop side: the picture the encoder is given, and whether it holds one.
+    AVFrame* m_pPicture = nullptr;
+    bool m_bPictureMade = false;
     FreeSpaceSource m_freeSpace;
+    ClockSource m_now;
+    SleepUntil m_sleepUntil;
+    // When askToStop was called, on m_now's clock; -1 before.
+    std::atomic<qint64> m_nStopAt{-1};
     QString m_strRefusal;
     int m_nCheckFrames = 1800;
     int m_nSegmentFrames = 432000;

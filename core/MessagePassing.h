@@ -262,7 +262,8 @@ signals:
     void saveImageByFileDialogSIGNAL(QImage, QString, bool);
     void setVideoStateSIGNAL(bool);
     void stopVideoSIGNAL();
-    // The recorder could not open its file and has ended; raised on its thread.
+    // The recorder could not open or write its file and has ended; raised on
+    // its thread.
     void videoOpenFailedSIGNAL(QString file, QString reason);
     void GunReturnSIGNAL(QString);
     void GunReturnVideoSIGNAL(QString);

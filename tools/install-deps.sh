@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
-  libavcodec-dev libavutil-dev libswscale-dev libavformat-dev
+  libavcodec-dev libavutil-dev libswscale-dev libavformat-dev libyuv-dev
   libopencv-dev libopencv-contrib-dev
   libxlsxwriter-dev
   python3-openpyxl python3-lxml

@@ -8,6 +8,7 @@
 #include "LiveWindow.h"
 #include "MessagePassing.h"
 #include "ModalScript.h"
+#include "RecordedFile.h"
 #include "TestDataFolder.h"
 
 #include <QApplication>
@@ -23,8 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <opencv2/videoio.hpp>
-
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +60,8 @@ public:
             m_listStamps << m_clock.elapsed();
             return freeDiskSpaceMB(path);
         });
+        // On the recorder's thread, once its loop has closed the file.
+        QObject::connect(recorder, &QThread::finished, [this] { m_bFinished.store(true); });
         return recorder;
     }
     QList<qint64> stamps() const
@@ -67,8 +69,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_listStamps;
     }
+    bool finished() const { return m_bFinished.load(); }
 
 private:
+    std::atomic<bool> m_bFinished{false};
     mutable std::mutex m_mutex;
     QList<qint64> m_listStamps;
     QElapsedTimer m_clock = [] {
@@ -926,7 +930,7 @@ void TestCameraForm::recordingInTheWholeWindow()
     QVERIFY(m_hub->videoState());
     QVERIFY(stop->isVisible() && stop->isChecked());
 
-    // Ten frames written, however slow the machine, then the stop.
+    // Ten looks of the loop, however slow the machine, then the stop.
     QTRY_VERIFY_WITH_TIMEOUT(progress.stamps().size() >= 2 + 10, 60000);
     QTest::mouseClick(stop, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_hub->videoState(), 3000);
@@ -935,21 +939,19 @@ void TestCameraForm::recordingInTheWholeWindow()
     const QDir folder(appFolder() + QStringLiteral("/Export/Video"));
     const QStringList files = folder.entryList({QStringLiteral("*.mp4")}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    const std::string path = folder.filePath(files.first()).toUtf8().toStdString();
-    // Readable once the recorder has finished it.
-    QTRY_VERIFY_WITH_TIMEOUT(cv::VideoCapture(path, cv::CAP_FFMPEG).isOpened(), 10000);
-    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-    QCOMPARE(int(capture.get(cv::CAP_PROP_FRAME_WIDTH)), 1920);
-    QCOMPARE(int(capture.get(cv::CAP_PROP_FRAME_HEIGHT)), 1080);
-    int frames = 0;
-    for (cv::Mat frame; capture.read(frame);)
-        ++frames;
-    // Every frame written is in the file, at most one per 33 ms from the
-    // segment's start to the last one; a busy machine gives fewer.
+    const QString path = folder.filePath(files.first());
+    // Read once the recorder has finished it.
+    QTRY_VERIFY_WITH_TIMEOUT(progress.finished(), 60000);
+    const RecordedFile f = readRecordedFile(path);
+    QVERIFY(f.opened);
+    QCOMPARE(QSize(f.width, f.height), QSize(1920, 1080));
+    // Every picture decodes, at most one per look (one a period, fewer on a
+    // busy machine), and the file lasts at least the periods looked at.
     const QList<qint64> stamps = progress.stamps();
-    QCOMPARE(frames, stamps.size() - 2);
-    const qint64 span = stamps.last() - stamps[1];
-    QVERIFY2(span >= (frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(span)));
+    QCOMPARE(f.decoded, f.periods.size());
+    QVERIFY(f.decoded >= 1);
+    QVERIFY2(f.decoded <= stamps.size() - 2, qPrintable(QString::number(f.decoded)));
+    QVERIFY2(f.endPeriod >= stamps.size() - 2, qPrintable(QString::number(f.endPeriod)));
 
     window.reset();
     UVCCamera::setCaptureFactory(nullptr);

@@ -5,7 +5,9 @@
 #include "FrameForm.h"
 #include "LiveFrames.h"
 #include "MessagePassing.h"
+#include "RecordedFile.h"
 #include "RecorderSlot.h"
+#include "TargetPicture.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
 #include "UsbCameraFactory.h"
@@ -22,10 +24,13 @@
 #include <opencv2/videoio.hpp>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <functional>
 #include <cstring>
@@ -37,38 +42,6 @@ extern "C" {
 #include <unistd.h>
 
 namespace {
-
-// What a file reads back as.
-struct FileFacts
-{
-    bool opened = false;
-    int fourcc = 0;
-    int width = 0;
-    int height = 0;
-    double fps = 0;
-    int frames = 0;
-    cv::Mat first; // the first frame, B, G, R
-};
-
-FileFacts readBack(const QString& file)
-{
-    FileFacts f;
-    cv::VideoCapture capture(file.toUtf8().toStdString(), cv::CAP_FFMPEG);
-    f.opened = capture.isOpened();
-    if (!f.opened)
-        return f;
-    f.fourcc = int(capture.get(cv::CAP_PROP_FOURCC));
-    f.width = int(capture.get(cv::CAP_PROP_FRAME_WIDTH));
-    f.height = int(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
-    f.fps = capture.get(cv::CAP_PROP_FPS);
-    // Counted by decoding, not from the header's estimate.
-    cv::Mat frame;
-    while (capture.read(frame)) {
-        if (f.frames++ == 0)
-            f.first = frame.clone();
-    }
-    return f;
-}
 
 // Left half one colour, right half another, in the byte order given.
 cv::Mat halves(int width, int height, cv::Vec3b left, cv::Vec3b right)
@@ -88,11 +61,6 @@ bool near(const cv::Vec3b& a, const cv::Vec3b& b, int tolerance)
 }
 
 QByteArray text(const cv::Vec3b& v) { return QByteArray::number(v[0]) + ',' + QByteArray::number(v[1]) + ',' + QByteArray::number(v[2]); }
-
-// The rate of the timed recordings, which hand their frames to a counter
-// instead of the encoder: a busy 2-core machine in the checkers' builds takes
-// up to 160 ms for a 1080p write, and no loop keeps a rate it cannot write at.
-constexpr int kTimedFps = 30;
 
 // A stop writes the periods already begun and closes the file: seconds under
 // the checkers on a loaded machine. Only a recorder that never ends waits this out.
@@ -146,8 +114,7 @@ private:
 };
 
 // Scripted free space: the values in turn, the last one repeated; stamps each
-// question on its own clock. Asked on the recording thread, which it may keep
-// waiting (stallEvery).
+// question on its own clock. Asked on the recording thread.
 class FreeSpaceScript
 {
 public:
@@ -156,57 +123,18 @@ public:
     {
         m_clock.start();
     }
-    // From the segment's start (the second question) until untilMs into it,
-    // the first question everyMs or more after the last stall (or the start)
-    // that finds the loop at most two periods behind (at fps) is answered
-    // stallMs late: stalls do not pile up on a machine too slow to catch up.
-    void stallEvery(int stallMs, int everyMs, int untilMs, int fps)
-    {
-        m_nFps = fps;
-        m_nStallMs = stallMs;
-        m_nStallEveryMs = everyMs;
-        m_nStallUntilMs = untilMs;
-    }
     ThreadVideo::FreeSpaceSource source()
     {
         return [this](const QString&) {
-            int stall = 0;
-            int answer = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                const qint64 now = m_clock.elapsed();
-                m_stamps << now;
-                answer = m_values.at(qMin(m_stamps.size() - 1, m_values.size() - 1));
-                if (m_stamps.size() == 2)
-                    m_nStallEnd = now;
-                const int written = m_stamps.size() - 2;
-                const qint64 sinceStart = written > 0 ? now - m_stamps[1] : 0;
-                const bool nearlyOnTime = sinceStart * m_nFps < qint64(written + 2) * 1000;
-                if (m_nStallMs > 0 && written > 0 && sinceStart < m_nStallUntilMs &&
-                    now - m_nStallEnd >= m_nStallEveryMs && nearlyOnTime)
-                    stall = m_nStallMs;
-            }
-            if (stall > 0) {
-                QElapsedTimer slept;
-                slept.start();
-                std::this_thread::sleep_for(std::chrono::milliseconds(stall));
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_stalls << slept.elapsed();
-                m_nStallEnd = m_clock.elapsed();
-            }
-            return answer;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stamps << m_clock.elapsed();
+            return m_values.at(qMin(m_stamps.size() - 1, m_values.size() - 1));
         };
     }
     QList<qint64> stamps() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_stamps;
-    }
-    // How long each stall really kept the loop waiting.
-    QList<qint64> stalls() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stalls;
     }
     qint64 now() const { return m_clock.elapsed(); }
 
@@ -215,19 +143,13 @@ private:
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
     QList<qint64> m_stamps;
-    int m_nFps = 30;
-    int m_nStallMs = 0;
-    int m_nStallEveryMs = 0;
-    int m_nStallUntilMs = 0;
-    qint64 m_nStallEnd = 0;
-    QList<qint64> m_stalls;
 };
 
 } // namespace
 
-// The recorder on real files read back with OpenCV: names, free space, frame
-// setters, pacing, segments, disk checks, failures, and the virtual Q71's
-// frames through the camera's own frame path.
+// The recorder on real files read back as a player reads them: names, free
+// space, frame setters, conversion, timestamps, segments, disk checks,
+// failures, and the virtual Q71's frames through the camera's own frame path.
 class TestThreadVideo : public QObject
 {
     Q_OBJECT
@@ -248,11 +170,16 @@ private slots:
     void settersHandOverIntoReusedBuffers_data();
     void settersHandOverIntoReusedBuffers();
     void sharedFrameIsKeptNotCopiedAndGivenBack();
+    void conversionMatchesAreaAverage_data();
+    void conversionMatchesAreaAverage();
+    void awkwardFrameSizes_data();
+    void awkwardFrameSizes();
+    void diskFillingDuringASegment();
     void recordingOfHandedOverFramesIsTheWholePictureScaled_data();
     void recordingOfHandedOverFramesIsTheWholePictureScaled();
     void recordsAPlayableFile();
-    void fileLastsAsLongAsTheRecording_data();
-    void fileLastsAsLongAsTheRecording();
+    void timestampsKeepTheWallClock_data();
+    void timestampsKeepTheWallClock();
     void segmentsByLengthWithAPause();
     void diskChecks_data();
     void diskChecks();
@@ -491,14 +418,15 @@ void TestThreadVideo::settersHandOverIntoReusedBuffers()
         return image ? qAsConst(pictures[swapped]).constBits() : static_cast<const uchar*>(rgb[swapped].data);
     };
     const auto sideIs = [&](const cv::Vec3b& left, const cv::Vec3b& right) {
-        const cv::Mat& frame = recorder.frameToWrite();
+        const cv::Mat frame = pictureToBgr(recorder.pictureToWrite());
         QCOMPARE(frame.cols, 1920);
         QCOMPARE(frame.rows, 1080);
         QCOMPARE(frame.type(), CV_8UC3);
         const cv::Vec3b l = frame.at<cv::Vec3b>(540, 940);
         const cv::Vec3b r = frame.at<cv::Vec3b>(540, 980);
-        QVERIFY2(near(l, left, 2), text(l));
-        QVERIFY2(near(r, right, 2), text(r));
+        // The picture is YUV now: a colour's way there and back costs a few levels.
+        QVERIFY2(near(l, left, 6), text(l));
+        QVERIFY2(near(r, right, 6), text(r));
     };
 
     QVERIFY(!recorder.takeNewestFrame());
@@ -515,16 +443,16 @@ void TestThreadVideo::settersHandOverIntoReusedBuffers()
             handed.insert(recorder.m_matFrame.data);
         }
         QVERIFY(recorder.takeNewestFrame());
-        written.insert(recorder.frameToWrite().data);
+        written.insert(recorder.pictureToWrite()->data[0]);
         if (i % 2 == 1)
             sideIs(kBgrBlue, kBgrRed);
         else
             sideIs(kBgrRed, kBgrBlue);
-        // Nothing new: the same frame is written again.
+        // Nothing new: nothing to write.
         QVERIFY(!recorder.takeNewestFrame());
     }
-    // Three full-size buffers take turns and one scaled frame is reused:
-    // nothing is allocated frame after frame.
+    // Three full-size buffers take turns and one picture is reused: nothing
+    // is allocated frame after frame.
     QVERIFY2(handed.size() <= 3, qPrintable(QString::number(handed.size())));
     QCOMPARE(written.size(), std::size_t(1));
 
@@ -566,7 +494,7 @@ void TestThreadVideo::sharedFrameIsKeptNotCopiedAndGivenBack()
     QVERIFY(back);
     back.reset();
     QVERIFY(recorder.takeNewestFrame());
-    sideIs(recorder.frameToWrite(), kBgrBlue, kBgrRed);
+    sideIs(pictureToBgr(recorder.pictureToWrite()), kBgrBlue, kBgrRed);
     // Converted: both frames are free again, and nothing new is written.
     LiveFrameRef a = pool->take();
     LiveFrameRef b = pool->take();
@@ -585,8 +513,273 @@ void TestThreadVideo::sharedFrameIsKeptNotCopiedAndGivenBack()
     a.reset();
     b.reset();
     QVERIFY(recorder.takeNewestFrame());
-    sideIs(recorder.frameToWrite(), kBgrBlue, kBgrRed);
+    sideIs(pictureToBgr(recorder.pictureToWrite()), kBgrBlue, kBgrRed);
     QVERIFY(!recorder.setLiveFrame(LiveFrameRef()));
+}
+
+namespace {
+
+// The forms a frame comes to the recorder in.
+enum class Form { Yuyv, Nv12, Yuvj422, Yuvj420, Yuv420, Rgb, Bgr, BgrShared };
+
+// The target in BT.601 limited-range Y, U, V as floats, each plane
+// area-averaged to the recording's size in floating point: what a perfect
+// conversion and reduction would make.
+std::array<cv::Mat, 3> referencePlanes(const cv::Mat& bgr)
+{
+    cv::Mat rgbFloat;
+    bgr.convertTo(rgbFloat, CV_32FC3, 1.0 / 255);
+    std::vector<cv::Mat> c;
+    cv::split(rgbFloat, c); // B, G, R
+    const cv::Mat y = 16 + 65.481 * c[2] + 128.553 * c[1] + 24.966 * c[0];
+    const cv::Mat u = 128 - 37.797 * c[2] - 74.203 * c[1] + 112.0 * c[0];
+    const cv::Mat v = 128 + 112.0 * c[2] - 93.786 * c[1] - 18.214 * c[0];
+    std::array<cv::Mat, 3> out;
+    cv::resize(y, out[0], cv::Size(1920, 1080), 0, 0, cv::INTER_AREA);
+    cv::resize(u, out[1], cv::Size(960, 540), 0, 0, cv::INTER_AREA);
+    cv::resize(v, out[2], cv::Size(960, 540), 0, 0, cv::INTER_AREA);
+    return out;
+}
+
+// PSNR of the picture's three planes against the reference's.
+double psnr(const AVFrame* picture, const std::array<cv::Mat, 3>& reference)
+{
+    double squares = 0;
+    double samples = 0;
+    for (int plane = 0; plane < 3; ++plane) {
+        const cv::Mat& want = reference[std::size_t(plane)];
+        const cv::Mat got(want.rows, want.cols, CV_8UC1, picture->data[plane], std::size_t(picture->linesize[plane]));
+        cv::Mat gotFloat;
+        got.convertTo(gotFloat, CV_32F);
+        const double norm = cv::norm(gotFloat, want, cv::NORM_L2);
+        squares += norm * norm;
+        samples += double(want.total());
+    }
+    const double mse = squares / samples;
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
+// A frame of a camera's pool holding these bytes in that raw form.
+LiveFrameRef rawFrame(LiveFramePool& pool, const std::vector<std::uint8_t>& bytes, int format, int width, int height)
+{
+    LiveFrameRef frame = pool.take();
+    if (!frame || !frame->allocate(format, width, height, LiveFrame::nextNumber()))
+        return LiveFrameRef();
+    AVFrame* f = frame->filling();
+    const std::uint8_t* in = bytes.data();
+    if (format == AV_PIX_FMT_YUYV422) {
+        for (int y = 0; y < height; ++y, in += 2 * width)
+            std::memcpy(f->data[0] + std::ptrdiff_t(y) * f->linesize[0], in, std::size_t(2 * width));
+    } else {
+        for (int y = 0; y < height; ++y, in += width)
+            std::memcpy(f->data[0] + std::ptrdiff_t(y) * f->linesize[0], in, std::size_t(width));
+        for (int y = 0; y < height / 2; ++y, in += width)
+            std::memcpy(f->data[1] + std::ptrdiff_t(y) * f->linesize[1], in, std::size_t(width));
+    }
+    return frame;
+}
+
+// The frame in that form handed to the recorder as its camera would; false
+// when it could not be made. YUYV and NV12 frames of the target are the
+// virtual camera's own bytes when asked.
+bool handTo(ThreadVideo& recorder, LiveFramePool& pool, Form form, const cv::Mat& bgr, bool cameraBytes = false)
+{
+    const int w = bgr.cols;
+    const int h = bgr.rows;
+    switch (form) {
+    case Form::Yuyv:
+    case Form::Nv12: {
+        const int format = form == Form::Yuyv ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_NV12;
+        if (!cameraBytes)
+            return recorder.setLiveFrame(liveFrameOf(pool, bgr, format));
+        const auto bytes = specimen::frame(form == Form::Yuyv ? RawFormat::Yuyv : RawFormat::Nv12, w, h);
+        return bytes && !bytes->empty() && recorder.setLiveFrame(rawFrame(pool, *bytes, format, w, h));
+    }
+    case Form::Yuvj422:
+        return recorder.setLiveFrame(liveFrameOf(pool, bgr, AV_PIX_FMT_YUVJ422P));
+    case Form::Yuvj420:
+        return recorder.setLiveFrame(liveFrameOf(pool, bgr, AV_PIX_FMT_YUVJ420P));
+    case Form::Yuv420:
+        return recorder.setLiveFrame(liveFrameOf(pool, bgr, AV_PIX_FMT_YUV420P));
+    case Form::BgrShared:
+        return recorder.setLiveFrame(liveFrameOf(pool, bgr, AV_PIX_FMT_BGR24));
+    case Form::Rgb: {
+        cv::Mat rgb;
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        recorder.setFrameMat(rgb);
+        return true;
+    }
+    case Form::Bgr: {
+        // A network picture: B, G, R bytes, rows padded to 4 bytes.
+        QImage picture(w, h, QImage::Format_RGB888);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(picture.scanLine(y), bgr.ptr(y), std::size_t(w) * 3);
+        recorder.setFrameImage(picture);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace
+Q_DECLARE_METATYPE(Form)
+
+void TestThreadVideo::conversionMatchesAreaAverage_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QSize>("size");
+    const struct
+    {
+        const char* name;
+        Form form;
+    } forms[] = {{"YUYV", Form::Yuyv},
+                 {"NV12", Form::Nv12},
+                 {"JPEG's planar 4:2:2", Form::Yuvj422},
+                 {"JPEG's planar 4:2:0", Form::Yuvj420},
+                 {"limited-range planar 4:2:0", Form::Yuv420},
+                 {"RGB", Form::Rgb},
+                 {"network BGR", Form::Bgr},
+                 {"network BGR, shared", Form::BgrShared}};
+    for (const auto& f : forms) {
+        QTest::addRow("%s 3840 x 2160", f.name) << f.form << QSize(3840, 2160);
+        QTest::addRow("%s 1920 x 1080", f.name) << f.form << QSize(1920, 1080);
+    }
+}
+
+// Every form the cameras send becomes the recording's picture as a perfect
+// conversion and area average of the virtual camera's target would.
+void TestThreadVideo::conversionMatchesAreaAverage()
+{
+    QFETCH(Form, form);
+    QFETCH(QSize, size);
+    const cv::Mat bgr = specimen::render(size.width(), size.height());
+    const std::array<cv::Mat, 3> reference = referencePlanes(bgr);
+    const std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(2);
+    ThreadVideo recorder;
+    recorder.reserveFrames(size);
+    QVERIFY(handTo(recorder, *pool, form, bgr, true));
+    QVERIFY(recorder.takeNewestFrame());
+    const AVFrame* picture = recorder.pictureToWrite();
+    QVERIFY(picture);
+    QCOMPARE(QSize(picture->width, picture->height), QSize(1920, 1080));
+    const double db = psnr(picture, reference);
+    QVERIFY2(db >= 40, qPrintable(QStringLiteral("%1 dB").arg(db, 0, 'f', 1)));
+}
+
+void TestThreadVideo::awkwardFrameSizes_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes"); // handed over in turn
+    QTest::addColumn<Form>("form");
+    QTest::newRow("odd, NV12") << QList<QSize>{{301, 199}} << Form::Nv12;
+    QTest::newRow("odd, JPEG's planar 4:2:0") << QList<QSize>{{301, 199}} << Form::Yuvj420;
+    QTest::newRow("odd, RGB") << QList<QSize>{{301, 199}} << Form::Rgb;
+    QTest::newRow("one pixel, RGB") << QList<QSize>{{1, 1}} << Form::Rgb;
+    QTest::newRow("one pixel, JPEG's planar 4:2:2") << QList<QSize>{{1, 1}} << Form::Yuvj422;
+    QTest::newRow("8K, network BGR") << QList<QSize>{{7680, 4320}} << Form::Bgr;
+    QTest::newRow("8K, JPEG's planar 4:2:2") << QList<QSize>{{7680, 4320}} << Form::Yuvj422;
+    QTest::newRow("changing during the recording, YUYV")
+        << QList<QSize>{{3840, 2160}, {1920, 1080}, {640, 480}, {3840, 2160}} << Form::Yuyv;
+    QTest::newRow("changing during the recording, RGB")
+        << QList<QSize>{{640, 360}, {4000, 3000}, {2, 2}, {1920, 1080}} << Form::Rgb;
+}
+
+// Frames of odd, tiny, huge or changing sizes are recorded whole: the file
+// plays, each picture the whole frame stretched to 1920 x 1080.
+void TestThreadVideo::awkwardFrameSizes()
+{
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(Form, form);
+    const std::shared_ptr<LiveFramePool> pool = LiveFramePool::create(3);
+    ThreadVideo recorder;
+    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
+    const QString path = m_data->file(QStringLiteral("awkward"));
+    QVERIFY(recorder.startRecord(path));
+    recorder.reserveFrames(sizes.first());
+    // A grey frame, left half darker: both halves show in every picture.
+    const auto frameOf = [](const QSize& size) {
+        return halves(size.width(), size.height(), cv::Vec3b(40, 40, 40), cv::Vec3b(200, 200, 200));
+    };
+    QVERIFY(handTo(recorder, *pool, form, frameOf(sizes.first())));
+    int armed = -1;
+    QVERIFY(recorder.m_nState.compare_exchange_strong(armed, 1));
+    recorder.start(QThread::InheritPriority);
+    for (const QSize& size : sizes) {
+        const cv::Mat bgr = frameOf(size);
+        QVERIFY(handTo(recorder, *pool, form, bgr));
+        // Taken by the loop before the next one comes.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                std::lock_guard<std::mutex> lock(recorder.m_mutexFrame);
+                return !recorder.m_bFrameNew;
+            }(),
+            60000);
+    }
+    recorder.askToStop();
+    QVERIFY(recorder.wait(kStopWaitMs));
+
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QCOMPARE(QSize(f.width, f.height), QSize(1920, 1080));
+    QVERIFY(f.decoded >= 1);
+    QCOMPARE(f.decoded, f.periods.size());
+    QCOMPARE(f.refused, 0);
+    if (sizes.first().width() > 1) {
+        const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 200);
+        const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1720);
+        QVERIFY2(near(left, cv::Vec3b(40, 40, 40), 12), text(left));
+        QVERIFY2(near(right, cv::Vec3b(200, 200, 200), 12), text(right));
+    }
+}
+
+// A disk that fills during a segment: the recording ends with the system's
+// reason, the segments before it are whole, and what the full one holds up to
+// its last fragment still plays.
+void TestThreadVideo::diskFillingDuringASegment()
+{
+    QDir data(m_data->path());
+    QVERIFY(data.mkdir(QStringLiteral("small")));
+    FailingFolder disk(FailingFolder::NearlyFull, m_data->file(QStringLiteral("small")));
+    QList<QStringList> reports;
+    QObject listener;
+    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, &listener,
+            [&](QString file, QString reason) { reports << QStringList{file, reason}; });
+    ThreadVideo recorder;
+    // Room is what the folder says once it fails, not what the checks report.
+    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
+    recorder.setSegmentFrames(6);
+    const QString path = m_data->file(QStringLiteral("small/clip"));
+    QVERIFY(recorder.startRecord(path));
+    // Once the first segment is whole, the disk fills up to its last few
+    // kilobytes, and the camera sends noise, which takes far more.
+    const cv::Mat flat = halves(640, 360, kRgbRed, kRgbBlue);
+    cv::Mat noise(1080, 1920, CV_8UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    std::atomic<bool> noisy{false};
+    startLikeACamera(recorder, flat);
+    FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(noisy.load() ? noise : flat); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ThreadVideo::segmentFileName(path, 1)), 60000);
+    if (!disk.arm()) {
+        recorder.askToStop();
+        QSKIP(qPrintable(disk.why()));
+    }
+    noisy.store(true);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
+    camera.stop();
+    QVERIFY(recorder.wait(kStopWaitMs));
+
+    QTRY_VERIFY(!reports.isEmpty());
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0][0], ThreadVideo::segmentFileName(path, 1));
+    QCOMPARE(reports[0][1], disk.reason());
+    const RecordedFile whole = readRecordedFile(ThreadVideo::segmentFileName(path, 0));
+    QVERIFY(whole.opened);
+    QCOMPARE(whole.endPeriod, qint64(6));
+    QCOMPARE(whole.decoded, whole.periods.size());
+    QCOMPARE(whole.refused, 0);
+    // The segment being written when the disk filled: whatever it holds
+    // decodes; it may hold nothing but its header.
+    const RecordedFile cut = readRecordedFile(reports[0][0]);
+    QCOMPARE(cut.refused, 0);
 }
 
 namespace {
@@ -658,7 +851,7 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         cv::Mat bgr;
         cv::cvtColor(rgb.back(), bgr, cv::COLOR_RGB2BGR);
         cv::Mat reference;
-        cv::resize(bgr, reference, cv::Size(1920, 1080), 0, 0, cv::INTER_LINEAR);
+        cv::resize(bgr, reference, cv::Size(1920, 1080), 0, 0, cv::INTER_AREA);
         references.push_back(reference);
         if (image) {
             // A network picture's bytes are B, G, R, its rows padded to 4 bytes.
@@ -697,8 +890,7 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         else
             recorder.setFrameMat(rgb[n % 3]);
     });
-    // Ten frames written, of two pictures at least, however slow the
-    // machine (a late loop writes one again for each period it missed).
+    // Ten periods, and two pictures taken at least, however slow the machine.
     const auto twoTaken = [&] {
         const int bits = taken.load();
         return bits != 0 && (bits & (bits - 1)) != 0;
@@ -741,7 +933,7 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         seen << best;
         ++frames;
     }
-    QVERIFY(frames >= 10);
+    QVERIFY(frames >= 2);
     // The pictures took turns in the file as they were handed over.
     QVERIFY2(seen.size() >= 2, qPrintable(QString::number(seen.size())));
 }
@@ -750,7 +942,7 @@ void TestThreadVideo::recordsAPlayableFile()
 {
     FreeSpaceScript space({5000});
     ThreadVideo recorder;
-    // Asked after every frame written: the recorder's own progress.
+    // Asked once a period: the recorder's own progress.
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
     const QString path = m_data->file(QStringLiteral("video_20250411093015123"));
@@ -760,9 +952,12 @@ void TestThreadVideo::recordsAPlayableFile()
 
     // A camera at 25 frames per second feeds it meanwhile.
     FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
-    // Once for the start, once for the segment, then one per frame.
+    // Once for the start, once for the segment, then one per period.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 20, 60000);
-    recorder.m_nState.store(0);
+    // The segment's clock starts right after its question.
+    const qint64 stopFrom = space.now() - space.stamps().at(1);
+    recorder.askToStop();
+    const qint64 stopTo = space.now() - space.stamps().at(1);
     QElapsedTimer ending;
     ending.start();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
@@ -774,119 +969,145 @@ void TestThreadVideo::recordsAPlayableFile()
 
     QCOMPARE(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}),
              QStringList{QStringLiteral("video_20250411093015123.mp4")});
-    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
-    QCOMPARE(f.fourcc, cv::VideoWriter::fourcc('m', 'p', '4', 'v'));
+    QCOMPARE(f.codecTag, QStringLiteral("mp4v"));
     QCOMPARE(f.width, 1920);
     QCOMPARE(f.height, 1080);
     QCOMPARE(f.fps, 30.0);
-    // Every frame written is in the file, however slowly they came.
-    const QList<qint64> stamps = space.stamps();
-    QCOMPARE(f.frames, stamps.size() - 2);
-    // One frame per 33 ms at most, whatever the camera's rate, from the
-    // segment's start to the last frame (fileLastsAsLongAsTheRecording: and
-    // no fewer).
-    const qint64 span = stamps.last() - stamps[1];
-    QVERIFY2(span >= (f.frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(span)));
+    // Every picture decodes, each in a period of its own.
+    QCOMPARE(f.decoded, f.periods.size());
+    QCOMPARE(f.refused, 0);
+    QVERIFY(f.periods.size() >= 2);
+    for (int i = 1; i < f.periods.size(); ++i)
+        QVERIFY2(f.periods[i] > f.periods[i - 1], qPrintable(QStringLiteral("picture %1").arg(i)));
+    // The file lasts the periods begun before the stop, as the player says.
+    const double periodMs = 1000.0 / 30;
+    const qint64 fewest = qint64(double(stopFrom) / periodMs) + 1 - 1;
+    const qint64 most = qint64(double(stopTo + 1) / periodMs) + 1;
+    QVERIFY2(f.endPeriod >= fewest && f.endPeriod <= most,
+             qPrintable(QStringLiteral("%1 periods, stopped %2..%3 ms in").arg(f.endPeriod).arg(stopFrom).arg(stopTo)));
     const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
     const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
     QVERIFY2(near(left, kBgrRed, 40), text(left));
     QVERIFY2(near(right, kBgrBlue, 40), text(right));
 }
 
-void TestThreadVideo::fileLastsAsLongAsTheRecording_data()
+namespace {
+
+// The recorder's clock, scripted: time moves only as the loop sleeps, so a
+// loop kept waiting by a busy machine is a wake-up some periods late, at will.
+// Each wake-up may bring a new frame, and a stop may come at a set time, on
+// the loop's own thread, while it sleeps.
+class ScriptedClock
 {
-    // In periods of the recording: at 30 frames a second, 90 are 3 s.
-    QTest::addColumn<int>("periods");
-    QTest::addColumn<int>("stall"); // the loop kept waiting this long ...
-    QTest::addColumn<int>("every"); // ... this long after the last time
-    QTest::newRow("on time") << 90 << 0 << 0;
-    QTest::newRow("3 periods late every 9") << 120 << 3 << 9;
-    QTest::newRow("21 periods late every 45") << 180 << 21 << 45;
-    // A stall of the whole machine: made up for 30 periods, not written back
-    // in full.
-    QTest::newRow("90 periods late once") << 180 << 90 << 30;
+public:
+    static constexpr qint64 kBase = 1000000000;
+    static constexpr qint64 kSecond = 1000000000;
+    // The period of 1/30 s in which a time from the start falls.
+    static qint64 periodAt(qint64 t) { return (t - kBase) * 30 / kSecond; }
+
+    ScriptedClock(ThreadVideo& recorder, qint64 stopAtNs, std::function<qint64(qint64 period)> lateness,
+                  std::function<bool(qint64 period)> newFrame, std::function<void(int n)> give)
+        : m_recorder(recorder)
+        , m_nStopAt(kBase + stopAtNs)
+        , m_lateness(std::move(lateness))
+        , m_newFrame(std::move(newFrame))
+        , m_give(std::move(give))
+    {
+        recorder.setClock([this] { return m_nNow; }, [this](qint64 until) { sleepUntil(until); });
+    }
+    // When the loop woke with a new frame, from the start.
+    QVector<qint64> takenAt() const { return m_taken; }
+
+private:
+    void sleepUntil(qint64 until)
+    {
+        // The period the loop wants to wake in.
+        const qint64 period = periodAt(until);
+        const qint64 wake = until + m_lateness(period) * kSecond / 30;
+        if (m_nStopAt >= m_nNow && m_nStopAt < wake) {
+            m_nNow = m_nStopAt;
+            m_recorder.askToStop();
+        }
+        m_nNow = qMax(m_nNow, wake);
+        if (m_recorder.m_nState.load() > 0 && m_newFrame(period)) {
+            m_give(m_taken.size() + 1);
+            m_taken << (m_nNow - kBase);
+        }
+    }
+
+    ThreadVideo& m_recorder;
+    qint64 m_nNow = kBase;
+    const qint64 m_nStopAt;
+    std::function<qint64(qint64)> m_lateness;
+    std::function<bool(qint64)> m_newFrame;
+    std::function<void(int)> m_give;
+    QVector<qint64> m_taken;
+};
+
+} // namespace
+
+void TestThreadVideo::timestampsKeepTheWallClock_data()
+{
+    // In periods of 1/30 s. The stop comes half-way through period `stop`;
+    // the loop wakes `late` periods late at every `every`-th period (from
+    // `from` on, up to `until`); the camera sends a new frame in every period,
+    // or in 5 of 6 (25 a second).
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("late");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("until");
+    QTest::addColumn<bool>("slowCamera");
+    QTest::newRow("on time") << 60 << 0 << 1 << 0 << 0 << false;
+    QTest::newRow("on time, a camera at 25 a second") << 60 << 0 << 1 << 0 << 0 << true;
+    QTest::newRow("3 periods late every 9") << 90 << 3 << 9 << 0 << 90 << false;
+    QTest::newRow("one stall of 90 periods") << 150 << 90 << 1000 << 30 << 31 << false;
+    QTest::newRow("a stop while late") << 60 << 6 << 1000 << 57 << 58 << false;
 }
 
-// A recording loop slowed down still writes one frame per period of wall
-// time: each missed period gets the newest frame again, up to 30 after a
-// stall. Stopped after 45 quiet periods at the end.
-void TestThreadVideo::fileLastsAsLongAsTheRecording()
+// Each picture is stamped with the period in which the loop took it: a late
+// loop leaves the picture before on screen for the periods it missed, a period
+// without a new frame adds nothing, and the file lasts until the stop.
+void TestThreadVideo::timestampsKeepTheWallClock()
 {
-    QFETCH(int, periods);
-    QFETCH(int, stall);
+    QFETCH(int, stop);
+    QFETCH(int, late);
     QFETCH(int, every);
-    const double periodMs = 1000.0 / kTimedFps;
-    const auto ms = [&](int n) { return qRound(n * periodMs); };
-    FreeSpaceScript space({5000});
+    QFETCH(int, from);
+    QFETCH(int, until);
+    QFETCH(bool, slowCamera);
+    const cv::Mat pictures[2] = {halves(640, 360, kRgbRed, kRgbBlue), halves(640, 360, kRgbBlue, kRgbRed)};
     ThreadVideo recorder;
-    space.stallEvery(ms(stall), ms(every), ms(periods - 45), kTimedFps);
-    recorder.setFreeSpaceSource(space.source());
-    recorder.setCheckInterval(1);
-    std::atomic<int> written{0};
-    recorder.setFrameWriter([&](const cv::Mat&) { ++written; });
-    const QString path = m_data->file(QStringLiteral("slowed"));
+    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
+    ScriptedClock clock(
+        recorder, (2 * stop + 1) * ScriptedClock::kSecond / 60,
+        [&](qint64 period) { return period >= from && period < until && (period - from) % every == 0 ? late : 0; },
+        [&](qint64 period) { return !slowCamera || period % 6 != 5; },
+        [&](int n) { recorder.setFrameMat(pictures[n % 2]); });
+    const QString path = m_data->file(QStringLiteral("stamped"));
     QVERIFY(recorder.startRecord(path));
-    recorder.m_dFps = kTimedFps;
-    const cv::Mat rgb = halves(640, 360, kRgbRed, kRgbBlue);
-    FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
-
-    // The loop's clock starts as its file is open, right after its second
-    // question; the stop falls between two readings of the script's clock.
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2, 10000);
-    const qint64 start = space.stamps().at(1);
-    QTRY_VERIFY_WITH_TIMEOUT(space.now() - start >= ms(periods), ms(periods) + 60000);
-    const qint64 stopFrom = space.now() - start;
-    recorder.m_nState.store(0);
-    const qint64 stopTo = space.now() - start;
+    startLikeACamera(recorder, pictures[0]);
     QVERIFY(recorder.wait(kStopWaitMs));
-    camera.stop();
+    QCOMPARE(recorder.m_nState.load(), -2);
 
-    // Every period begun before the stop has its frame, within one. The
-    // pass after a stall fills its own period and at most 30 missed ones:
-    // the rest is given up, give or take where in a period the stall began
-    // and the two the loop may have been behind then.
-    double givenUp = 0;
-    QStringList stalled;
-    const QList<qint64> stalls = space.stalls();
-    for (qint64 stalledMs : stalls) {
-        givenUp += qMax(0.0, double(stalledMs) / periodMs - 31);
-        stalled << QString::number(stalledMs);
-    }
-    const double tolerance = givenUp > 0 ? 3.0 : 1.0;
-    const int frames = written.load();
-    // The loop keeps the periods begun by its last look before the stop. On
-    // time, it looked a period or less after its last frame; a loop the
-    // machine did not run for a while looked last right after that frame.
-    qint64 lastFrame = 0;
-    const QList<qint64> questions = space.stamps();
-    for (int i = 2; i < questions.size(); ++i) {
-        const qint64 at = questions.at(i) - start;
-        if (at <= stopFrom)
-            lastFrame = at;
-    }
-    const double lastLook = qMin(double(stopFrom), double(lastFrame) + periodMs);
-    const double fewest = lastLook / periodMs - givenUp - tolerance;
-    // The script's clock counts whole milliseconds: the stop may have come
-    // up to one after its reading.
-    const double most = double(stopTo + 1) / periodMs - givenUp + tolerance;
-    QVERIFY2(frames >= fewest && frames <= most,
-             qPrintable(QStringLiteral("%1 frames at %2 fps for %3..%4 ms, %5 periods given up, stalls %6 ms")
-                            .arg(frames)
-                            .arg(kTimedFps)
-                            .arg(stopFrom)
-                            .arg(stopTo)
-                            .arg(givenUp)
-                            .arg(stalled.join(QLatin1Char(' ')))
-                            + QStringLiteral(", last frame before the stop at %1 ms").arg(lastFrame)));
-    QCOMPARE(stalls.isEmpty(), stall == 0);
-    // Never ahead of the clock: frame n, however late, not before period n.
-    const QList<qint64> stamps = space.stamps();
-    QCOMPARE(stamps.size(), 2 + frames);
-    for (int n = 0; n < frames; ++n) {
-        QVERIFY2(stamps[2 + n] - start >= n * periodMs - 1,
-                 qPrintable(QStringLiteral("frame %1 at %2 ms").arg(n).arg(stamps[2 + n] - start)));
-    }
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QCOMPARE(f.decoded, f.periods.size());
+    QCOMPARE(f.refused, 0);
+    // The first picture at the start, then one for each wake-up with a new
+    // frame, in the period it woke in: never ahead of the clock, never two in
+    // one period.
+    QVector<qint64> expected{0};
+    for (qint64 at : clock.takenAt())
+        expected << ScriptedClock::periodAt(ScriptedClock::kBase + at);
+    QCOMPARE(f.periods, expected);
+    // The periods begun before the stop, within one.
+    QVERIFY2(qAbs(f.endPeriod - (stop + 1)) <= 1, qPrintable(QString::number(f.endPeriod)));
+    // The periods missed have no picture of their own.
+    if (late > 0)
+        QVERIFY(f.periods.size() < f.endPeriod);
 }
 
 void TestThreadVideo::segmentsByLengthWithAPause()
@@ -906,14 +1127,22 @@ void TestThreadVideo::segmentsByLengthWithAPause()
 
     const QList<qint64> stamps = space.stamps();
     for (int i = 2; i < 4; ++i) {
-        // Ten frames, nine periods of 33 ms at least between them, the
-        // writer's release and the 300 ms pause; longer on a busy machine.
+        // Ten periods of 33 ms (the loop ends a segment as its last period
+        // begins), the writer's release and the 300 ms pause; longer on a
+        // busy machine.
         const qint64 gap = stamps[i] - stamps[i - 1];
         QVERIFY2(gap >= 9 * 33 + 300, qPrintable(QString::number(gap)));
     }
-    QCOMPARE(readBack(path + QStringLiteral(".mp4")).frames, 10);
-    QCOMPARE(readBack(path + QStringLiteral("_1.mp4")).frames, 10);
-    QVERIFY(readBack(path + QStringLiteral("_2.mp4")).frames > 0);
+    // Each lasts its ten periods and begins with the picture, though no new
+    // frame came after the first.
+    for (const QString& suffix : {QStringLiteral(".mp4"), QStringLiteral("_1.mp4")}) {
+        const RecordedFile f = readRecordedFile(path + suffix);
+        QVERIFY2(f.opened, qPrintable(suffix));
+        QCOMPARE(f.endPeriod, qint64(10));
+        QCOMPARE(f.periods.value(0, -1), qint64(0));
+        QCOMPARE(f.decoded, f.periods.size());
+    }
+    QVERIFY(readRecordedFile(path + QStringLiteral("_2.mp4")).decoded > 0);
 }
 
 void TestThreadVideo::diskChecks_data()
@@ -1033,9 +1262,9 @@ void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()
         recorder.m_nState.store(0);
         QVERIFY(recorder.wait(kStopWaitMs));
     }
-    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
-    QVERIFY(f.frames > 0);
+    QVERIFY(f.decoded > 0);
 }
 
 UVCCamera* TestThreadVideo::openVirtualQ71()
@@ -1079,20 +1308,21 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
     QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
     const QString path = m_data->file(QStringLiteral("specimen"));
     QVERIFY(camera->startRecord(path));
-    // Five frames written, however slow the machine.
+    // Five periods, however slow the machine.
     QTRY_VERIFY_WITH_TIMEOUT(space->stamps().size() >= 2 + 5, 60000);
     camera->stopRecord();
     // Ended and dropped by the camera at a later frame.
     QTRY_VERIFY_WITH_TIMEOUT(!camera->hasRecorder(), kStopWaitMs);
 
-    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
     QCOMPARE(QSize(f.width, f.height), QSize(1920, 1080));
-    // Every frame written is in the file, at most one per 33 ms.
-    const QList<qint64> stamps = space->stamps();
-    QCOMPARE(f.frames, stamps.size() - 2);
-    const qint64 span = stamps.last() - stamps[1];
-    QVERIFY2(span >= (f.frames - 1) * 33 - 1, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(f.frames).arg(span)));
+    // Every picture decodes, at most one a period, and the file lasts as
+    // long as the periods the loop went through.
+    QCOMPARE(f.decoded, f.periods.size());
+    QVERIFY(f.decoded >= 1);
+    QVERIFY(f.periods.size() <= f.endPeriod);
+    QVERIFY2(f.endPeriod >= 5, qPrintable(QString::number(f.endPeriod)));
     // The specimen's red, green and blue patches, below the centre ring.
     const cv::Vec3b red = f.first.at<cv::Vec3b>(840, 810);
     const cv::Vec3b green = f.first.at<cv::Vec3b>(840, 960);
@@ -1112,9 +1342,9 @@ void TestThreadVideo::closingTheCameraFinishesTheFile()
     QVERIFY(camera->startRecord(path));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 60000);
     delete camera;
-    const FileFacts f = readBack(path + QStringLiteral(".mp4"));
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
     QVERIFY(f.opened);
-    QVERIFY(f.frames > 0);
+    QVERIFY(f.decoded > 0);
     QCOMPARE(f.width, 1920);
 }
 

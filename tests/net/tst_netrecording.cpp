@@ -1,12 +1,11 @@
 #include "NetRig.h"
+#include "RecordedFile.h"
 #include "TestDataFolder.h"
 #include "ThreadVideo.h"
 
 #include <QFileInfo>
 #include <QMap>
 #include <QtTest>
-
-#include <opencv2/videoio.hpp>
 
 #include <mutex>
 
@@ -33,35 +32,21 @@ private:
 
 namespace {
 
-struct Facts
+// The first picture's red, green and blue patches.
+struct Patches
 {
-    bool opened = false;
-    int width = 0;
-    int height = 0;
-    int frames = 0;
     cv::Vec3b red, green, blue;
 };
 
-Facts readBack(const QString& file)
+Patches patchesOf(const RecordedFile& f)
 {
-    Facts f;
-    cv::VideoCapture capture(file.toUtf8().toStdString(), cv::CAP_FFMPEG);
-    f.opened = capture.isOpened();
-    cv::Mat frame;
-    while (f.opened && capture.read(frame)) {
-        if (f.frames++ == 0) {
-            f.width = frame.cols;
-            f.height = frame.rows;
-            f.red = frame.at<cv::Vec3b>(840, 810);
-            f.green = frame.at<cv::Vec3b>(840, 960);
-            f.blue = frame.at<cv::Vec3b>(840, 1110);
-        }
-    }
-    return f;
+    if (f.first.empty())
+        return {};
+    return {f.first.at<cv::Vec3b>(840, 810), f.first.at<cv::Vec3b>(840, 960), f.first.at<cv::Vec3b>(840, 1110)};
 }
 
 // Free-space questions per recording path: once at the start, once at the
-// segment's start, then one per frame written (a check after every frame).
+// segment's start, then one per look of the loop (a check every period).
 std::mutex g_mutexAsked;
 QMap<QString, int> g_mapAsked;
 
@@ -126,7 +111,7 @@ void tst_NetRecording::recordingReadsBackInTrueColours()
     const QString path = m_folder->file(QStringLiteral("clip"));
     QVERIFY(camera->startRecord(path));
     QVERIFY(!camera->startRecord(m_folder->file(QStringLiteral("other"))));
-    // Until the recorder has written ten frames, however slow the machine.
+    // Until the recorder has looked ten times, however slow the machine.
     QTRY_VERIFY_WITH_TIMEOUT(asked(path) >= 2 + 10, 60000);
     camera->stopRecord();
     // The loop closes its file and ends; the next frame lets the camera drop it.
@@ -134,16 +119,21 @@ void tst_NetRecording::recordingReadsBackInTrueColours()
 
     const QString file = ThreadVideo::segmentFileName(path, 0);
     QVERIFY(QFileInfo(file).size() > 0);
-    const Facts f = readBack(file);
+    const RecordedFile f = readRecordedFile(file);
     QVERIFY(f.opened);
-    // Every frame written is in the file.
-    QCOMPARE(f.frames, asked(path) - 2);
+    // Every picture decodes, at most one per look, and the file lasts at
+    // least the periods looked at.
+    QCOMPARE(f.decoded, f.periods.size());
+    QVERIFY(f.decoded >= 1);
+    QVERIFY2(f.decoded <= asked(path) - 2, qPrintable(QString::number(f.decoded)));
+    QVERIFY2(f.endPeriod >= asked(path) - 2, qPrintable(QString::number(f.endPeriod)));
     QCOMPARE(f.width, 1920);
     QCOMPARE(f.height, 1080);
     // Read back B, G, R: the red patch red, the blue one blue.
-    QVERIFY2(f.red[2] > 180 && f.red[0] < 80 && f.red[1] < 80, bgr(f.red));
-    QVERIFY2(f.green[1] > 180 && f.green[0] < 80 && f.green[2] < 80, bgr(f.green));
-    QVERIFY2(f.blue[0] > 180 && f.blue[1] < 80 && f.blue[2] < 80, bgr(f.blue));
+    const Patches p = patchesOf(f);
+    QVERIFY2(p.red[2] > 180 && p.red[0] < 80 && p.red[1] < 80, bgr(p.red));
+    QVERIFY2(p.green[1] > 180 && p.green[0] < 80 && p.green[2] < 80, bgr(p.green));
+    QVERIFY2(p.blue[0] > 180 && p.blue[1] < 80 && p.blue[2] < 80, bgr(p.blue));
     QVERIFY(camera->startRecord(m_folder->file(QStringLiteral("next"))));
     camera->stopRecord();
 }
@@ -153,13 +143,13 @@ void tst_NetRecording::closingTheCameraFinishesTheFile()
     NetCamera* camera = m_rig->open("N25@127.0.0.2");
     const QString path = m_folder->file(QStringLiteral("closing"));
     QVERIFY(camera->startRecord(path));
-    // A frame written at least, then the camera closes under the recording.
+    // A look at least, then the camera closes under the recording.
     QTRY_VERIFY_WITH_TIMEOUT(asked(path) >= 2 + 1, 60000);
     delete camera;
     m_rig->camera = nullptr;
-    const Facts f = readBack(ThreadVideo::segmentFileName(path, 0));
+    const RecordedFile f = readRecordedFile(ThreadVideo::segmentFileName(path, 0));
     QVERIFY(f.opened);
-    QVERIFY(f.frames >= 1);
+    QVERIFY(f.decoded >= 1);
     QCOMPARE(f.width, 1920);
 }
 
