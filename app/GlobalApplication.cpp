@@ -3,16 +3,68 @@
 #include "BaseCamera.h"
 #include "MessagePassing.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+// Qt's catalogue for a language of the program (0 Simplified Chinese, 1
+// English, 2 Traditional Chinese; others as languageText takes them), empty
+// for English, which Qt has built in. qtbase holds the widgets' dialogs; the
+// qt_ catalogues only point at it and at modules the program does not use.
+QString qtCatalogue(int language)
+{
+    switch (language) {
+    case 1:
+        return QString();
+    case 2:
+        return QStringLiteral("qtbase_zh_TW");
+    default:
+        return QStringLiteral("qtbase_zh_CN");
+    }
+}
+} // namespace
+
 GlobalApplication::GlobalApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+}
+
+void GlobalApplication::followLanguage(const QString& folder)
+{
+    m_strQtFolder = folder.isEmpty() ? QLibraryInfo::location(QLibraryInfo::TranslationsPath) : folder;
+    m_bQtMissingTold = false;
+    MessagePassing* hub = MessagePassing::instance();
+    connect(hub, &MessagePassing::changeLanguageSIGNAL, this, &GlobalApplication::changeLanguageSLOT,
+            Qt::UniqueConnection);
+    changeLanguageSLOT(hub->language());
+}
+
+void GlobalApplication::changeLanguageSLOT(int language)
+{
+    // Open dialogs and message boxes retranslate their Qt texts on the
+    // language change events that removing and installing send.
+    if (m_bQtInstalled) {
+        removeTranslator(&m_qtTranslator);
+        m_bQtInstalled = false;
+    }
+    const QString catalogue = qtCatalogue(language);
+    if (catalogue.isEmpty())
+        return;
+    if (!m_qtTranslator.load(catalogue, m_strQtFolder)) {
+        if (!m_bQtMissingTold)
+            qWarning() << "[Language] Qt's own texts stay English: no" << catalogue << "in"
+                       << QDir::toNativeSeparators(m_strQtFolder);
+        m_bQtMissingTold = true;
+        return;
+    }
+    m_bQtInstalled = installTranslator(&m_qtTranslator);
 }
 
 bool GlobalApplication::notify(QObject* receiver, QEvent* event)

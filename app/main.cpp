@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     PinJieForm::installTipPictures();
 
     MessagePassing::instance();
+    // Qt's dialogs follow the language the main window reads from the settings.
+    app.followLanguage();
 
     const ResolutionChoice choice = resolutionForScreenWidth(QApplication::desktop()->screenGeometry(-1).width());
     g_nResolutionType = choice.sizeIndex;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld
-  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins
+  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins qttranslations5-l10n
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev libyuv-dev
   libopencv-dev libopencv-contrib-dev
   libxlsxwriter-dev

@@ -2,8 +2,16 @@
 #include "GlobalApplication.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
+#include "WarningLog.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -26,9 +34,13 @@ private slots:
     void wheelOverPicture_data();
     void wheelOverPicture();
     void wheelWithoutCameraOrElsewhereIsDispatched();
+    void qtTextsFollowLanguage_data();
+    void qtTextsFollowLanguage();
+    void missingQtCataloguesLeaveEnglish();
 
 private:
     bool sendWheel(QObject* receiver, QPointF pos, QPoint angle);
+    static GlobalApplication* app() { return static_cast<GlobalApplication*>(qApp); }
 
     std::unique_ptr<TestDataFolder> m_folder;
     MessagePassing* m_hub = nullptr;
@@ -56,6 +68,9 @@ void TestGlobalApplication::cleanup()
     m_edit.reset();
     m_hub->setGunMode(0);
     m_hub->setCamera(nullptr);
+    // English, and not following: each case starts as main() does before followLanguage.
+    m_hub->setLanguage(1);
+    disconnect(m_hub, &MessagePassing::changeLanguageSIGNAL, app(), nullptr);
 }
 
 void TestGlobalApplication::keysBecomeHubSignals_data()
@@ -173,6 +188,120 @@ void TestGlobalApplication::wheelWithoutCameraOrElsewhereIsDispatched()
     m_hub->setCamera(&orphan); // no parent widget
     sendWheel(&window, QPointF(10, 10), QPoint(0, 120));
     QCOMPARE(add.count() + sub.count(), 0);
+}
+
+namespace {
+
+// What Qt's catalogue says for a text, read from the installed file; the text
+// itself for English (no catalogue).
+QString qtText(const QString& catalogue, const char* context, const char* text)
+{
+    if (catalogue.isEmpty())
+        return QString::fromLatin1(text);
+    QTranslator translator;
+    if (!translator.load(catalogue, QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        return QString();
+    return translator.translate(context, text);
+}
+
+struct QtTexts
+{
+    QString cancel;
+    QString lookIn;
+    QString ok;
+};
+
+// Qt's own widgets as the program opens them: a folder chooser and a message box.
+struct QtDialogs
+{
+    QtDialogs()
+        : box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel)
+    {
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.show();
+        box.show();
+    }
+
+    QtTexts texts() const
+    {
+        QtTexts t;
+        if (auto* buttons = chooser.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+            t.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+        if (auto* label = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel")))
+            t.lookIn = label->text();
+        t.ok = box.button(QMessageBox::Ok)->text();
+        return t;
+    }
+
+    QFileDialog chooser;
+    QMessageBox box;
+};
+
+} // namespace
+
+void TestGlobalApplication::qtTextsFollowLanguage_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("switches");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("cancel");
+    // 0 中(简), 1 En, 2 中(繁): the stored language before the first window, then the operator's choices.
+    QTest::newRow("中(简) at start") << 0 << QList<int>{} << "qtbase_zh_CN" << "取消";
+    QTest::newRow("中(繁) at start") << 2 << QList<int>{} << "qtbase_zh_TW" << "取消";
+    QTest::newRow("En at start") << 1 << QList<int>{} << "" << "Cancel";
+    QTest::newRow("En to 中(简)") << 1 << QList<int>{0} << "qtbase_zh_CN" << "取消";
+    QTest::newRow("中(简) to 中(繁)") << 0 << QList<int>{2} << "qtbase_zh_TW" << "取消";
+    QTest::newRow("中(繁) back to En") << 2 << QList<int>{1} << "" << "Cancel";
+    QTest::newRow("中(简) back to En") << 0 << QList<int>{1} << "" << "Cancel";
+    QTest::newRow("中(简), En, 中(繁)") << 0 << QList<int>{1, 2} << "qtbase_zh_TW" << "取消";
+}
+
+void TestGlobalApplication::qtTextsFollowLanguage()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, switches);
+    QFETCH(QString, catalogue);
+    QFETCH(QString, cancel);
+    const QtTexts expected{cancel, qtText(catalogue, "QFileDialog", "Look in:"),
+                           qtText(catalogue, "QPlatformTheme", "OK")};
+    QVERIFY2(!expected.lookIn.isEmpty(), qPrintable(catalogue + " is not installed"));
+    if (!catalogue.isEmpty()) // the catalogue really translates these
+        QVERIFY(expected.lookIn != QLatin1String("Look in:") && expected.ok != QLatin1String("OK"));
+
+    m_hub->setLanguage(start);
+    app()->followLanguage();
+    QtDialogs before; // open while the language changes
+    for (int language : switches)
+        m_hub->setLanguage(language);
+    QtDialogs after;
+
+    const QtTexts shown = after.texts();
+    QCOMPARE(shown.cancel, expected.cancel);
+    QCOMPARE(shown.lookIn, expected.lookIn);
+    QCOMPARE(shown.ok, expected.ok);
+    // Open dialogs change with the language change events.
+    QTRY_COMPARE(before.texts().cancel, expected.cancel);
+    QTRY_COMPARE(before.texts().lookIn, expected.lookIn);
+    QTRY_COMPARE(before.texts().ok, expected.ok);
+}
+
+void TestGlobalApplication::missingQtCataloguesLeaveEnglish()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    WarningLog log(QStringLiteral("[Language]"));
+    m_hub->setLanguage(0);
+    app()->followLanguage(empty.path());
+    for (int language : {2, 1, 0}) {
+        m_hub->setLanguage(language);
+        QtDialogs dialogs;
+        const QtTexts shown = dialogs.texts();
+        QCOMPARE(shown.cancel, QStringLiteral("Cancel"));
+        QCOMPARE(shown.lookIn, QStringLiteral("Look in:"));
+        QCOMPARE(shown.ok, QStringLiteral("OK"));
+    }
+    QCOMPARE(log.lines().size(), 1);
 }
 
 int main(int argc, char** argv)
