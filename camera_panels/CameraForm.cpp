@@ -317,6 +317,7 @@ void CameraForm::btnVideoStopClick()
         ui->btnVideoStop->setChecked(true);
     }
     ui->btnVideoStop->setEnabled(false);
+    qCDebug(lcZeltora) << "btnVideoStopClick";
     if (BaseCamera* camera = MessagePassing::instance()->camera())
         camera->stopRecord();
     // Qt makes shots of two seconds and more coarse; every step here is precise.

@@ -30,6 +30,9 @@ constexpr int kLowSpaceMB = 100;
 // A segment ends once the volume has lost more than this since its start.
 constexpr int kSegmentSpaceMB = 1839;
 constexpr int kSegmentPauseMs = 300;
+// A first frame later than this after the start (a camera that stopped
+// sending) begins the file itself, rather than a still picture that long.
+constexpr qint64 kLatestStartNs = 1000000000;
 
 qint64 steadyNow()
 {
@@ -99,6 +102,10 @@ bool ThreadVideo::startRecord(const QString& path)
     // write has no free space to measure, and reads as a full disk.
     m_strRefusal = accessFailureReason(segmentFileName(path, 0));
     if (m_strRefusal.isEmpty() && m_freeSpace(path) > kLowSpaceMB) {
+        // The recording's clock starts now, as it was asked for, not when the
+        // next frame has come and the file is open: the file lasts from
+        // Record to Stop.
+        m_nArmedAt = m_now();
         m_nState.store(-1);
         return true;
     }
@@ -118,20 +125,12 @@ int ThreadVideo::askToStop()
 
 void ThreadVideo::reserveFrames(const QSize& frameSize)
 {
-    if (frameSize.width() <= 0 || frameSize.height() <= 0)
-        return;
-    // Written once here, so their pages are in before the first frame.
-    const auto make = [&](cv::Mat& m) {
-        m.create(frameSize.height(), frameSize.width(), CV_8UC3);
-        m.setTo(cv::Scalar::all(0));
-    };
-    make(m_matIncoming);
-    make(m_matTaken);
-    {
-        std::lock_guard<std::mutex> lock(m_mutexFrame);
-        if (!m_bFrameNew)
-            make(m_matFrame);
-    }
+    Q_UNUSED(frameSize)
+    // Only the picture: the cameras hand their shared frames over, which the
+    // loop converts as they are. Full-size copies for the RGB setters would
+    // cost the caller (the GUI thread at a Record click) a quarter of a
+    // second to fault in at 4K, for nothing; they are made at the first such
+    // frame.
     makePicture();
 }
 
@@ -264,10 +263,15 @@ bool ThreadVideo::recordSegment(int segment)
     qCDebug(lcZeltora) << "[Video] recording" << file;
 
     const int startFree = m_freeSpace(m_strPath);
-    // Period n of the file is the n-th 1/30 s of wall time from here. Each
-    // look takes the newest frame and stamps it with the period it is in, so
-    // a late look leaves the frame before on screen for the periods it missed.
-    const qint64 start = m_now();
+    // Period n of the file is the n-th 1/30 s of wall time from the start:
+    // the first segment's when the recording was asked for, a later one's
+    // here. Each look takes the newest frame and stamps it with the period it
+    // is in, so a late look leaves the frame before on screen for the periods
+    // it missed. The first picture opens the file, at period 0: there is no
+    // older one to show.
+    const qint64 opened = m_now();
+    const bool armedJustBefore = segment == 0 && m_nArmedAt >= 0 && opened - m_nArmedAt < kLatestStartNs;
+    const qint64 start = armedJustBefore ? qMin(m_nArmedAt, opened) : opened;
     // In whole nanoseconds: period n begins at the first nanosecond of it,
     // and a look then is in period n, never n - 1.
     const qint64 second = 1000000000;
@@ -303,7 +307,7 @@ bool ThreadVideo::recordSegment(int segment)
         // A file begins with a picture: the last one again when none is new.
         const bool fresh = takeNewestFrame();
         if ((fresh || lastWritten < 0) && pictureToWrite()) {
-            if (!writer.write(m_pPicture, period)) {
+            if (!writer.write(m_pPicture, lastWritten < 0 ? 0 : period)) {
                 writeFailed = true;
                 end = period + 1;
                 break;

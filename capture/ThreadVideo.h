@@ -54,9 +54,8 @@ public:
     // Notes when the stop was asked, so the file ends there however late the
     // loop sees it.
     int askToStop() override;
-    // Makes the hand-over buffers for frames of this size, and touches them,
-    // so that the frame thread neither allocates nor faults pages in. Before
-    // the first frame; a frame of another size resizes them once.
+    // Makes the picture the loop converts into. The hand-over buffers of the
+    // RGB setters are made at their first frame (of a new size).
     void reserveFrames(const QSize& frameSize) override;
     // The frame setters run on the camera's frame thread, one frame at a time,
     // and only copy the frame and hand it over.
@@ -135,7 +134,9 @@ private:
     FreeSpaceSource m_freeSpace;
     ClockSource m_now;
     SleepUntil m_sleepUntil;
-    // When askToStop was called, on m_now's clock; -1 before.
+    // When startRecord armed the recorder and when askToStop was called, on
+    // m_now's clock; -1 before.
+    qint64 m_nArmedAt = -1;
     std::atomic<qint64> m_nStopAt{-1};
     QString m_strRefusal;
     int m_nCheckFrames = 1800;

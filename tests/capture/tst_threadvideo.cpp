@@ -946,7 +946,10 @@ void TestThreadVideo::recordsAPlayableFile()
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
     const QString path = m_data->file(QStringLiteral("video_20250411093015123"));
+    // The recording's clock starts as it is armed.
+    const qint64 armFrom = space.now();
     QVERIFY(recorder.startRecord(path));
+    const qint64 armTo = space.now();
     const cv::Mat rgb = halves(1280, 720, kRgbRed, kRgbBlue);
     startLikeACamera(recorder, rgb);
 
@@ -954,10 +957,9 @@ void TestThreadVideo::recordsAPlayableFile()
     FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
     // Once for the start, once for the segment, then one per period.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 20, 60000);
-    // The segment's clock starts right after its question.
-    const qint64 stopFrom = space.now() - space.stamps().at(1);
+    const qint64 stopFrom = space.now();
     recorder.askToStop();
-    const qint64 stopTo = space.now() - space.stamps().at(1);
+    const qint64 stopTo = space.now();
     QElapsedTimer ending;
     ending.start();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
@@ -981,12 +983,18 @@ void TestThreadVideo::recordsAPlayableFile()
     QVERIFY(f.periods.size() >= 2);
     for (int i = 1; i < f.periods.size(); ++i)
         QVERIFY2(f.periods[i] > f.periods[i - 1], qPrintable(QStringLiteral("picture %1").arg(i)));
-    // The file lasts the periods begun before the stop, as the player says.
+    // The file lasts the periods begun from Record to Stop, as the player
+    // says. The script's clock counts whole milliseconds.
     const double periodMs = 1000.0 / 30;
-    const qint64 fewest = qint64(double(stopFrom) / periodMs) + 1 - 1;
-    const qint64 most = qint64(double(stopTo + 1) / periodMs) + 1;
+    const qint64 fewest = qint64(double(stopFrom - armTo - 1) / periodMs) + 1;
+    const qint64 most = qint64(double(stopTo + 1 - armFrom) / periodMs) + 1;
     QVERIFY2(f.endPeriod >= fewest && f.endPeriod <= most,
-             qPrintable(QStringLiteral("%1 periods, stopped %2..%3 ms in").arg(f.endPeriod).arg(stopFrom).arg(stopTo)));
+             qPrintable(QStringLiteral("%1 periods, armed %2..%3 ms, stopped %4..%5 ms")
+                            .arg(f.endPeriod)
+                            .arg(armFrom)
+                            .arg(armTo)
+                            .arg(stopFrom)
+                            .arg(stopTo)));
     const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
     const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
     QVERIFY2(near(left, kBgrRed, 40), text(left));
@@ -1004,20 +1012,26 @@ class ScriptedClock
 public:
     static constexpr qint64 kBase = 1000000000;
     static constexpr qint64 kSecond = 1000000000;
-    // The period of 1/30 s in which a time from the start falls.
-    static qint64 periodAt(qint64 t) { return (t - kBase) * 30 / kSecond; }
+    static constexpr qint64 kPeriod = kSecond / 30;
 
-    ScriptedClock(ThreadVideo& recorder, qint64 stopAtNs, std::function<qint64(qint64 period)> lateness,
+    // Times from the file's origin, which the test knows in advance; the
+    // stop comes stopAt after it.
+    ScriptedClock(ThreadVideo& recorder, qint64 origin, qint64 stopAt, std::function<qint64(qint64 period)> lateness,
                   std::function<bool(qint64 period)> newFrame, std::function<void(int n)> give)
         : m_recorder(recorder)
-        , m_nStopAt(kBase + stopAtNs)
+        , m_nOrigin(kBase + origin)
+        , m_nStopAt(kBase + origin + stopAt)
         , m_lateness(std::move(lateness))
         , m_newFrame(std::move(newFrame))
         , m_give(std::move(give))
     {
         recorder.setClock([this] { return m_nNow; }, [this](qint64 until) { sleepUntil(until); });
     }
-    // When the loop woke with a new frame, from the start.
+    // Time passing before the loop runs (the camera's next frame).
+    void advance(qint64 ns) { m_nNow += ns; }
+    // The period of 1/30 s from the origin in which a time falls.
+    qint64 periodAt(qint64 t) const { return (t - m_nOrigin) * 30 / kSecond; }
+    // When the loop woke with a new frame.
     QVector<qint64> takenAt() const { return m_taken; }
 
 private:
@@ -1033,12 +1047,13 @@ private:
         m_nNow = qMax(m_nNow, wake);
         if (m_recorder.m_nState.load() > 0 && m_newFrame(period)) {
             m_give(m_taken.size() + 1);
-            m_taken << (m_nNow - kBase);
+            m_taken << m_nNow;
         }
     }
 
     ThreadVideo& m_recorder;
     qint64 m_nNow = kBase;
+    const qint64 m_nOrigin;
     const qint64 m_nStopAt;
     std::function<qint64(qint64)> m_lateness;
     std::function<bool(qint64)> m_newFrame;
@@ -1060,11 +1075,18 @@ void TestThreadVideo::timestampsKeepTheWallClock_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("until");
     QTest::addColumn<bool>("slowCamera");
-    QTest::newRow("on time") << 60 << 0 << 1 << 0 << 0 << false;
-    QTest::newRow("on time, a camera at 25 a second") << 60 << 0 << 1 << 0 << 0 << true;
-    QTest::newRow("3 periods late every 9") << 90 << 3 << 9 << 0 << 90 << false;
-    QTest::newRow("one stall of 90 periods") << 150 << 90 << 1000 << 30 << 31 << false;
-    QTest::newRow("a stop while late") << 60 << 6 << 1000 << 57 << 58 << false;
+    // The loop's first look this many periods after Record (the camera's
+    // next frame, the file's opening).
+    QTest::addColumn<int>("firstLook");
+    QTest::newRow("on time") << 60 << 0 << 1 << 0 << 0 << false << 0;
+    QTest::newRow("on time, a camera at 25 a second") << 60 << 0 << 1 << 0 << 0 << true << 0;
+    QTest::newRow("3 periods late every 9") << 90 << 3 << 9 << 0 << 90 << false << 0;
+    QTest::newRow("one stall of 90 periods") << 150 << 90 << 1000 << 30 << 31 << false << 0;
+    QTest::newRow("a stop while late") << 60 << 6 << 1000 << 57 << 58 << false << 0;
+    // The file starts at Record, with the first picture.
+    QTest::newRow("first look 4 periods after Record") << 60 << 0 << 1 << 0 << 0 << false << 4;
+    // A camera that sent nothing for seconds: the file starts at its frame.
+    QTest::newRow("first look 2 s after Record") << 60 << 0 << 1 << 0 << 0 << false << 60;
 }
 
 // Each picture is stamped with the period in which the loop took it: a late
@@ -1078,16 +1100,20 @@ void TestThreadVideo::timestampsKeepTheWallClock()
     QFETCH(int, from);
     QFETCH(int, until);
     QFETCH(bool, slowCamera);
+    QFETCH(int, firstLook);
     const cv::Mat pictures[2] = {halves(640, 360, kRgbRed, kRgbBlue), halves(640, 360, kRgbBlue, kRgbRed)};
     ThreadVideo recorder;
     recorder.setFreeSpaceSource([](const QString&) { return 5000; });
+    const qint64 lookAfter = firstLook * ScriptedClock::kPeriod;
+    const qint64 origin = lookAfter < ScriptedClock::kSecond ? 0 : lookAfter;
     ScriptedClock clock(
-        recorder, (2 * stop + 1) * ScriptedClock::kSecond / 60,
+        recorder, origin, (2 * stop + 1) * ScriptedClock::kSecond / 60,
         [&](qint64 period) { return period >= from && period < until && (period - from) % every == 0 ? late : 0; },
         [&](qint64 period) { return !slowCamera || period % 6 != 5; },
         [&](int n) { recorder.setFrameMat(pictures[n % 2]); });
     const QString path = m_data->file(QStringLiteral("stamped"));
     QVERIFY(recorder.startRecord(path));
+    clock.advance(lookAfter);
     startLikeACamera(recorder, pictures[0]);
     QVERIFY(recorder.wait(kStopWaitMs));
     QCOMPARE(recorder.m_nState.load(), -2);
@@ -1101,7 +1127,7 @@ void TestThreadVideo::timestampsKeepTheWallClock()
     // one period.
     QVector<qint64> expected{0};
     for (qint64 at : clock.takenAt())
-        expected << ScriptedClock::periodAt(ScriptedClock::kBase + at);
+        expected << clock.periodAt(at);
     QCOMPARE(f.periods, expected);
     // The periods begun before the stop, within one.
     QVERIFY2(qAbs(f.endPeriod - (stop + 1)) <= 1, qPrintable(QString::number(f.endPeriod)));
