@@ -272,18 +272,23 @@ bool saveImageFile(const QImage& image, const QString& path, const QByteArray& f
     const QByteArray bytes = encodePicture(image, format, quality, &why);
     if (bytes.isEmpty())
         return fail(why);
+    return saveFileWhole(path, bytes, errorText);
+}
+
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         // "Existing file ... is not writable" says what, not why.
-        why = writeFailureReason(path);
-        return fail(why.isEmpty() ? file.errorString() : why);
+        const QString why = writeFailureReason(path);
+        return failWith(reason, why.isEmpty() ? file.errorString() : why);
     }
-    if (!writeWhole(file, bytes, &why)) {
+    if (!writeWhole(file, bytes, reason)) {
         file.cancelWriting();
-        return fail(why);
+        return false;
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return failWith(reason, file.errorString());
     return true;
 }
 

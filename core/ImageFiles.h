@@ -59,6 +59,11 @@ bool copyFileWhole(const QString& from, const QString& to, QString* reason = nul
 // with the encoder's reason.
 QByteArray encodePicture(const QImage& image, const QByteArray& format, int quality, QString* reason = nullptr);
 
+// Writes bytes as the file at path so that an existing file there is replaced
+// only once they are all written; a failed write leaves no part of them.
+// On failure returns false with the system's reason.
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
 // Writes a picture so that an existing file at path is replaced only once the
 // new one is completely written. format is the file suffix ("jpg", "png",
 // "bmp", "tiff", ...); quality as QImageWriter takes it (-1 = default).
