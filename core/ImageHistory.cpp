@@ -1,12 +1,12 @@
 #include "ImageHistory.h"
+#include "ImageFiles.h"
 #include "SettingsFile.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -40,6 +40,14 @@ bool entryHolds(const QString& path)
     if (!QFileInfo(file.absolutePath()).isDir())
         return true;
     return file.isFile();
+}
+
+// Deletes a thumbnail; true when none is there afterwards.
+bool removeThumbnail(const QString& file)
+{
+    QFile::remove(file);
+    const QFileInfo info(file);
+    return !info.exists() && !info.isSymLink();
 }
 
 } // namespace
@@ -78,39 +86,79 @@ void ImageHistory::compact()
     std::sort(numbers.begin(), numbers.end(), std::greater<int>());
 
     QList<std::pair<int, QString>> kept; // newest first
-    QSet<QString> listed;
+    QHash<QString, int> keptNumber;
     for (int n : numbers) {
         const QVariant v = s.value(QString::number(n));
         if (v.type() != QVariant::String)
             continue;
         const QString p = v.toString();
-        // A repeat is what add() would have refused: the newest entry of a path
-        // stays, with its own thumbnail.
-        if (p.isEmpty() || listed.contains(p) || !entryHolds(p))
+        if (p.isEmpty())
             continue;
-        listed.insert(p);
+        // A repeat is what add() would have refused: the newest entry of a path
+        // stays. When it has no thumbnail, the newest of its repeats' is the
+        // picture's own; it moves under the kept number, which is higher and
+        // free, and a thumbnail already there makes the rename fail.
+        const auto repeat = keptNumber.constFind(p);
+        if (repeat != keptNumber.constEnd()) {
+            QFile::rename(thumbnailPath(n), thumbnailPath(*repeat));
+            continue;
+        }
+        if (!entryHolds(p))
+            continue;
+        keptNumber.insert(p, n);
         kept.append({n, p});
         if (kept.size() >= kMaxEntries)
             break;
     }
 
     s.clear();
-    m_nHistoryCount = 0;
     m_listHistory.clear();
+    QSet<int> numbered;
+    int next = 0;
     for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
-        const int n = m_nHistoryCount;
-        if (it->first != n) {
-            // New numbers never exceed old ones and grow strictly, so the thumbnail
-            // at n never belongs to an entry still waiting to be moved.
-            QFile::remove(thumbnailPath(n));
-            QFile::rename(thumbnailPath(it->first), thumbnailPath(n));
-        }
+        // New numbers never exceed old ones and grow strictly, so the thumbnail
+        // at next never belongs to an entry still waiting to be moved. Where it
+        // can't be deleted or the entry's own can't be moved (a read-only
+        // folder), the entry keeps its number rather than show another picture.
+        const int n = it->first == next || moveThumbnail(it->first, next) ? next : it->first;
         s.setValue(QString::number(n), it->second);
-        ++m_nHistoryCount;
         m_listHistory.append(it->second);
+        numbered.insert(n);
+        next = n + 1;
     }
+    m_nHistoryCount = next;
+
+    // What is left under a number belongs to no entry now: it would show on a
+    // later entry given that number.
+    const QDir thumbnails(m_strFolder + QStringLiteral("/.scaleImage"));
+    const QStringList names = thumbnails.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::System);
+    for (const QString& name : names) {
+        int n = 0;
+        if (entryNumber(name.chopped(4), &n) && !numbered.contains(n))
+            QFile::remove(thumbnails.filePath(name));
+    }
+
     s.setValue(QLatin1String(kTotalKey), m_nHistoryCount);
     syncLocked();
+}
+
+bool ImageHistory::moveThumbnail(int from, int to) const
+{
+    if (!removeThumbnail(thumbnailPath(to)))
+        return false;
+    const QString own = thumbnailPath(from);
+    const QFileInfo info(own);
+    if (!info.exists() && !info.isSymLink())
+        return true; // the entry has none to take along
+    return QFile::rename(own, thumbnailPath(to));
+}
+
+int ImageHistory::freeNumberLocked() const
+{
+    int n = m_nHistoryCount;
+    while (!removeThumbnail(thumbnailPath(n)))
+        ++n;
+    return n;
 }
 
 void ImageHistory::syncLocked()
@@ -125,13 +173,10 @@ void ImageHistory::syncLocked()
                          << "cannot be written:" << why << "- this session's pictures are listed only until the program ends";
 }
 
-int ImageHistory::addLocked(const QString& path)
+int ImageHistory::addLocked(const QString& path, int n)
 {
-    if (m_listHistory.contains(path))
-        return -1;
-    const int n = m_nHistoryCount;
     m_pHistorySettings->setValue(QString::number(n), path);
-    ++m_nHistoryCount;
+    m_nHistoryCount = n + 1;
     m_pHistorySettings->setValue(QLatin1String(kTotalKey), m_nHistoryCount);
     syncLocked();
     m_listHistory.append(path);
@@ -141,30 +186,41 @@ int ImageHistory::addLocked(const QString& path)
 int ImageHistory::add(const QString& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return addLocked(path);
+    if (m_listHistory.contains(path))
+        return -1;
+    return addLocked(path, freeNumberLocked());
 }
 
-int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail)
+int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail, QString* failure)
 {
     // Encode outside the lock; only the number and the two writes need it.
-    QByteArray jpeg;
-    if (!thumbnail.isNull()) {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        thumbnail.save(&buffer, "JPG", 90);
-    }
+    QString why;
+    const QByteArray jpeg = thumbnail.isNull() ? QByteArray() : encodePicture(thumbnail, "jpg", 90, &why);
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_listHistory.contains(path))
         return -1;
-    if (!jpeg.isEmpty()) {
-        QDir().mkpath(m_strFolder + QStringLiteral("/.scaleImage"));
-        QSaveFile file(thumbnailPath(m_nHistoryCount));
-        // A missing thumbnail only costs the picture its preview: the entry stays.
-        if (file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size())
-            file.commit();
+    // The number's old thumbnail is gone by now, so a failed write leaves none.
+    const int n = freeNumberLocked();
+    if (!thumbnail.isNull()) {
+        const QString file = thumbnailPath(n);
+        bool written = !jpeg.isEmpty();
+        if (written) {
+            QDir().mkpath(m_strFolder + QStringLiteral("/.scaleImage"));
+            written = saveFileWhole(file, jpeg, &why);
+        }
+        if (written) {
+            m_bThumbnailFailureTold = false;
+        } else if (!m_bThumbnailFailureTold) {
+            // Said once: the next pictures most likely fail the same way. A
+            // missing thumbnail only costs the picture its preview: the entry stays.
+            m_bThumbnailFailureTold = true;
+            qWarning().noquote() << "[History]" << file << "cannot be written:" << why;
+            if (failure)
+                *failure = why;
+        }
     }
-    return addLocked(path);
+    return addLocked(path, n);
 }
 
 bool ImageHistory::remove(int index, const QString& path)

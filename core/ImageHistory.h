@@ -23,7 +23,9 @@ public:
 
     // Keeps the newest entries whose files still exist or whose folders can't
     // be reached now, each path once (its newest entry, as add() refuses
-    // repeats), renumbers them from 0 and moves their thumbnails along.
+    // repeats; with the newest thumbnail among its entries), renumbers them
+    // from 0 and moves their thumbnails along. An entry whose thumbnail can't
+    // be moved keeps its number. Thumbnails of no kept entry are deleted.
     // Run once before anything else.
     void compact();
 
@@ -32,7 +34,10 @@ public:
     // Reserves the next number, writes the thumbnail under it and then the entry,
     // all under the lock, so concurrent writers can't swap thumbnails.
     // Returns the number, or -1 when the path is already listed (nothing written).
-    int addWithThumbnail(const QString& path, const QImage& thumbnail);
+    // A thumbnail that can't be written whole leaves none: the entry is kept
+    // without one. failure then gets the system's reason, for the caller to
+    // tell the user, unless the thumbnail before failed too (told already).
+    int addWithThumbnail(const QString& path, const QImage& thumbnail, QString* failure = nullptr);
     // Removes entry index; returns false when it was not there.
     bool remove(int index, const QString& path);
 
@@ -43,12 +48,22 @@ public:
     QString thumbnailPath(int index) const;
 
 private:
-    int addLocked(const QString& path);
+    // Records path under n, which freeNumberLocked() gave.
+    int addLocked(const QString& path, int n);
+    // The number the next entry gets: the count, or past it while a number's
+    // old thumbnail (of an entry dropped or removed before) can't be deleted,
+    // so that no entry shows another's picture.
+    int freeNumberLocked() const;
+    // Moves the thumbnail of entry from to number to, whose own thumbnail
+    // belongs to no kept entry and goes first. False when to still holds a
+    // thumbnail or from's could not be moved (from's is then where it was).
+    bool moveThumbnail(int from, int to) const;
     // Writes the file; the first failure of the run is logged with its reason.
     void syncLocked();
 
     QString m_strFolder;
     bool m_bWriteFailureLogged = false;
+    bool m_bThumbnailFailureTold = false;
     std::unique_ptr<SettingsFile> m_pHistorySettings;
     int m_nHistoryCount = 0;
     QStringList m_listHistory;

@@ -10,6 +10,7 @@
 #include "ImageHistory.h"
 #include "StyleSheets.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -204,7 +205,16 @@ int MessagePassing::addImageHistory(const QString& path, const QImage& picture)
 {
     const QImage thumbnail = picture.isNull() ? QImage()
                                               : picture.scaled(528, 297, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const int n = m_pHistory->addWithThumbnail(path, thumbnail);
+    QString why;
+    const int n = m_pHistory->addWithThumbnail(path, thumbnail, &why);
+    if (!why.isEmpty()) {
+        // The picture is saved and listed, only its thumbnail is missing. The
+        // box belongs on the GUI thread; callers are writer threads too.
+        const QString file = QDir::cleanPath(QFileInfo(m_pHistory->thumbnailPath(n)).absoluteFilePath());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [file, why] { showSaveFailedBox(nullptr, file, why); },
+            Qt::QueuedConnection);
+    }
     if (n >= 0)
         emit addImageHistorySIGNAL(n, path);
     return n;

@@ -1,5 +1,6 @@
 #include "SnapHistory.h"
 
+#include "FailingFolder.h"
 #include "Globals.h"
 #include "HistoryPictureLoader.h"
 #include "HostilePictures.h"
@@ -16,7 +17,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -118,6 +121,8 @@ private slots:
     void hostilePicturesAreRefusedByBothLoaders_data();
     void hostilePicturesAreRefusedByBothLoaders();
     void fifoThumbnailNeverHoldsTheWindow();
+    void unwritableThumbnailIsToldOnceAndNeverShown_data();
+    void unwritableThumbnailIsToldOnceAndNeverShown();
 
 private:
     // A picture file in the case's folder, entered into the hub's history with
@@ -790,6 +795,100 @@ void TestSnapHistory::fifoThumbnailNeverHoldsTheWindow()
     clock.start();
     m_window.reset();
     QVERIFY(clock.elapsed() < 5000);
+}
+
+void TestSnapHistory::unwritableThumbnailIsToldOnceAndNeverShown_data()
+{
+    QTest::addColumn<int>("disk");
+    QTest::newRow("full disk") << int(FailingFolder::Full);
+    QTest::newRow("disk full part-way") << int(FailingFolder::NearlyFull);
+    QTest::newRow("folder takes no files") << int(FailingFolder::ReadOnly);
+}
+
+void TestSnapHistory::unwritableThumbnailIsToldOnceAndNeverShown()
+{
+    QFETCH(int, disk);
+    const bool readOnly = disk == FailingFolder::ReadOnly;
+    QVERIFY(QDir().mkpath(QStringLiteral(".scaleImage")));
+    FailingFolder failing(FailingFolder::Kind(disk), m_folder->file(QStringLiteral(".scaleImage")));
+    const int kept = addEntry(QStringLiteral("kept.jpg"));
+    // Under the next number, the thumbnail of an entry dropped at a start
+    // when the folder took no changes: another picture.
+    const int next = m_hub->imageHistoryCount();
+    QImage foreign(528, 297, QImage::Format_RGB32);
+    foreign.fill(colourOf(next));
+    QVERIFY(foreign.save(QStringLiteral("./.scaleImage/%1.jpg").arg(next), "JPG", 90));
+    // Two snapshots, saved; their thumbnails (noise, larger than the room
+    // left) are the hub's to write.
+    QImage picture(1056, 594, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    const QStringList shots{m_folder->file(QStringLiteral("pics/new0.jpg")),
+                            m_folder->file(QStringLiteral("pics/new1.jpg"))};
+    for (const QString& shot : shots)
+        QVERIFY(picture.save(shot, "JPG", 95));
+    if (!failing.arm())
+        QSKIP(qPrintable(failing.why()));
+
+    SnapHistory* panel = newPanel();
+    QVERIFY(panel);
+    panel->initHistory();
+    QList<BoxAnswer> boxes;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << BoxAnswer{box->windowTitle(), box->text(), box->icon(), true};
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(5);
+
+    // Added from a writer thread, as the snapshot writers do.
+    QList<int> added;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        for (const QString& shot : shots)
+            added << m_hub->addImageHistory(shot, picture);
+    }));
+    writer->start();
+    QVERIFY(writer->wait(20000));
+    QCOMPARE(added.size(), 2);
+    // Both listed; a number whose old picture can't be deleted is passed over.
+    QCOMPARE(added.first(), readOnly ? next + 1 : next);
+    QCOMPARE(added.last(), added.first() + 1);
+
+    // Told once, in the box of the other failed saves, with the system's reason.
+    QTRY_COMPARE(boxes.size(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Error"));
+    QCOMPARE(boxes.first().icon, int(QMessageBox::Critical));
+    const QString thumb = QDir::current().absoluteFilePath(QStringLiteral(".scaleImage/%1.jpg").arg(added.first()));
+    QCOMPARE(boxes.first().text, QStringLiteral("Cannot save %1:\n%2").arg(thumb, failing.reason()));
+
+    // No part of either thumbnail; the old picture gone where it could go.
+    QStringList left = QDir(QStringLiteral(".scaleImage")).entryList(QDir::Files | QDir::System, QDir::Name);
+    QStringList expected{QStringLiteral("%1.jpg").arg(kept)};
+    if (readOnly)
+        expected << QStringLiteral("%1.jpg").arg(next);
+    QCOMPARE(left, expected);
+
+    // Rebuilt from the thumbnails: the new tiles stay empty, never another
+    // picture; the kept entry shows its own.
+    panel->rebuildTiles();
+    const QList<SnapHistoryGrid*> tiles = panel->tiles();
+    QCOMPARE(tiles.size(), 3);
+    QTRY_VERIFY(panel->loader()->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(showsEntry(tiles.last(), kept, 264), 20000);
+    for (SnapHistoryGrid* t : tiles.mid(0, 2)) {
+        QVERIFY(added.contains(t->index()));
+        QVERIFY(!pixmapOf(t) || pixmapOf(t)->isNull());
+    }
+    m_window.reset(); // before its small disk goes
 }
 
 QTEST_MAIN(TestSnapHistory)

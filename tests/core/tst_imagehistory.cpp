@@ -3,9 +3,11 @@
 #include "TestDataFolder.h"
 #include "WarningLog.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QThread>
 #include <QtTest>
@@ -25,6 +27,10 @@ private slots:
     void compactionKeepsNewestHundred();
     void compactionDropsOnlyWhatIsSurelyGone_data();
     void compactionDropsOnlyWhatIsSurelyGone();
+    void compactionKeepsOwnThumbnailsOnly_data();
+    void compactionKeepsOwnThumbnailsOnly();
+    void thumbnailIsWrittenWholeOrNotAtAll_data();
+    void thumbnailIsWrittenWholeOrNotAtAll();
     void unwritableStoreIsLoggedOnceAndKeepsTheSession();
     void emptyOrMissingFileWritesZero();
     void corruptFilesKeepEveryValidEntry_data();
@@ -37,6 +43,8 @@ private:
     QString picture(const QString& name);
     void thumbnail(int n, const QByteArray& tag);
     QByteArray thumbnailTag(int n) const;
+    // The files in ".scaleImage", sorted, but a failing folder's own.
+    QStringList thumbnailFiles() const;
     QSettings ini() const { return {m_data->file("ImageHistory.ini"), QSettings::IniFormat}; }
 
     std::unique_ptr<TestDataFolder> m_data;
@@ -59,6 +67,31 @@ QByteArray TestImageHistory::thumbnailTag(int n) const
     QFile f(m_data->file(QStringLiteral(".scaleImage/%1.jpg").arg(n)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QStringList TestImageHistory::thumbnailFiles() const
+{
+    const QDir folder(m_data->file(QStringLiteral(".scaleImage")));
+    QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    files.removeOne(QStringLiteral(".filler"));
+    return files;
+}
+
+namespace {
+
+// A picture that JPEG can't squeeze: side x side pixels of noise.
+QImage noise(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(side);
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+} // namespace
 
 void TestImageHistory::compactionSqueezesHolesAndMovesThumbnails()
 {
@@ -158,6 +191,8 @@ void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone()
         QCOMPARE(ini().value(QString::number(expected.size() - 1)).toString(), expected.last());
         // Each kept entry has its own thumbnail: of a repeat, the newest entry's.
         QCOMPARE(thumbnailTag(1), kept ? QByteArray("thumb1") : QByteArray("thumb2"));
+        // The dropped entry's is gone.
+        QCOMPARE(thumbnailFiles().size(), expected.size());
     }
     if (folder == QLatin1String("gone")) {
         // The drive is back: its picture with it, at its place, with its thumbnail.
@@ -167,6 +202,167 @@ void TestImageHistory::compactionDropsOnlyWhatIsSurelyGone()
         QCOMPARE(h.path(1), shot);
         QCOMPARE(thumbnailTag(1), QByteArray("thumb1"));
     }
+}
+
+void TestImageHistory::compactionKeepsOwnThumbnailsOnly_data()
+{
+    // Entry n names the picture entries[n] ("gone": a missing file); the
+    // thumbnail of number n says "t<n>". Afterwards entry n is expected[n],
+    // "picture:thumbnail" ("-": no entry), and ".scaleImage" holds left.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<int>>("thumbnails");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("dropped entries' thumbnails go, also past the count")
+        << QStringList{"a", "gone", "b", "gone", "c", "gone", "gone", "gone"} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}
+        << false << QStringList{"a:t0", "b:t2", "c:t4"} << QStringList{"0.jpg", "1.jpg", "2.jpg"};
+    QTest::newRow("a renumbered entry without a thumbnail gets none")
+        << QStringList{"gone", "a", "b"} << QList<int>{0, 2} << false << QStringList{"a:", "b:t2"}
+        << QStringList{"1.jpg"};
+    QTest::newRow("a repeated picture: its newest entry's thumbnail")
+        << QStringList{"a", "p", "p"} << QList<int>{0, 1, 2} << false << QStringList{"a:t0", "p:t2"}
+        << QStringList{"0.jpg", "1.jpg"};
+    QTest::newRow("a repeated picture: an older entry's when the newest has none")
+        << QStringList{"p", "q", "p"} << QList<int>{0, 1} << false << QStringList{"q:t1", "p:t0"}
+        << QStringList{"0.jpg", "1.jpg"};
+    QStringList many{"p", "gone"};
+    for (int n = 2; n < 20000; ++n)
+        many << QStringLiteral("p");
+    QTest::newRow("20,000 entries of one picture, its first with a thumbnail")
+        << many << QList<int>{0, 1} << false << QStringList{"p:t0"} << QStringList{"0.jpg"};
+    // Nothing can be moved or deleted: entries keep their numbers and pictures.
+    QTest::newRow("folder takes no files") << QStringList{"a", "gone", "b", "gone", "c"} << QList<int>{0, 1, 2, 3, 4}
+                                           << true << QStringList{"a:t0", "-", "b:t2", "-", "c:t4"}
+                                           << QStringList{"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg"};
+}
+
+void TestImageHistory::compactionKeepsOwnThumbnailsOnly()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QList<int>, thumbnails);
+    QFETCH(bool, readOnly);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, left);
+    const QString folder = m_data->file(QStringLiteral(".scaleImage"));
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<FailingFolder> disk;
+    if (readOnly)
+        disk = std::make_unique<FailingFolder>(FailingFolder::ReadOnly, folder);
+    {
+        QSettings s = ini();
+        for (int n = 0; n < entries.size(); ++n) {
+            const QString name = entries.at(n) + QStringLiteral(".jpg");
+            if (entries.at(n) != QLatin1String("gone") && !QFile::exists(m_data->file(QStringLiteral("pics/") + name)))
+                picture(name);
+            s.setValue(QString::number(n), m_data->file(QStringLiteral("pics/") + name));
+        }
+        s.setValue("TotalCnt", entries.size());
+    }
+    for (int n : thumbnails)
+        thumbnail(n, "t" + QByteArray::number(n));
+    if (disk && !disk->arm())
+        QSKIP(qPrintable(disk->why()));
+
+    ImageHistory h(m_data->path());
+    h.compact();
+    QCOMPARE(h.count(), expected.size());
+    QCOMPARE(ini().value("TotalCnt").toInt(), expected.size());
+    QStringList paths;
+    for (int n = 0; n < expected.size(); ++n) {
+        if (expected.at(n) == QLatin1String("-")) {
+            QCOMPARE(h.path(n), QString());
+            QVERIFY(!ini().contains(QString::number(n)));
+            continue;
+        }
+        const QStringList parts = expected.at(n).split(QLatin1Char(':'));
+        paths << m_data->file(QStringLiteral("pics/%1.jpg").arg(parts.at(0)));
+        QCOMPARE(h.path(n), paths.last());
+        QCOMPARE(ini().value(QString::number(n)).toString(), paths.last());
+        QCOMPARE(thumbnailTag(n), parts.at(1).toUtf8());
+    }
+    QCOMPARE(h.paths(), paths);
+    QCOMPARE(thumbnailFiles(), left);
+}
+
+void TestImageHistory::thumbnailIsWrittenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<int>("disk");
+    QTest::addColumn<int>("side"); // of the thumbnail's noise
+    // Deleting the old thumbnail frees a little room; a thumbnail of some
+    // kilobytes waits in Qt's write buffer and meets the disk at the end.
+    QTest::newRow("full disk") << int(FailingFolder::Full) << 64;
+    // Larger than the room left: written straight, cut short part-way.
+    QTest::newRow("disk full part-way") << int(FailingFolder::NearlyFull) << 256;
+    // The old thumbnail can't be deleted either.
+    QTest::newRow("folder takes no files") << int(FailingFolder::ReadOnly) << 64;
+}
+
+void TestImageHistory::thumbnailIsWrittenWholeOrNotAtAll()
+{
+    QFETCH(int, disk);
+    QFETCH(int, side);
+    const QString folder = m_data->file(QStringLiteral(".scaleImage"));
+    QVERIFY(QDir().mkpath(folder));
+    auto failing = std::make_unique<FailingFolder>(FailingFolder::Kind(disk), folder);
+    const QString a = picture("a.jpg");
+    {
+        QSettings s = ini();
+        s.setValue("0", a);
+        s.setValue("TotalCnt", 1);
+    }
+    thumbnail(0, "thumb0");
+    ImageHistory h(m_data->path());
+    h.compact();
+    // An old picture under the next number: one that could not be deleted then.
+    thumbnail(1, "stale");
+    const QString b = picture("b.jpg");
+    const QString c = picture("c.jpg");
+    const QString d = picture("d.jpg");
+    const QString e = picture("e.jpg");
+    if (!failing->arm())
+        QSKIP(qPrintable(failing->why()));
+    const bool readOnly = disk == FailingFolder::ReadOnly;
+
+    WarningLog log(QStringLiteral("[History]"));
+    const QImage thumb = noise(side);
+    // Larger than the room, with the old thumbnail's deleted.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && thumb.save(&buffer, "JPG", 90));
+    QVERIFY(jpeg.size() > (disk == FailingFolder::NearlyFull ? FailingFolder::kNearlyFullRoom : 0) + 4096);
+    QString told;
+    const int nb = h.addWithThumbnail(b, thumb, &told);
+    QCOMPARE(told, failing->reason());
+    QString toldAgain;
+    const int nc = h.addWithThumbnail(c, thumb, &toldAgain);
+    QCOMPARE(toldAgain, QString()); // said once
+    // Both listed; a number whose old picture stays is passed over.
+    QCOMPARE(h.paths(), QStringList({a, b, c}));
+    QCOMPARE(nb, readOnly ? 2 : 1);
+    QCOMPARE(nc, nb + 1);
+    const QStringList logged = log.lines().filter(QStringLiteral(".scaleImage"));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(failing->reason()), qPrintable(logged.first()));
+    // No part of either thumbnail, the old one gone where it could go, the
+    // kept entry's own untouched.
+    QCOMPARE(thumbnailFiles(), readOnly ? QStringList({"0.jpg", "1.jpg"}) : QStringList({"0.jpg"}));
+    QCOMPARE(thumbnailTag(0), QByteArray("thumb0"));
+    QCOMPARE(thumbnailTag(1), readOnly ? QByteArray("stale") : QByteArray());
+
+    // Room again: the next thumbnail is written whole, and a later failure is told anew.
+    failing.reset();
+    QString none;
+    const int nd = h.addWithThumbnail(d, thumb, &none);
+    QCOMPARE(none, QString());
+    QCOMPARE(QImage(h.thumbnailPath(nd)).size(), thumb.size());
+    FailingFolder full(FailingFolder::Full, folder);
+    if (!full.arm())
+        return;
+    QString toldAnew;
+    h.addWithThumbnail(e, thumb, &toldAnew);
+    QCOMPARE(toldAnew, full.reason());
 }
 
 void TestImageHistory::unwritableStoreIsLoggedOnceAndKeepsTheSession()
