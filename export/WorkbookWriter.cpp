@@ -176,6 +176,7 @@ struct WorkbookWriter::Private
     QString path;
     QTemporaryFile file;
     QByteArray author;
+    QByteArray partsFolder;
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     std::vector<lxw_format*> styles;
@@ -223,7 +224,15 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& author)
         return;
     }
     d->file.close();
-    d->workbook = workbook_new(QFile::encodeName(d->file.fileName()).constData());
+    // libxlsxwriter writes each part into a temporary file first and does not
+    // check those writes: in a full temporary folder a part was cut short and
+    // the workbook still closed without error. Beside the workbook the parts
+    // need no room but the workbook's own disk, whose writes the closing checks.
+    d->partsFolder = QFile::encodeName(QFileInfo(d->file.fileName()).absolutePath());
+    lxw_workbook_options options;
+    std::memset(&options, 0, sizeof options);
+    options.tmpdir = d->partsFolder.data();
+    d->workbook = workbook_new_opt(QFile::encodeName(d->file.fileName()).constData(), &options);
     if (!d->workbook) {
         d->fail(QStringLiteral("Out of memory"));
         return;
@@ -409,6 +418,9 @@ bool WorkbookWriter::save()
     const lxw_error e = workbook_close(workbook);
     if (e != LXW_NO_ERROR)
         return d->fail(reasonOf(e, true));
+    // A part cut short on a disk with no room at all leaves only errno behind.
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO)
+        return d->fail(QString::fromLocal8Bit(std::strerror(errno)));
     const QString written = d->file.fileName();
     // The temporary file is private; the workbook is an ordinary document, or
     // keeps the permissions of the one it replaces.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -76,6 +77,8 @@ private slots:
     void cellTextRoundTrips();
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
+    void fullTemporaryFolderKeepsTheWorkbookWhole_data();
+    void fullTemporaryFolderKeepsTheWorkbookWhole();
     void abandonedWriterKeepsTheOldFile();
     void replacedWorkbookKeepsItsPermissions();
 
@@ -264,30 +267,51 @@ void TestWorkbookWriter::cellTextRoundTrips()
     QCOMPARE(back, expected);
 }
 
+namespace {
+
+// Noise, stored as it is: a picture several times the room a nearly full disk leaves.
+QString writeNoise(const TestDataFolder& folder)
+{
+    QImage noise(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x + 3 * y) % 256));
+    const QString picture = folder.file(QStringLiteral("noise.png"));
+    return noise.save(picture) ? picture : QString();
+}
+
+// Rows 1..rows of column 9: a sheet whose parts are larger than that room too.
+void writeRows(WorkbookWriter& book, int rows)
+{
+    for (int r = 1; r <= rows; ++r)
+        book.writeText(r, 9, QStringLiteral("row %1 of the sheet").arg(r), -1);
+}
+
+} // namespace
+
 void TestWorkbookWriter::failedSaveLeavesNothing_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("nearlyFull"); // the folder "disk" lacks room for the workbook
-    QTest::newRow("missing folder") << "missing/out.xlsx" << false;
-    QTest::newRow("folder is a file") << "plain.txt/out.xlsx" << false;
-    QTest::newRow("target is a folder") << "folder" << false;
-    QTest::newRow("disk full part-way") << "disk/out.xlsx" << true;
+    QTest::addColumn<int>("rows");
+    QTest::newRow("missing folder") << "missing/out.xlsx" << false << 0;
+    QTest::newRow("folder is a file") << "plain.txt/out.xlsx" << false << 0;
+    QTest::newRow("target is a folder") << "folder" << false << 0;
+    QTest::newRow("disk full part-way") << "disk/out.xlsx" << true << 0;
+    // The parts are cut short where they are written first.
+    QTest::newRow("disk full part-way, large sheet") << "disk/out.xlsx" << true << 3000;
 }
 
 void TestWorkbookWriter::failedSaveLeavesNothing()
 {
     QFETCH(QString, target);
     QFETCH(bool, nearlyFull);
+    QFETCH(int, rows);
     QVERIFY(m_folder->write(QStringLiteral("plain.txt"), "x"));
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("folder")));
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("disk")));
-    // Noise, stored as it is: a workbook several times the room left.
-    QImage noise(200, 200, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x + 3 * y) % 256));
-    const QString picture = m_folder->file(QStringLiteral("noise.png"));
-    QVERIFY(noise.save(picture));
+    const QString picture = writeNoise(*m_folder);
+    QVERIFY(!picture.isEmpty());
     FailingFolder disk(FailingFolder::NearlyFull, m_folder->file(QStringLiteral("disk")));
     if (nearlyFull && !disk.arm())
         QSKIP(qPrintable(disk.why()));
@@ -298,6 +322,7 @@ void TestWorkbookWriter::failedSaveLeavesNothing()
         WorkbookWriter book(path, QStringLiteral("workbook"));
         book.addSheet(QStringLiteral("sheet"));
         book.writeText(0, 0, QStringLiteral("x"), -1);
+        writeRows(book, rows);
         if (nearlyFull)
             QVERIFY2(book.addPicture(picture, 1, 0, 20, 8), qPrintable(book.error()));
         QVERIFY(!book.save());
@@ -309,6 +334,54 @@ void TestWorkbookWriter::failedSaveLeavesNothing()
     QCOMPARE(entriesOf(m_folder->path()), before);
     QCOMPARE(entriesOf(m_folder->file(QStringLiteral("disk"))), beforeOnDisk);
     QVERIFY(entriesOf(m_folder->file(QStringLiteral("folder"))).isEmpty());
+}
+
+void TestWorkbookWriter::fullTemporaryFolderKeepsTheWorkbookWhole_data()
+{
+    QTest::addColumn<int>("kind"); // FailingFolder::Kind of the temporary folder
+    QTest::newRow("no room") << int(FailingFolder::Full);
+    QTest::newRow("room for part of a part") << int(FailingFolder::NearlyFull);
+}
+
+// libxlsxwriter does not check the writes of its parts: in a full temporary
+// folder they came out cut short, in a workbook saved without error.
+void TestWorkbookWriter::fullTemporaryFolderKeepsTheWorkbookWhole()
+{
+    QFETCH(int, kind);
+    const QString picture = writeNoise(*m_folder);
+    QVERIFY(!picture.isEmpty());
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("temp")));
+    const QString temporary = m_folder->file(QStringLiteral("temp"));
+    FailingFolder disk(FailingFolder::Kind(kind), temporary);
+    if (!disk.arm())
+        QSKIP(qPrintable(disk.why()));
+    const QStringList beforeInTemporary = entriesOf(temporary);
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    constexpr int kRows = 3000;
+    {
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        const auto restoreTemporary = qScopeGuard([&oldTemporary] {
+            if (oldTemporary.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemporary);
+        });
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        writeRows(book, kRows);
+        QVERIFY2(book.addPicture(picture, 1, 0, 20, 8), qPrintable(book.error()));
+        QVERIFY2(book.save(), qPrintable(book.error()));
+    }
+    QCOMPARE(entriesOf(temporary), beforeInTemporary);
+    QString error;
+    const QJsonObject read = readExport(QStringLiteral("workbook"), path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QJsonObject cells = read.value("cells").toObject();
+    QCOMPARE(cells.size(), kRows);
+    QCOMPARE(cells.value(QStringLiteral("%1,9").arg(kRows)).toObject().value("v").toString(),
+             QStringLiteral("row %1 of the sheet").arg(kRows));
+    QCOMPARE(read.value("media").toArray().size(), 1);
 }
 
 void TestWorkbookWriter::abandonedWriterKeepsTheOldFile()
