@@ -240,7 +240,12 @@ void FrameForm::snapImageModeSLOT(QString path, QString suffix, int type)
             return writeWhole(temp, bytes, &why);
         };
         if (!writeTemp()) {
-            showSaveFailedBox(this, QStringLiteral("%1.%2").arg(path, suffix), why);
+            const QString file = QStringLiteral("%1.%2").arg(path, suffix);
+            // An export's private picture: the export names its own file.
+            if (type == 2)
+                MessagePassing::instance()->emitExportImageFailed(file, why);
+            else
+                showSaveFailedBox(this, file, why);
             return;
         }
         written = temp.fileName();

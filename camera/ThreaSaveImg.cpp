@@ -153,6 +153,20 @@ void ThreaSaveImg::writeFinal(QImage& image)
         hub->emitRemoveIconCamera();
 }
 
+void ThreaSaveImg::snapFailed(const QString& reason)
+{
+    MessagePassing* hub = MessagePassing::instance();
+    const QString file = m_strPath + QLatin1Char('.') + (m_nType == 2 ? QStringLiteral("jpg") : m_strImgType);
+    qWarning() << "[Snapshot] cannot make" << file << reason;
+    if (m_nType == 2) {
+        hub->emitExportImageFailed(file, reason);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [file, reason] { showSaveFailedBox(nullptr, file, reason); },
+        Qt::QueuedConnection);
+}
+
 void ThreaSaveImg::run()
 {
     MessagePassing* hub = MessagePassing::instance();
@@ -168,19 +182,25 @@ void ThreaSaveImg::run()
     case 2:
     case 8:
     case 9: {
-        // A private hand-over file, never a guessed name beside the user's pictures.
+        // A private hand-over file, never a guessed name beside the user's
+        // pictures. Encoded first: an encoder whose file fills up gives no reason.
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zeltora_snap_XXXXXX.jpg"));
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            qWarning() << "[Snapshot] no temporary file:" << file.errorString();
+        QString why;
+        const QByteArray bytes = encodePicture(frame, "jpg", 100, &why);
+        if (bytes.isEmpty() || !file.open() || !writeWhole(file, bytes, &why)) {
+            if (why.isEmpty())
+                why = file.errorString();
+            snapFailed(why);
             break;
         }
+        file.setAutoRemove(false);
         const QString written = file.fileName();
-        const bool ok = frame.save(&file, "JPG", 100);
         file.close();
         QString path = m_strPath;
-        if (!ok || !hub->postProcessSnapshot(path, m_nType, written))
+        if (!hub->postProcessSnapshot(path, m_nType, written)) {
             QFile::remove(written);
+            snapFailed(QStringLiteral("The picture cannot be read back."));
+        }
         break;
     }
     case 3:

@@ -39,6 +39,9 @@ protected:
 private:
     void stamp(QImage& image) const;
     void writeFinal(QImage& image);
+    // A hand-over picture (types 2, 8, 9) that could not be made: an export's
+    // goes back to it through the hub, any other shows the "Error" box.
+    void snapFailed(const QString& reason);
 
     std::unique_ptr<QImage> m_pImage;
     QString m_strPath;

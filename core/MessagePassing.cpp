@@ -358,6 +358,9 @@ void MessagePassing::saveItemImage(int type, const QString& path)
                 emit exportImageSIGNAL();
             else
                 emit imageModeSaveSIGNAL();
+        } else if (type == 2) {
+            // A private picture: the export that asked names its own file.
+            emit exportImageFailedSIGNAL(path, why);
         } else {
             showSaveFailedBox(nullptr, path, why);
         }

@@ -144,6 +144,7 @@ public:
     }
     void emitStopVideo() { emit stopVideoSIGNAL(); }
     void emitVideoOpenFailed(const QString& file, const QString& reason) { emit videoOpenFailedSIGNAL(file, reason); }
+    void emitExportImageFailed(const QString& file, const QString& reason) { emit exportImageFailedSIGNAL(file, reason); }
     void emitCheckBoxGunToggle(bool on) { emit checkBoxGunToggleSIGNAL(on); }
     void emitAddIcon(QString name) { emit addIconSIGNAL(name); }
     void emitModifyIcon(QString name) { emit modifyIconSIGNAL(name); }
@@ -182,7 +183,12 @@ public:
     {
         emit setMeasureItemDataSignal(row, column, value, set);
     }
-    void emitGetAllMeasureData(QString path, QString image) { emit getAllMeasureDataSIGNAL(path, image); }
+    // shownAs: the file the operator knows the workbook by, named if it fails
+    // (path when empty).
+    void emitGetAllMeasureData(QString path, QString image, QString shownAs = QString())
+    {
+        emit getAllMeasureDataSIGNAL(path, image, shownAs);
+    }
     // Whether anything answers emitGetAllMeasureData (the overlay, once it exists).
     bool hasMeasureDataWriter() const
     {
@@ -260,6 +266,10 @@ signals:
     void snapImageModeSIGNAL(QString, QString, int);
     void saveItemSIGNAL(QImage*, int, QString);
     void exportImageSIGNAL();
+    // The picture of an export (type 2) could not be made: file is the path
+    // it was asked for plus ".jpg". Raised instead of exportImageSIGNAL, on
+    // whichever thread failed; the export that asked reports it.
+    void exportImageFailedSIGNAL(QString file, QString reason);
     void imageModeSaveSIGNAL();
     void saveImageByFileDialogSIGNAL(QImage, QString, bool);
     void setVideoStateSIGNAL(bool);
@@ -309,7 +319,7 @@ signals:
     void updateMeasureDataSignal(int start, int end, QList<QString> names, QList<QString> values);
     void selectItemFromIndexSignal(int index);
     void setMeasureItemDataSignal(int row, int column, double value, bool set);
-    void getAllMeasureDataSIGNAL(QString path, QString image);
+    void getAllMeasureDataSIGNAL(QString path, QString image, QString shownAs);
     void getAllMeasureDataWordSIGNAL(QString& html, QString image);
 
     // Calibration

@@ -104,6 +104,7 @@ XlsSet::XlsSet(QWidget* parent)
     connect(m_pPictureTimer, &QTimer::timeout, this, [this] { m_bWaitingForPicture = false; });
 
     connect(hub, &MessagePassing::exportImageSIGNAL, this, &XlsSet::exportImageSLOT);
+    connect(hub, &MessagePassing::exportImageFailedSIGNAL, this, &XlsSet::exportImageFailedSLOT);
     connect(hub, &MessagePassing::changeLanguageSIGNAL, this, &XlsSet::changeLanguageSLOT);
     connect(hub, &MessagePassing::setVideoStateSIGNAL, this, &XlsSet::setVideoStateSLOT);
     connect(hub, &MessagePassing::XlsSet_rbtnAUTOToggleSIGNAL, this, &XlsSet::rbtnAUTOToggleSLOT);
@@ -350,6 +351,7 @@ void XlsSet::btnExportClick()
         return;
     m_pExportButton = sender();
     m_strImagePath.clear();
+    m_strPictureError.clear();
     MessagePassing* hub = MessagePassing::instance();
     BaseCamera* camera = hub->camera();
     // In live view without a camera no picture can come: the export goes without it.
@@ -391,6 +393,17 @@ void XlsSet::exportImageSLOT()
     exportStep();
 }
 
+void XlsSet::exportImageFailedSLOT(QString file, QString reason)
+{
+    if (!m_bWaitingForPicture || file != picturePath())
+        return;
+    m_bWaitingForPicture = false;
+    m_pPictureTimer->stop();
+    // The export fails as it would on a full export folder: named, then refused.
+    m_strPictureError = reason.isEmpty() ? QStringLiteral("The picture could not be made.") : reason;
+    exportStep();
+}
+
 void XlsSet::exportStep()
 {
     if (m_pExportButton == ui->btnWordExport)
@@ -420,6 +433,10 @@ void XlsSet::exportWorkbook()
         if (target.isEmpty())
             return;
     }
+    if (!m_strPictureError.isEmpty()) {
+        showSaveFailedBox(this, target, m_strPictureError);
+        return;
+    }
 
     // Written privately beside the target and moved onto it once complete.
     const QFileInfo info(target);
@@ -429,7 +446,7 @@ void XlsSet::exportWorkbook()
         return;
     }
     const QString written = temp.filePath(info.fileName());
-    hub->emitGetAllMeasureData(written, picturePath());
+    hub->emitGetAllMeasureData(written, picturePath(), target);
     if (!QFileInfo(written).isFile()) {
         // The overlay has shown why; without one nothing was written at all.
         if (!hub->hasMeasureDataWriter())
@@ -448,15 +465,21 @@ void XlsSet::btnWordExportClick()
 {
     QString target = ui->lineEditPath->text() + QStringLiteral("/%1.doc").arg(exportName());
     QString html;
-    MessagePassing::instance()->emitGetAllMeasureDataWord(html, picturePath());
-    if (html.isEmpty()) {
-        showSaveFailedBox(this, target, QStringLiteral("No report was written."));
-        return;
+    if (m_strPictureError.isEmpty()) {
+        MessagePassing::instance()->emitGetAllMeasureDataWord(html, picturePath());
+        if (html.isEmpty()) {
+            showSaveFailedBox(this, target, QStringLiteral("No report was written."));
+            return;
+        }
     }
     if (!ui->rbtnAUTO->isChecked()) {
         target = askFileName(target, QStringLiteral("Word(*.doc)"));
         if (target.isEmpty())
             return;
+    }
+    if (!m_strPictureError.isEmpty()) {
+        showSaveFailedBox(this, target, m_strPictureError);
+        return;
     }
     // UTF-8 with its byte-order mark, so word processors read every language.
     QByteArray bytes("\xEF\xBB\xBF");

@@ -62,6 +62,7 @@ private slots:
     void WordEditDialogCloseSLOT();
     void btnExportClick();
     void exportImageSLOT();
+    void exportImageFailedSLOT(QString file, QString reason);
     void btnWordExportClick();
     void changeLanguageSLOT(int language);
     void comboCurrentIndexChanged(QString text);
@@ -87,6 +88,8 @@ private:
     Ui::XlsSet* ui;
     QMap<QString, QStringList> m_mapText;
     QString m_strImagePath;
+    // Why the picture of the running export could not be made; empty when it was.
+    QString m_strPictureError;
     QObject* m_pExportButton = nullptr;
 
     // The pictures this panel asked for, each under a name of its own in a private folder.

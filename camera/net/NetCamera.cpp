@@ -2,6 +2,8 @@
 #include "DebugLog.h"
 
 #include "EdgeSnap.h"
+#include "ErrorBox.h"
+#include "ImageFiles.h"
 #include "LiveView.h"
 #include "MessagePassing.h"
 #include "NetSdk.h"
@@ -197,15 +199,28 @@ void NetCamera::snap(const QString& path, int type, bool autoName, bool, const Q
         // The SDK writes into a private file of ours, never a guessed name
         // beside the user's pictures; the hub reads it back on this thread.
         QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("zeltora-net-XXXXXX.jpg")));
+        QString why;
         if (!file.open()) {
-            qWarning() << "[NetCamera] no temporary file for the snapshot:" << file.errorString();
-            return;
+            why = file.errorString();
+        } else {
+            const QString written = file.fileName();
+            file.close();
+            const int result = WF_GetFrameToImage(m_nCameraNo, utf16(written), 1, 0, 0);
+            QString target = path;
+            if (MessagePassing::instance()->postProcessSnapshot(target, type, written))
+                return;
+            // The SDK gives a number, not a reason: a full disk is the likely one.
+            why = writeFailureReason(written);
+            if (why.isEmpty())
+                why = QStringLiteral("The camera wrote no picture (%1).").arg(result);
         }
-        const QString written = file.fileName();
-        file.close();
-        WF_GetFrameToImage(m_nCameraNo, utf16(written), 1, 0, 0);
-        QString target = path;
-        MessagePassing::instance()->postProcessSnapshot(target, type, written);
+        const QString shown = path + QStringLiteral(".jpg");
+        qWarning() << "[NetCamera] cannot make" << shown << why;
+        // An export's private picture: the export names its own file.
+        if (type == 2)
+            MessagePassing::instance()->emitExportImageFailed(shown, why);
+        else
+            showSaveFailedBox(nullptr, shown, why);
         return;
     }
     if (type == 1)

@@ -644,7 +644,7 @@ void ItemLayer::saveItemSLOT(QImage* image, int type, QString path)
 
 // ---- Exports ------------------------------------------------------------------------------------
 
-bool ItemLayer::getAllMeasureDataSLOT(QString path, QString image)
+bool ItemLayer::getAllMeasureDataSLOT(QString path, QString image, QString shownAs)
 {
     const int language = hub()->language();
     const DataRows rows = dataRows(nullptr);
@@ -654,7 +654,7 @@ bool ItemLayer::getAllMeasureDataSLOT(QString path, QString image)
         return true;
     qCDebug(lcZeltora) << "______________error___0002";
     qWarning() << "[Export] workbook not saved:" << path << reason;
-    showSaveFailedBox(this, path, reason);
+    showSaveFailedBox(this, shownAs.isEmpty() ? path : shownAs, reason);
     return false;
 }
 

@@ -63,8 +63,9 @@ public slots:
     // The export panel's requests, answered before the emit returns. The
     // workbook of every measurement goes to path with the picture file image,
     // laid out by the current workbook template; a workbook that cannot be
-    // written shows the "Error" box, leaves nothing at path and gives false.
-    bool getAllMeasureDataSLOT(QString path, QString image);
+    // written shows the "Error" box naming shownAs (path when empty), leaves
+    // nothing at path and gives false.
+    bool getAllMeasureDataSLOT(QString path, QString image, QString shownAs = QString());
     // Appends the HTML report of every measurement, with the picture file
     // image embedded, laid out by the current report template.
     void getAllMeasureDataWordSLOT(QString& html, QString image);

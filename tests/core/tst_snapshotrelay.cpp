@@ -31,6 +31,7 @@ private slots:
     void missingPictureChangesNothing();
     void olderFileBesideTheNewOneIsLeftAlone();
     void secondRelayWaitsForTheFirst();
+    void failedSaveIsReportedAndAnnouncesNothing_data();
     void failedSaveIsReportedAndAnnouncesNothing();
 
 private:
@@ -186,12 +187,24 @@ void TestSnapshotRelay::secondRelayWaitsForTheFirst()
     QVERIFY(QFile::exists(second));
 }
 
+void TestSnapshotRelay::failedSaveIsReportedAndAnnouncesNothing_data()
+{
+    QTest::addColumn<int>("type");
+    // An export's private picture goes back to the export, which names its own file.
+    QTest::newRow("export picture") << 2;
+    QTest::newRow("still image") << 5;
+}
+
 void TestSnapshotRelay::failedSaveIsReportedAndAnnouncesNothing()
 {
-    QString path = writePicture("f/shot", "jpg", 40, 40);
-    QVERIFY(m_hub->postProcessSnapshot(path, 2, path + QStringLiteral(".jpg")));
+    QFETCH(int, type);
+    // The still image keeps its own file; the picture goes to "f/shot.jpg".
+    const QString written = writePicture(type == 2 ? "f/shot" : "f/still", "jpg", 40, 40) + QStringLiteral(".jpg");
+    QString path = m_data->file(QStringLiteral("f/shot"));
+    QVERIFY(m_hub->postProcessSnapshot(path, type, written));
     QVERIFY(QDir().mkpath(path)); // a folder stands where the file should go
-    QSignalSpy done(m_hub, &MessagePassing::exportImageSIGNAL);
+    QSignalSpy done(m_hub, type == 2 ? &MessagePassing::exportImageSIGNAL : &MessagePassing::imageModeSaveSIGNAL);
+    QSignalSpy failed(m_hub, &MessagePassing::exportImageFailedSIGNAL);
     QString boxTitle;
     QTimer::singleShot(50, this, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
@@ -199,9 +212,17 @@ void TestSnapshotRelay::failedSaveIsReportedAndAnnouncesNothing()
             box->close();
         }
     });
-    drawOverlayAndSave(2, path);
-    QCOMPARE(boxTitle, QStringLiteral("Error"));
+    drawOverlayAndSave(type, path);
     QCOMPARE(done.count(), 0);
+    if (type == 2) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), path);
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
+        QCOMPARE(boxTitle, QString());
+    } else {
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(boxTitle, QStringLiteral("Error"));
+    }
 }
 
 QTEST_MAIN(TestSnapshotRelay)

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -355,6 +356,8 @@ void TestWorkbookWriter::fullTemporaryFolderKeepsTheWorkbookWhole()
     FailingFolder disk(FailingFolder::Kind(kind), temporary);
     if (!disk.arm())
         QSKIP(qPrintable(disk.why()));
+    if (disk.reason() != qt_error_string(ENOSPC))
+        QSKIP("only a file-size limit here, which the workbook's folder does not escape");
     const QStringList beforeInTemporary = entriesOf(temporary);
     const QString path = m_folder->file(QStringLiteral("out.xlsx"));
     constexpr int kRows = 3000;

@@ -3,29 +3,34 @@
 #include "CallLogCamera.h"
 #include "ExportPanelTest.h"
 #include "ExportReader.h"
+#include "FailingFolder.h"
 #include "FrameForm.h"
 #include "Globals.h"
 #include "ItemLayer.h"
 #include "MessagePassing.h"
 #include "TemplateFiles.h"
 #include "TestDataFolder.h"
+#include "ThreaSaveImg.h"
 #include "WordEditDialog.h"
 #include "XlsEditDialog.h"
 #include "XlsSet.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 using namespace exporttest;
@@ -83,6 +88,8 @@ private slots:
     void exportIntoMissingFolderShowsError_data();
     void exportIntoMissingFolderShowsError();
     void noWriterShowsError();
+    void fullTemporaryFolder_data();
+    void fullTemporaryFolder();
     void stillPictureChain();
     void liveViewWithoutCameraExportsWithoutPicture();
     void networkCameraAnswersAtOnce();
@@ -669,25 +676,48 @@ void TestXlsSet::reportManual()
 void TestXlsSet::exportIntoMissingFolderShowsError_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("workbook") << "btnExcelExport";
-    QTest::newRow("report") << "btnWordExport";
+    QTest::addColumn<bool>("full"); // the folder is there but has no room
+    QTest::newRow("workbook") << "btnExcelExport" << false;
+    QTest::newRow("report") << "btnWordExport" << false;
+    QTest::newRow("workbook, full folder") << "btnExcelExport" << true;
+    QTest::newRow("report, full folder") << "btnWordExport" << true;
 }
 
 void TestXlsSet::exportIntoMissingFolderShowsError()
 {
     QFETCH(QString, button);
+    QFETCH(bool, full);
+    addLengths(1);
     child<QRadioButton>(m_a, "rbtnExportNO")->click();
-    const QString missing = m_folder->file(QStringLiteral("gone"));
-    child<QLineEdit>(m_a, "lineEditPath")->setText(missing);
+    const QString folder = m_folder->file(QStringLiteral("gone"));
+    std::unique_ptr<FailingFolder> disk;
+    if (full) {
+        QVERIFY(QDir().mkpath(folder));
+        disk = std::make_unique<FailingFolder>(FailingFolder::Full, folder);
+        if (!disk->arm())
+            QSKIP(qPrintable(disk->why()));
+        if (button == QLatin1String("btnExcelExport"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Export\\] workbook not saved")));
+    }
+    child<QLineEdit>(m_a, "lineEditPath")->setText(folder);
     const QStringList before = folderEntries(m_folder->path());
+    const QStringList inFolder = folderEntries(folder);
     MessageBoxWatch watch;
     m_a->findChild<QToolButton*>(button)->click();
     QTRY_COMPARE(watch.count(), 1);
     QTRY_VERIFY(!m_a->isWritingReport());
     QCOMPARE(watch.titles.first(), QStringLiteral("Error"));
-    QVERIFY2(watch.texts.first().contains(missing), qPrintable(watch.texts.first()));
+    // The file the operator would have got, never a private one.
+    const QString suffix = button == QLatin1String("btnExcelExport") ? QStringLiteral("xlsx") : QStringLiteral("doc");
+    const QRegularExpression named(QStringLiteral("^保存失败：%1/\\d{17}\\.%2\\n.+")
+                                       .arg(QRegularExpression::escape(QDir::toNativeSeparators(folder)), suffix));
+    QVERIFY2(named.match(watch.texts.first()).hasMatch(), qPrintable(watch.texts.first()));
+    if (full)
+        QVERIFY2(watch.texts.first().section(QLatin1Char('\n'), 1).contains(disk->reason()),
+                 qPrintable(watch.texts.first()));
     QVERIFY(g_opened.isEmpty());
     QCOMPARE(folderEntries(m_folder->path()), before);
+    QCOMPARE(folderEntries(folder), inFolder);
     QCOMPARE(watch.count(), 1);
 }
 
@@ -703,6 +733,113 @@ void TestXlsSet::noWriterShowsError()
     QCOMPARE(watch.titles, (QStringList{"Error", "Error"}));
     QVERIFY(g_opened.isEmpty());
     QCOMPARE(exported(), QStringList());
+}
+
+void TestXlsSet::fullTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("picture"); // "still", "camera" (a USB camera's writer) or "" (none)
+    QTest::addColumn<int>("kind");        // FailingFolder::Kind of the temporary folder
+    QTest::addColumn<bool>("fails");
+    const int full = FailingFolder::Full;
+    const int nearlyFull = FailingFolder::NearlyFull;
+    QTest::newRow("workbook, still picture, no room") << "btnExcelExport" << "still" << full << true;
+    QTest::newRow("report, still picture, no room") << "btnWordExport" << "still" << full << true;
+    QTest::newRow("workbook, camera picture, no room") << "btnExcelExport" << "camera" << full << true;
+    QTest::newRow("workbook, camera picture, 32 KB left") << "btnExcelExport" << "camera" << nearlyFull << true;
+    QTest::newRow("report, camera picture, 32 KB left") << "btnWordExport" << "camera" << nearlyFull << true;
+    // The workbook's own parts are written beside it.
+    QTest::newRow("workbook without picture, no room") << "btnExcelExport" << "" << full << false;
+}
+
+// The picture of an export goes through the temporary folder: where it has no
+// room the export fails as it does in a full export folder, with the box that
+// names the file the operator would have got and the system's reason, and
+// nothing left behind; it never waits for a picture that cannot come.
+void TestXlsSet::fullTemporaryFolder()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, picture);
+    QFETCH(int, kind);
+    QFETCH(bool, fails);
+    addLengths(1);
+    MessagePassing* hub = MessagePassing::instance();
+    std::unique_ptr<FrameForm> frame;
+    CallLogCamera camera;
+    if (picture == QLatin1String("still")) {
+        frame = std::make_unique<FrameForm>();
+        hub->setIsCameraMode(false);
+        hub->setEditImage(writeStill());
+        QVERIFY(frame->isEditImageLoaded());
+    } else if (picture == QLatin1String("camera")) {
+        hub->setCamera(&camera);
+        // As the USB camera serves a snapshot: a writer thread of its own.
+        camera.onCall(QStringLiteral("snap"), [](const QVariantList& args) {
+            QImage rgb(1920, 1080, QImage::Format_RGB888);
+            for (int y = 0; y < rgb.height(); ++y)
+                for (int x = 0; x < rgb.width(); ++x)
+                    rgb.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+            auto* writer = new ThreaSaveImg;
+            writer->setSaveInfo(args.at(0).toString(), args.at(1).toInt(), args.at(2).toBool(), args.at(3).toBool(),
+                                args.at(4).value<QColor>(), 0, 0, QStringLiteral("UVCCamera_Q71"));
+            writer->startWithFrame(rgb.constBits(), rgb.width(), rgb.height());
+        });
+    } else {
+        child<QRadioButton>(m_a, "rbtnExportNO")->click();
+    }
+
+    QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("temp"))));
+    const QString temporary = m_folder->file(QStringLiteral("temp"));
+    FailingFolder disk(FailingFolder::Kind(kind), temporary);
+    if (!disk.arm())
+        QSKIP(qPrintable(disk.why()));
+    if (disk.reason() != qt_error_string(ENOSPC))
+        QSKIP("only a file-size limit here, which the export folder does not escape");
+    const auto filesIn = [](const QString& folder) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    };
+    const QStringList before = filesIn(temporary);
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    const auto restore = [&oldTemporary] {
+        if (oldTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemporary);
+    };
+    const auto restoreTemporary = qScopeGuard(restore);
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+
+    MessageBoxWatch watch;
+    if (picture == QLatin1String("camera"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Snapshot\\] cannot make")));
+    child<QToolButton>(m_a, qPrintable(button))->click();
+    if (fails) {
+        QTRY_COMPARE(watch.count(), 1);
+        QVERIFY(!m_a->isWaitingForPicture());
+        QTRY_VERIFY(!m_a->isWritingReport());
+        restore();
+        QCOMPARE(watch.titles.first(), QStringLiteral("Error"));
+        const QString suffix = button == QLatin1String("btnExcelExport") ? QStringLiteral("xlsx") : QStringLiteral("doc");
+        const QRegularExpression text(QStringLiteral("^保存失败：%1/\\d{17}\\.%2\\n%3$")
+                                          .arg(QRegularExpression::escape(QDir::toNativeSeparators(exportFolder())),
+                                               suffix, QRegularExpression::escape(disk.reason())));
+        QVERIFY2(text.match(watch.texts.first()).hasMatch(), qPrintable(watch.texts.first()));
+        QVERIFY(g_opened.isEmpty());
+        QCOMPARE(exported(), QStringList());
+    } else {
+        QTRY_COMPARE(g_opened.size(), 1);
+        restore();
+        QString error;
+        readExport(QStringLiteral("workbook"), g_opened.first(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(watch.count(), 0);
+    }
+    QCOMPARE(filesIn(temporary), before);
+    QCOMPARE(filesIn(appFolder()).filter(QStringLiteral("zeltora")), QStringList());
 }
 
 void TestXlsSet::stillPictureChain()
