@@ -742,6 +742,8 @@ T* MainWidget::panelOrNew()
 
 void MainWidget::showPanelGroup(const QList<QWidget*>& panels, int top)
 {
+    // A page opens at its top, not where the page before was scrolled to.
+    ui->scrollArea->verticalScrollBar()->setValue(0);
     int y = top;
     int height = 0;
     for (QWidget* p : panels) {

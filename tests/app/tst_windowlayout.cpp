@@ -29,7 +29,8 @@
 // shows whole (no button cut off, no horizontal scroll bar), and restoring the
 // window size after the small window gives back the layout of a start; the
 // composition pages leave the picture area the room the other pages leave it,
-// maximised and in the small window, in every language.
+// maximised and in the small window, in every language, and each opens at
+// the top of the pane.
 // main() runs this program once per size under Xvfb.
 class TestWindowLayout : public QObject
 {
@@ -258,7 +259,9 @@ void TestWindowLayout::panelsShowWholeAndRestoreKeepsTheLayout()
 // never widens it. Maximised and in the small window, in every language, the
 // picture area is as wide as on the other pages, the photo column keeps its
 // width, the pane's buttons can be reached, and no splitter handle crosses
-// the pane's tabs; and a window made small on such a page shrinks the pane too.
+// the pane's tabs; each page opens at the top of the pane, however far the
+// page before was scrolled; and a window made small on such a page shrinks
+// the pane too.
 void TestWindowLayout::compositionPagesKeepTheWindowsLayout()
 {
     MessagePassing* hub = MessagePassing::instance();
@@ -310,6 +313,9 @@ void TestWindowLayout::compositionPagesKeepTheWindowsLayout()
                 narrowest = qMin(narrowest, picture->width());
             }
             for (const auto& page : compositions) {
+                // Left scrolled down on the page before: the page opens at its top.
+                QScrollBar* scroll = sideArea(main)->verticalScrollBar();
+                scroll->setValue(scroll->maximum());
                 showPage(main, "btnComposite", page.tab);
                 const QString name = where + QLatin1Char(' ') + QLatin1String(page.name);
                 qInfo().noquote() << name << "picture area" << picture->width() << "(other pages" << narrowest
@@ -332,6 +338,12 @@ void TestWindowLayout::compositionPagesKeepTheWindowsLayout()
                     if (w->isVisible())
                         shown = w;
                 QVERIFY(shown);
+                auto* content = shown->findChild<QWidget*>(QStringLiteral("widgetContent"));
+                QVERIFY(content);
+                QWidget* first = content->findChild<QWidget*>(QStringLiteral("widget"), Qt::FindDirectChildrenOnly);
+                QVERIFY(first);
+                QVERIFY2(globalRect(sideArea(main)->viewport()).contains(globalRect(first)),
+                         qPrintable(QStringLiteral("%1: opens scrolled down by %2").arg(name).arg(scroll->value())));
                 auto* preview = shown->findChild<QFrame*>(QStringLiteral("frame"));
                 QVERIFY(preview);
                 QVERIFY2(globalRect(sideArea(main)->viewport()).contains(globalRect(preview)),
