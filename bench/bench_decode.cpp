@@ -4,6 +4,7 @@
 // plain single-threaded libavcodec + swscale on the same frames. Also prints
 // the GUI thread's longest stall while the streams run.
 
+#include "AppFolder.h"
 #include "FrameForm.h"
 #include "ThreaFFmpeg.h"
 #include "UVCCamera.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -235,7 +238,17 @@ double referenceFps(const QByteArray& frame, AVPixelFormat rawFormat, int width,
 
 int main(int argc, char** argv)
 {
+    // The picture area starts the hub, whose history and export folders go
+    // into the data folder: one of its own, made the working folder as the
+    // program's main does, so nothing is left where the benchmark started.
+    QTemporaryDir home;
+    qputenv("ZELTORA_HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
+    QString error;
+    if (!home.isValid() || !prepareAppFolder(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(home.isValid() ? error : home.errorString()));
+        return 1;
+    }
     av_log_set_level(AV_LOG_ERROR);
 
     // The picture area as the program shows it, repainting every 35 ms.
