@@ -1,6 +1,7 @@
 #include "WorkbookWriter.h"
 
 #include "ImageFiles.h"
+#include "PackageCheck.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QVector>
 
 #include <xlsxwriter.h>
 
@@ -182,6 +184,8 @@ struct WorkbookWriter::Private
     std::vector<lxw_format*> styles;
     // Pixel widths of the columns given a width; the rest have the default.
     std::vector<int> columnPixels;
+    // Byte counts of the pictures put in, which the package must hold.
+    QVector<qint64> pictureSizes;
     QString error;
     bool saved = false;
 
@@ -397,6 +401,7 @@ bool WorkbookWriter::addPicture(const QString& file, int fromRow, int fromColumn
         qWarning() << "[Workbook] picture left out:" << file << lxw_strerror(e);
         return false;
     }
+    d->pictureSizes.append(QFileInfo(file).size());
     return true;
 }
 
@@ -422,6 +427,15 @@ bool WorkbookWriter::save()
     if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO)
         return d->fail(QString::fromLocal8Bit(std::strerror(errno)));
     const QString written = d->file.fileName();
+    // Nor does errno tell of a part cut short when closing its temporary file
+    // freed the room that the zip's last writes then took: the zip comes out
+    // well-formed around the short part. Reading it back shows it.
+    const PackageCheck check = checkPackage(written, d->pictureSizes);
+    if (!check.whole) {
+        qWarning() << "[Workbook] written incomplete:" << check.fault;
+        return d->fail(check.systemReason.isEmpty() ? QStringLiteral("The workbook was written incomplete")
+                                                    : check.systemReason);
+    }
     // The temporary file is private; the workbook is an ordinary document, or
     // keeps the permissions of the one it replaces.
     const QFileInfo replaced(d->path);

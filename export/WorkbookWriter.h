@@ -8,8 +8,8 @@
 //
 // The file appears at its path only when save() succeeds: the workbook is
 // written to a private temporary file beside the path and renamed onto it once
-// libxlsxwriter closed it without error, so a failed save leaves whatever was
-// at the path untouched and no partial file anywhere.
+// libxlsxwriter closed it without error and it read back whole, so a failed
+// save leaves whatever was at the path untouched and no partial file anywhere.
 //
 // Use, in this order: construct with the path and the author; addSheet() once;
 // setColumnWidth() and addStyle() as needed; writeText() and mergeCells() in any

@@ -1,6 +1,7 @@
 #include "ExportReader.h"
 #include "FailingFolder.h"
 #include "HostilePictures.h"
+#include "PackageCheck.h"
 #include "TestDataFolder.h"
 #include "WorkbookWriter.h"
 
@@ -12,6 +13,8 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <zlib.h>
 
 #include <cerrno>
 #include <memory>
@@ -80,6 +83,8 @@ private slots:
     void failedSaveLeavesNothing();
     void fullTemporaryFolderKeepsTheWorkbookWhole_data();
     void fullTemporaryFolderKeepsTheWorkbookWhole();
+    void readBackFindsWhatIsBroken_data();
+    void readBackFindsWhatIsBroken();
     void abandonedWriterKeepsTheOldFile();
     void replacedWorkbookKeepsItsPermissions();
 
@@ -282,10 +287,11 @@ QString writeNoise(const TestDataFolder& folder)
 }
 
 // Rows 1..rows of column 9: a sheet whose parts are larger than that room too.
-void writeRows(WorkbookWriter& book, int rows)
+// A text repeated packs into a small part of the zip.
+void writeRows(WorkbookWriter& book, int rows, int repeats = 1)
 {
     for (int r = 1; r <= rows; ++r)
-        book.writeText(r, 9, QStringLiteral("row %1 of the sheet").arg(r), -1);
+        book.writeText(r, 9, QStringLiteral("row %1 of the sheet").arg(r).repeated(repeats), -1);
 }
 
 } // namespace
@@ -295,12 +301,21 @@ void TestWorkbookWriter::failedSaveLeavesNothing_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("nearlyFull"); // the folder "disk" lacks room for the workbook
     QTest::addColumn<int>("rows");
-    QTest::newRow("missing folder") << "missing/out.xlsx" << false << 0;
-    QTest::newRow("folder is a file") << "plain.txt/out.xlsx" << false << 0;
-    QTest::newRow("target is a folder") << "folder" << false << 0;
-    QTest::newRow("disk full part-way") << "disk/out.xlsx" << true << 0;
+    QTest::addColumn<int>("repeats"); // of each row's text
+    QTest::addColumn<bool>("picture");
+    // What the failure says; "disk" is the nearly full disk's own reason.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "missing/out.xlsx" << false << 0 << 1 << false << QString();
+    QTest::newRow("folder is a file") << "plain.txt/out.xlsx" << false << 0 << 1 << false << QString();
+    QTest::newRow("target is a folder") << "folder" << false << 0 << 1 << false << QString();
+    QTest::newRow("disk full part-way") << "disk/out.xlsx" << true << 0 << 1 << true << "disk";
     // The parts are cut short where they are written first.
-    QTest::newRow("disk full part-way, large sheet") << "disk/out.xlsx" << true << 3000;
+    QTest::newRow("disk full part-way, large sheet") << "disk/out.xlsx" << true << 3000 << 1 << true << "disk";
+    // The shared strings, 50 KB that pack into a few hundred bytes, are cut
+    // short; closing their file frees the room for what the zip still has to
+    // write, and libxlsxwriter closes the workbook without an error.
+    QTest::newRow("disk full in one part, the zip closes") << "disk/out.xlsx" << true << 50 << 50 << false
+                                                          << "The workbook was written incomplete";
 }
 
 void TestWorkbookWriter::failedSaveLeavesNothing()
@@ -308,11 +323,14 @@ void TestWorkbookWriter::failedSaveLeavesNothing()
     QFETCH(QString, target);
     QFETCH(bool, nearlyFull);
     QFETCH(int, rows);
+    QFETCH(int, repeats);
+    QFETCH(bool, picture);
+    QFETCH(QString, reason);
     QVERIFY(m_folder->write(QStringLiteral("plain.txt"), "x"));
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("folder")));
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("disk")));
-    const QString picture = writeNoise(*m_folder);
-    QVERIFY(!picture.isEmpty());
+    const QString noise = writeNoise(*m_folder);
+    QVERIFY(!noise.isEmpty());
     FailingFolder disk(FailingFolder::NearlyFull, m_folder->file(QStringLiteral("disk")));
     if (nearlyFull && !disk.arm())
         QSKIP(qPrintable(disk.why()));
@@ -323,14 +341,15 @@ void TestWorkbookWriter::failedSaveLeavesNothing()
         WorkbookWriter book(path, QStringLiteral("workbook"));
         book.addSheet(QStringLiteral("sheet"));
         book.writeText(0, 0, QStringLiteral("x"), -1);
-        writeRows(book, rows);
-        if (nearlyFull)
-            QVERIFY2(book.addPicture(picture, 1, 0, 20, 8), qPrintable(book.error()));
+        writeRows(book, rows, repeats);
+        if (picture)
+            QVERIFY2(book.addPicture(noise, 1, 0, 20, 8), qPrintable(book.error()));
         QVERIFY(!book.save());
         QVERIFY(!book.error().isEmpty());
         QVERIFY(!book.ok());
-        if (nearlyFull)
-            QVERIFY2(book.error().contains(disk.reason()), qPrintable(book.error()));
+        if (!reason.isEmpty())
+            QVERIFY2(book.error().contains(reason == QLatin1String("disk") ? disk.reason() : reason),
+                     qPrintable(book.error()));
     }
     QCOMPARE(entriesOf(m_folder->path()), before);
     QCOMPARE(entriesOf(m_folder->file(QStringLiteral("disk"))), beforeOnDisk);
@@ -385,6 +404,139 @@ void TestWorkbookWriter::fullTemporaryFolderKeepsTheWorkbookWhole()
     QCOMPARE(cells.value(QStringLiteral("%1,9").arg(kRows)).toObject().value("v").toString(),
              QStringLiteral("row %1 of the sheet").arg(kRows));
     QCOMPARE(read.value("media").toArray().size(), 1);
+}
+
+namespace {
+
+void put16(QByteArray& bytes, quint32 value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char((value >> 8) & 0xFF));
+}
+
+void put32(QByteArray& bytes, quint32 value)
+{
+    put16(bytes, value & 0xFFFF);
+    put16(bytes, value >> 16);
+}
+
+// A zip of (name, contents) entries stored as they are, with their CRCs.
+QByteArray storedZip(const QVector<QPair<QByteArray, QByteArray>>& entries)
+{
+    QByteArray zip;
+    QByteArray directory;
+    for (const auto& entry : entries) {
+        const QByteArray& name = entry.first;
+        const QByteArray& data = entry.second;
+        // Version needed, flags, method (stored), time, date, CRC, both sizes, name and extra lengths.
+        QByteArray common;
+        put16(common, 20);
+        put16(common, 0);
+        put16(common, 0);
+        put16(common, 0);
+        put16(common, 0x21);
+        put32(common, quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))));
+        put32(common, quint32(data.size()));
+        put32(common, quint32(data.size()));
+        put16(common, quint32(name.size()));
+        put16(common, 0);
+        const quint32 offset = quint32(zip.size());
+        put32(zip, 0x04034b50u);
+        zip += common + name + data;
+        put32(directory, 0x02014b50u);
+        put16(directory, 20);
+        directory += common;
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, offset);
+        directory += name;
+    }
+    const quint32 start = quint32(zip.size());
+    zip += directory;
+    put32(zip, 0x06054b50u);
+    put16(zip, 0);
+    put16(zip, 0);
+    put16(zip, quint32(entries.size()));
+    put16(zip, quint32(entries.size()));
+    put32(zip, quint32(directory.size()));
+    put32(zip, start);
+    put16(zip, 0);
+    return zip;
+}
+
+} // namespace
+
+void TestWorkbookWriter::readBackFindsWhatIsBroken_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("as written") << "" << true;
+    QTest::newRow("file cut short") << "cut file" << false;
+    QTest::newRow("a byte of the sheet changed") << "change byte" << false;
+    QTest::newRow("picture of another size") << "other picture" << false;
+    QTest::newRow("a picture missing") << "missing picture" << false;
+    QTest::newRow("stored zip, parts whole") << "stored" << true;
+    // As a part cut short on a nearly full disk ends up: its CRC and size are the short part's.
+    QTest::newRow("stored zip, sheet cut short") << "stored, sheet cut" << false;
+    // Still well-formed XML: only the CRC shows it.
+    QTest::newRow("stored zip, a letter of the sheet changed") << "stored, letter changed" << false;
+}
+
+void TestWorkbookWriter::readBackFindsWhatIsBroken()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, whole);
+    const QString picture = writePicture(*m_folder, QStringLiteral("a.jpg"), QSize(640, 360), 3780);
+    QVERIFY(!picture.isEmpty());
+    QVector<qint64> pictureSizes{QFileInfo(picture).size()};
+    const QString path = m_folder->file(QStringLiteral("out.xlsx"));
+    {
+        WorkbookWriter book(path, QStringLiteral("workbook"));
+        QVERIFY(book.addSheet(QStringLiteral("sheet")));
+        for (int r = 0; r < 300; ++r)
+            for (int c = 0; c < 10; ++c)
+                QVERIFY(book.writeText(r, c, QStringLiteral("%1 x %2").arg(r).arg(c), -1));
+        QVERIFY(book.addPicture(picture, 1, 0, 18, 11));
+        QVERIFY2(book.save(), qPrintable(book.error()));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const QByteArray sheetName("xl/worksheets/sheet1.xml");
+    const QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                             "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                             "</row></sheetData></worksheet>";
+    if (damage == QLatin1String("cut file")) {
+        QVERIFY(file.resize(bytes.size() * 2 / 3));
+    } else if (damage == QLatin1String("change byte")) {
+        // The first copy of the name is in the sheet's local header, before its data.
+        const int name = bytes.indexOf(sheetName);
+        QVERIFY(name >= 30);
+        const int data = name + sheetName.size() + (uchar(bytes[name - 2]) | (uchar(bytes[name - 1]) << 8));
+        QVERIFY(file.seek(data + 40));
+        QVERIFY(file.putChar(char(bytes[data + 40] ^ 0x5A)));
+    } else if (damage == QLatin1String("other picture")) {
+        pictureSizes = {pictureSizes.first() + 1};
+    } else if (damage == QLatin1String("missing picture")) {
+        pictureSizes.append(pictureSizes.first() + 1);
+    } else if (damage.startsWith(QLatin1String("stored"))) {
+        const QByteArray types = "<?xml version=\"1.0\"?><Types/>";
+        const QByteArray cut = damage.endsWith(QLatin1String("cut")) ? sheet.left(sheet.size() - 20) : sheet;
+        pictureSizes.clear();
+        QVERIFY(file.resize(0));
+        QByteArray zip = storedZip({{"[Content_Types].xml", types}, {sheetName, cut}});
+        if (damage.endsWith(QLatin1String("changed")))
+            zip.replace("<t>x</t>", "<t>y</t>");
+        QVERIFY(file.write(zip) == zip.size());
+    }
+    file.close();
+
+    const PackageCheck check = checkPackage(path, pictureSizes);
+    QVERIFY2(check.whole == whole, qPrintable(check.fault));
+    QCOMPARE(check.fault.isEmpty(), whole);
+    QVERIFY(check.systemReason.isEmpty());
 }
 
 void TestWorkbookWriter::abandonedWriterKeepsTheOldFile()
