@@ -769,13 +769,20 @@ void TestThreadVideo::diskFillingDuringASegment()
 
     QTRY_VERIFY(!reports.isEmpty());
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports[0][0], ThreadVideo::segmentFileName(path, 1));
     QCOMPARE(reports[0][1], disk.reason());
-    const RecordedFile whole = readRecordedFile(ThreadVideo::segmentFileName(path, 0));
-    QVERIFY(whole.opened);
-    QCOMPARE(whole.endPeriod, qint64(6));
-    QCOMPARE(whole.decoded, whole.periods.size());
-    QCOMPARE(whole.refused, 0);
+    // A segment after the first, the disk filled after it was whole (a busy
+    // machine may have begun more before the disk was filled).
+    int full = 1;
+    while (full < 100 && reports[0][0] != ThreadVideo::segmentFileName(path, full))
+        ++full;
+    QVERIFY2(full < 100, qPrintable(reports[0][0]));
+    for (int segment = 0; segment < full; ++segment) {
+        const RecordedFile whole = readRecordedFile(ThreadVideo::segmentFileName(path, segment));
+        QVERIFY(whole.opened);
+        QCOMPARE(whole.endPeriod, qint64(6));
+        QCOMPARE(whole.decoded, whole.periods.size());
+        QCOMPARE(whole.refused, 0);
+    }
     // The segment being written when the disk filled: whatever it holds
     // decodes; it may hold nothing but its header.
     const RecordedFile cut = readRecordedFile(reports[0][0]);
