@@ -50,6 +50,7 @@ bool BaseCamera::startReceiveFile(QString) { return false; }
 void BaseCamera::stopReceiveFile() {}
 bool BaseCamera::startRecord(QString) { return true; }
 QString BaseCamera::recordRefusal() { return QString(); }
+BaseCamera::RecordRefusal BaseCamera::recordRefusalKind() { return RecordRefusal::NoRoom; }
 void BaseCamera::stopRecord() {}
 bool BaseCamera::resetEffect() { return true; }
 void BaseCamera::findEdgePoint(int&, int&) {}

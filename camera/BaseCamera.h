@@ -23,6 +23,15 @@ class BaseCamera : public QObject
     Q_OBJECT
 
 public:
+    // Why startRecord answered false.
+    enum class RecordRefusal {
+        NoRoom,      // too little room on the disk
+        Folder,      // the folder cannot take the file: recordRefusal() says why
+        Busy,        // the last recording is still there, its file not yet closed
+        NoRecorder,  // this camera has no recorder
+    };
+    Q_ENUM(RecordRefusal)
+
     explicit BaseCamera(QObject* parent = nullptr);
     ~BaseCamera() override;
 
@@ -64,8 +73,10 @@ public:
     virtual void stopReceiveFile();
     virtual bool startRecord(QString path);
     // After startRecord answered false: why the folder cannot take the file,
-    // in the system's words; empty when there is too little room.
+    // in the system's words; empty for every other refusal.
     virtual QString recordRefusal();
+    // After startRecord answered false: which refusal it was.
+    virtual RecordRefusal recordRefusalKind();
     virtual void stopRecord();
     virtual bool resetEffect();
     // Moves a picture-area point onto the nearest edge; unchanged when none.

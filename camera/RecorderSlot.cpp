@@ -16,17 +16,23 @@ bool RecorderSlot::start(std::mutex& lock, const Factory& factory, const QString
         std::lock_guard<std::mutex> guard(lock);
         if (m_pRecorder && m_pRecorder->m_nState.load() == -2)
             drop();
-        if (m_pRecorder)
+        // Still recording, or its file still being closed: a second press of
+        // Record soon after Stop finds it here.
+        if (m_pRecorder) {
+            m_eRefusal = Refusal::Busy;
             return false;
+        }
     }
     VideoRecorder* recorder = factory ? factory() : nullptr;
     if (!recorder) {
         qWarning() << who << "no recorder available";
+        m_eRefusal = Refusal::NoRecorder;
         return false;
     }
     // Outside the lock: it asks the disk for free space.
     if (!recorder->startRecord(path)) {
         m_strRefusal = recorder->refusal();
+        m_eRefusal = m_strRefusal.isEmpty() ? Refusal::NoRoom : Refusal::Folder;
         delete recorder;
         return false;
     }

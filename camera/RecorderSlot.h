@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BaseCamera.h"
+
 #include <QSize>
 #include <QString>
 
@@ -16,6 +18,7 @@ class RecorderSlot
 {
 public:
     using Factory = std::function<VideoRecorder*()>;
+    using Refusal = BaseCamera::RecordRefusal;
 
     RecorderSlot() = default;
     RecorderSlot(const RecorderSlot&) = delete;
@@ -23,14 +26,17 @@ public:
     // Deletes a recorder that is still there: call end() first for one that runs.
     ~RecorderSlot();
 
-    // A new recorder for path, unless one is still recording; false when there
-    // is none to make or not enough room. It makes its buffers for frames of
-    // frameSize before it is fed. `who` names the camera in the log.
+    // A new recorder for path; false while the last one is still there (its
+    // file not yet closed), when there is none to make, or when its folder or
+    // disk refuses. It makes its buffers for frames of frameSize before it is
+    // fed. `who` names the camera in the log.
     bool start(std::mutex& lock, const Factory& factory, const QString& path, const QSize& frameSize,
                const char* who);
     // After start answered false, on its thread: the recorder's reason
-    // (VideoRecorder::refusal), empty for too little room or none given.
+    // (VideoRecorder::refusal) when its folder refused, else empty.
     QString refusal() const { return m_strRefusal; }
+    // After start answered false, on its thread: which refusal it was.
+    Refusal refusalKind() const { return m_eRefusal; }
     // Asks a recording to stop; one whose first frame never came goes at once.
     void stop(std::mutex& lock);
     // Finishes a recording in progress and waits for its file to close.
@@ -47,4 +53,5 @@ private:
 
     VideoRecorder* m_pRecorder = nullptr;
     QString m_strRefusal;
+    Refusal m_eRefusal = Refusal::NoRoom;
 };

@@ -557,6 +557,8 @@ bool UVCCamera::startRecord(QString path)
 
 QString UVCCamera::recordRefusal() { return m_recorder.refusal(); }
 
+BaseCamera::RecordRefusal UVCCamera::recordRefusalKind() { return m_recorder.refusalKind(); }
+
 void UVCCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }
 
 void UVCCamera::clearFusionSink()

@@ -88,6 +88,7 @@ public:
     void setParam(int key, int value) override;
     bool startRecord(QString path) override;
     QString recordRefusal() override;
+    RecordRefusal recordRefusalKind() override;
     void stopRecord() override;
     bool resetEffect() override;
     bool isAutoExposure() override;

@@ -325,6 +325,8 @@ bool NetCamera::startRecord(QString path)
 
 QString NetCamera::recordRefusal() { return m_recorder.refusal(); }
 
+BaseCamera::RecordRefusal NetCamera::recordRefusalKind() { return m_recorder.refusalKind(); }
+
 void NetCamera::stopRecord() { m_recorder.stop(m_mutexFrame); }
 
 bool NetCamera::resetEffect() { return true; }

@@ -833,27 +833,45 @@ void TestCameraForm::recordAsksForAName()
 
 void TestCameraForm::refusedRecordingShowsTheBox_data()
 {
+    using Kind = BaseCamera::RecordRefusal;
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("refusal"); // the camera's reason; empty: too little room
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("refusal"); // the camera's reason, for a folder
     QTest::addColumn<QString>("text");    // with a reason, the box's text names the file here
-    QTest::newRow("Simplified Chinese") << 0 << QString() << QStringLiteral("磁盘空间不足！");
-    QTest::newRow("English") << 1 << QString() << QStringLiteral("not enough disk space!");
-    QTest::newRow("Traditional Chinese") << 2 << QString() << QStringLiteral("磁盤空間不足！");
-    QTest::newRow("folder is a file") << 0 << QStringLiteral("Not a directory")
+    QTest::newRow("Simplified Chinese") << 0 << Kind::NoRoom << QString() << QStringLiteral("磁盘空间不足！");
+    QTest::newRow("English") << 1 << Kind::NoRoom << QString() << QStringLiteral("not enough disk space!");
+    QTest::newRow("Traditional Chinese") << 2 << Kind::NoRoom << QString() << QStringLiteral("磁盤空間不足！");
+    QTest::newRow("folder is a file") << 0 << Kind::Folder << QStringLiteral("Not a directory")
                                       << QStringLiteral("保存失败：%1\nNot a directory");
-    QTest::newRow("folder not writable") << 1 << QStringLiteral("Permission denied")
+    QTest::newRow("folder not writable") << 1 << Kind::Folder << QStringLiteral("Permission denied")
                                          << QStringLiteral("Cannot save %1:\nPermission denied");
-    QTest::newRow("folder missing") << 2 << QStringLiteral("No such file or directory")
+    QTest::newRow("folder missing") << 2 << Kind::Folder << QStringLiteral("No such file or directory")
                                     << QStringLiteral("保存失敗：%1\nNo such file or directory");
+    // Record pressed again while the last file is still being closed.
+    QTest::newRow("last still saving, Simplified Chinese")
+        << 0 << Kind::Busy << QString() << QStringLiteral("上一段录像仍在保存，请稍后再试。");
+    QTest::newRow("last still saving, English")
+        << 1 << Kind::Busy << QString()
+        << QStringLiteral("The last recording is still being saved, please try again in a moment.");
+    QTest::newRow("last still saving, Traditional Chinese")
+        << 2 << Kind::Busy << QString() << QStringLiteral("上一段錄像仍在保存，請稍後再試。");
+    QTest::newRow("no recorder, Simplified Chinese") << 0 << Kind::NoRecorder << QString()
+                                                     << QStringLiteral("此相机无法录像！");
+    QTest::newRow("no recorder, English") << 1 << Kind::NoRecorder << QString()
+                                          << QStringLiteral("This camera cannot record!");
+    QTest::newRow("no recorder, Traditional Chinese") << 2 << Kind::NoRecorder << QString()
+                                                      << QStringLiteral("此相機無法錄像！");
 }
 
 void TestCameraForm::refusedRecordingShowsTheBox()
 {
     QFETCH(int, language);
+    QFETCH(BaseCamera::RecordRefusal, kind);
     QFETCH(QString, refusal);
     QFETCH(QString, text);
     m_hub->setLanguage(language);
     m_camera->setResult("startRecord", false);
+    m_camera->setResult("recordRefusalKind", int(kind));
     m_camera->setResult("recordRefusal", refusal);
     QSignalSpy video(m_hub, &MessagePassing::setVideoStateSIGNAL);
     ModalScript script;
@@ -862,17 +880,18 @@ void TestCameraForm::refusedRecordingShowsTheBox()
     button("btnVideo")->click();
     QCOMPARE(script.seen.size(), 1);
     QCOMPARE(script.seen[0].title, QStringLiteral("Error"));
-    if (refusal.isEmpty()) {
-        QCOMPARE(script.seen[0].text, text);
-        QCOMPARE(script.seen[0].icon, int(QMessageBox::Information));
-    } else {
+    if (!refusal.isEmpty()) {
         // The file and the system's reason, never the disk-space text.
         const QString file = m_camera->last("startRecord").args.at(0).toString() + QStringLiteral(".mp4");
-        QCOMPARE(script.seen[0].text, text.arg(QDir::toNativeSeparators(file)));
-        QCOMPARE(script.seen[0].icon, int(QMessageBox::Critical));
+        text = text.arg(QDir::toNativeSeparators(file));
     }
+    QCOMPARE(script.seen[0].text, text);
+    // The disk-space box keeps its old look.
+    QCOMPARE(script.seen[0].icon, int(kind == BaseCamera::RecordRefusal::NoRoom ? QMessageBox::Information
+                                                                                 : QMessageBox::Critical));
     QCOMPARE(m_camera->count("startRecord"), 1);
     QCOMPARE(video.count(), 0);
+    QVERIFY(!m_hub->videoState());
     QVERIFY(button("btnVideo")->isVisibleTo(m_form));
 }
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QtTest>
@@ -31,6 +32,7 @@ extern "C" {
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cerrno>
 #include <functional>
 #include <cstring>
@@ -145,6 +147,46 @@ private:
     QList<qint64> m_stamps;
 };
 
+// Holds a recording loop asleep between two periods until opened, on the
+// steady clock as the loop's own: a stop meanwhile finds its file still open.
+class SleepGate
+{
+public:
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void sleepUntil(qint64 ns)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_bHeld = true;
+            m_cv.wait(lock, [this] { return m_bOpen; });
+        }
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns)));
+    }
+    bool held() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bHeld;
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bOpen = true;
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bHeld = false;
+    bool m_bOpen = false;
+};
+
 } // namespace
 
 // The recorder on real files read back as a player reads them: names, free
@@ -167,6 +209,7 @@ private slots:
     void startNeedsMoreThan100MiB();
     void refusedStartSaysWhy_data();
     void refusedStartSaysWhy();
+    void startRefusedUntilTheLastFileIsClosed();
     void settersHandOverIntoReusedBuffers_data();
     void settersHandOverIntoReusedBuffers();
     void sharedFrameIsKeptNotCopiedAndGivenBack();
@@ -309,25 +352,31 @@ void TestThreadVideo::startNeedsMoreThan100MiB()
 
 void TestThreadVideo::refusedStartSaysWhy_data()
 {
+    using Kind = RecorderSlot::Refusal;
     QTest::addColumn<QString>("folder"); // of the recording, below the data folder
     QTest::addColumn<int>("freeMB");     // what the disk reports; -1: the real disk
-    QTest::addColumn<int>("error");      // the system's reason given; 0: none, too little room
-    QTest::newRow("folder is a file") << "afile" << -1 << ENOTDIR;
-    QTest::newRow("folder below a file") << "afile/videos" << -1 << ENOTDIR;
-    QTest::newRow("folder missing") << "gone/videos" << -1 << ENOENT;
+    QTest::addColumn<bool>("recorder");  // whether the camera has a recorder to make
+    QTest::addColumn<int>("error");      // the system's reason given; 0: none
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("folder is a file") << "afile" << -1 << true << ENOTDIR << Kind::Folder;
+    QTest::newRow("folder below a file") << "afile/videos" << -1 << true << ENOTDIR << Kind::Folder;
+    QTest::newRow("folder missing") << "gone/videos" << -1 << true << ENOENT << Kind::Folder;
     // Root writes past permission bits: there the folder is a read-only disk.
-    QTest::newRow("folder not writable") << "locked" << -1 << EACCES;
+    QTest::newRow("folder not writable") << "locked" << -1 << true << EACCES << Kind::Folder;
     // However much room: the folder is named first.
-    QTest::newRow("folder is a file on a full disk") << "afile" << 0 << ENOTDIR;
-    QTest::newRow("100 MiB free") << "videos" << 100 << 0;
-    QTest::newRow("full disk") << "videos" << 0 << 0;
+    QTest::newRow("folder is a file on a full disk") << "afile" << 0 << true << ENOTDIR << Kind::Folder;
+    QTest::newRow("100 MiB free") << "videos" << 100 << true << 0 << Kind::NoRoom;
+    QTest::newRow("full disk") << "videos" << 0 << true << 0 << Kind::NoRoom;
+    QTest::newRow("no recorder") << "videos" << -1 << false << 0 << Kind::NoRecorder;
 }
 
 void TestThreadVideo::refusedStartSaysWhy()
 {
     QFETCH(QString, folder);
     QFETCH(int, freeMB);
+    QFETCH(bool, recorder);
     QFETCH(int, error);
+    QFETCH(RecorderSlot::Refusal, kind);
     QVERIFY(m_data->write(QStringLiteral("afile"), "x"));
     QVERIFY(QDir().mkpath(m_data->file(QStringLiteral("videos"))));
     QVERIFY(QDir().mkpath(m_data->file(QStringLiteral("locked"))));
@@ -340,16 +389,22 @@ void TestThreadVideo::refusedStartSaysWhy()
     }
 
     // Through the slot both cameras start their recordings with.
-    const RecorderSlot::Factory factory = [freeMB]() -> VideoRecorder* {
-        auto* recorder = new ThreadVideo;
-        if (freeMB >= 0)
-            recorder->setFreeSpaceSource([freeMB](const QString&) { return freeMB; });
-        return recorder;
-    };
+    RecorderSlot::Factory factory;
+    if (recorder) {
+        factory = [freeMB]() -> VideoRecorder* {
+            auto* made = new ThreadVideo;
+            if (freeMB >= 0)
+                made->setFreeSpaceSource([freeMB](const QString&) { return freeMB; });
+            return made;
+        };
+    }
     std::mutex lock;
     RecorderSlot slot;
     const QString path = m_data->file(folder + QStringLiteral("/clip"));
+    if (!recorder)
+        QTest::ignoreMessage(QtWarningMsg, "[Test] no recorder available");
     QVERIFY(!slot.start(lock, factory, path, QSize(640, 360), "[Test]"));
+    QCOMPARE(slot.refusalKind(), kind);
     QCOMPARE(slot.refusal(), expected);
     QVERIFY(!slot.get());
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".mp4")));
@@ -358,6 +413,63 @@ void TestThreadVideo::refusedStartSaysWhy()
     QVERIFY(slot.start(lock, [] { return new ThreadVideo; }, m_data->file(QStringLiteral("videos/clip")),
                        QSize(640, 360), "[Test]"));
     QCOMPARE(slot.refusal(), QString());
+    slot.end(lock);
+}
+
+// Record pressed again soon after Stop: the last recorder is still there
+// until its loop has closed the file, and a start meanwhile is refused as
+// busy, neither as a full disk nor by replacing it.
+void TestThreadVideo::startRefusedUntilTheLastFileIsClosed()
+{
+    auto gate = std::make_shared<SleepGate>();
+    const RecorderSlot::Factory held = [gate]() -> VideoRecorder* {
+        auto* recorder = new ThreadVideo;
+        recorder->setFreeSpaceSource([](const QString&) { return 5000; });
+        recorder->setClock(&SleepGate::now, [gate](qint64 until) { gate->sleepUntil(until); });
+        return recorder;
+    };
+    const RecorderSlot::Factory plain = [] {
+        auto* recorder = new ThreadVideo;
+        recorder->setFreeSpaceSource([](const QString&) { return 5000; });
+        return recorder;
+    };
+    std::mutex lock;
+    RecorderSlot slot;
+    // Before the slot goes: a held loop would keep its destructor waiting.
+    const auto release = qScopeGuard([gate] { gate->open(); });
+    const QString first = m_data->file(QStringLiteral("first"));
+    const QString second = m_data->file(QStringLiteral("second"));
+    QVERIFY(slot.start(lock, held, first, QSize(640, 360), "[Test]"));
+    const QPointer<VideoRecorder> last = slot.get();
+    {
+        // The camera's side: the first frame starts the loop.
+        std::lock_guard<std::mutex> guard(lock);
+        slot.get()->setFrameMat(halves(640, 360, kRgbRed, kRgbBlue));
+        slot.frameGiven();
+    }
+    // Its first picture written, the loop sleeps until the next period.
+    QTRY_VERIFY_WITH_TIMEOUT(gate->held(), kStopWaitMs);
+
+    // While recording, and once stopped while the file is still open.
+    for (const bool stopped : {false, true}) {
+        if (stopped) {
+            slot.stop(lock);
+            QCOMPARE(last->m_nState.load(), 0);
+        }
+        QVERIFY(!slot.start(lock, plain, second, QSize(640, 360), "[Test]"));
+        QCOMPARE(slot.refusalKind(), RecorderSlot::Refusal::Busy);
+        QCOMPARE(slot.refusal(), QString());
+        QCOMPARE(slot.get(), last.data());
+    }
+    QVERIFY(!QFileInfo::exists(second + QStringLiteral(".mp4")));
+
+    gate->open();
+    QTRY_COMPARE_WITH_TIMEOUT(last->m_nState.load(), -2, kStopWaitMs);
+    QVERIFY(slot.start(lock, plain, second, QSize(640, 360), "[Test]"));
+    QVERIFY(slot.get() != last.data());
+    // The finished one goes on this thread, once its thread has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(last.isNull(), kStopWaitMs);
+    QVERIFY(QFileInfo(first + QStringLiteral(".mp4")).size() > 0);
     slot.end(lock);
 }
 

@@ -324,28 +324,42 @@ void TestVideoSet::scanStartsARecording()
 
 void TestVideoSet::refusedRecordingShowsTheBox_data()
 {
+    using Kind = BaseCamera::RecordRefusal;
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("refusal"); // the camera's reason; empty: too little room
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("refusal"); // the camera's reason, for a folder
     QTest::addColumn<QString>("text");    // with a reason, the box's text names the file here
-    QTest::newRow("zh") << 0 << "" << "磁盘空间不足！";
-    QTest::newRow("en") << 1 << "" << "not enough disk space!";
-    QTest::newRow("tw") << 2 << "" << "磁盤空間不足！";
-    QTest::newRow("folder is a file, zh") << 0 << "Not a directory" << "保存失败：%1\nNot a directory";
-    QTest::newRow("folder not writable, en") << 1 << "Permission denied" << "Cannot save %1:\nPermission denied";
-    QTest::newRow("folder missing, tw") << 2 << "No such file or directory"
+    QTest::newRow("zh") << 0 << Kind::NoRoom << "" << "磁盘空间不足！";
+    QTest::newRow("en") << 1 << Kind::NoRoom << "" << "not enough disk space!";
+    QTest::newRow("tw") << 2 << Kind::NoRoom << "" << "磁盤空間不足！";
+    QTest::newRow("folder is a file, zh") << 0 << Kind::Folder << "Not a directory" << "保存失败：%1\nNot a directory";
+    QTest::newRow("folder not writable, en") << 1 << Kind::Folder << "Permission denied"
+                                             << "Cannot save %1:\nPermission denied";
+    QTest::newRow("folder missing, tw") << 2 << Kind::Folder << "No such file or directory"
                                         << "保存失敗：%1\nNo such file or directory";
+    // A scan soon after the one that stopped the last recording.
+    QTest::newRow("last still saving, zh") << 0 << Kind::Busy << "" << "上一段录像仍在保存，请稍后再试。";
+    QTest::newRow("last still saving, en")
+        << 1 << Kind::Busy << "" << "The last recording is still being saved, please try again in a moment.";
+    QTest::newRow("last still saving, tw") << 2 << Kind::Busy << "" << "上一段錄像仍在保存，請稍後再試。";
+    QTest::newRow("no recorder, zh") << 0 << Kind::NoRecorder << "" << "此相机无法录像！";
+    QTest::newRow("no recorder, en") << 1 << Kind::NoRecorder << "" << "This camera cannot record!";
+    QTest::newRow("no recorder, tw") << 2 << Kind::NoRecorder << "" << "此相機無法錄像！";
 }
 
 void TestVideoSet::refusedRecordingShowsTheBox()
 {
     QFETCH(int, language);
+    QFETCH(BaseCamera::RecordRefusal, kind);
     QFETCH(QString, refusal);
     QFETCH(QString, text);
     m_hub->setLanguage(language);
     newPanel();
     child<QCheckBox>("checkBoxGun")->setChecked(true);
     m_camera->setResult(QStringLiteral("startRecord"), false);
+    m_camera->setResult(QStringLiteral("recordRefusalKind"), int(kind));
     m_camera->setResult(QStringLiteral("recordRefusal"), refusal);
+    QSignalSpy state(m_hub, &MessagePassing::setVideoStateSIGNAL);
     ModalScript script;
     script.expectBox();
     script.arm();
@@ -358,6 +372,7 @@ void TestVideoSet::refusedRecordingShowsTheBox()
         text = text.arg(QDir::toNativeSeparators(file + QStringLiteral(".mp4")));
     }
     QCOMPARE(script.seen.at(0).text, text);
+    QCOMPARE(state.count(), 0);
     QVERIFY(!m_hub->videoState());
 }
 

@@ -242,6 +242,12 @@ QString CallLogCamera::recordRefusal()
     return answer(QStringLiteral("recordRefusal"), QString()).toString();
 }
 
+BaseCamera::RecordRefusal CallLogCamera::recordRefusalKind()
+{
+    log(QStringLiteral("recordRefusalKind"), {});
+    return RecordRefusal(answer(QStringLiteral("recordRefusalKind"), int(RecordRefusal::NoRoom)).toInt());
+}
+
 void CallLogCamera::stopRecord() { log(QStringLiteral("stopRecord"), {}); }
 
 bool CallLogCamera::resetEffect()

@@ -95,6 +95,7 @@ public:
     void stopReceiveFile() override;
     bool startRecord(QString path) override;
     QString recordRefusal() override;
+    RecordRefusal recordRefusalKind() override;
     void stopRecord() override;
     bool resetEffect() override;
     void findEdgePoint(int& x, int& y) override;
