@@ -372,12 +372,18 @@ void tst_FramePath::pausedSnapshotIsServedAtOnceFromTheFrozenPicture()
 void tst_FramePath::snapshotWithoutHookIsWrittenByItsOwnWriter()
 {
     UVCCamera::setSnapshotWriter(nullptr);
+    // The writer's last step: the picture listed in the history with its
+    // thumbnail, in this case's folder, which goes with the case.
+    std::atomic<bool> listed{false};
+    QObject listener;
+    connect(MessagePassing::instance(), &MessagePassing::addImageHistorySIGNAL, &listener,
+            [&listed] { listed.store(true); }, Qt::DirectConnection);
     const QString path = m_data->file(QStringLiteral("shot"));
     m_pCamera->snap(path, 0, true, false, Qt::red, 0, 0);
     std::thread decoder([this] { deliver(Qt::red, 320, 240); });
     decoder.join();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".jpg")), 10000);
-    QTRY_COMPARE(QImage(path + QStringLiteral(".jpg")).size(), QSize(320, 240));
+    QTRY_VERIFY_WITH_TIMEOUT(listed.load(), 60000);
+    QCOMPARE(QImage(path + QStringLiteral(".jpg")).size(), QSize(320, 240));
 }
 
 void tst_FramePath::snapshotWriterReplacedWhileADecoderServes()

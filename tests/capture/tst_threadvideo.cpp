@@ -1014,7 +1014,8 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
         const int bits = taken.load();
         return bits != 0 && (bits & (bits - 1)) != 0;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10 && twoTaken(), 60000);
+    // A camera starved by a busy machine may have sent only three by then.
+    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 10 && twoTaken() && camera.given() > 3, 60000);
     recorder.m_nState.store(0);
     QVERIFY(recorder.wait(kStopWaitMs));
     camera.stop();
