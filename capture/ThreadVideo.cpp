@@ -288,8 +288,14 @@ bool ThreadVideo::recordSegment(int segment)
     for (;;) {
         if (m_nState.load() <= 0) {
             // The stop came after that last look: its own time when it was
-            // noted, and the periods begun until then are the file's.
+            // noted, and the periods begun until then are the file's. A file
+            // stopped before its first look still begins with the picture.
             end = periodAt(qMax(running, m_nStopAt.load())) + 1;
+            if (lastWritten < 0) {
+                takeNewestFrame();
+                if (pictureToWrite() && !writer.write(m_pPicture, 0))
+                    writeFailed = true;
+            }
             break;
         }
         const qint64 now = m_now();

@@ -228,6 +228,7 @@ private slots:
     void diskChecks();
     void unopenableFileEndsTheRecorder_data();
     void unopenableFileEndsTheRecorder();
+    void stoppedAtOnceStillHasAPicture();
     void destroyedWhileRecordingFinishesTheFile();
     void virtualQ71ThroughTheFramePath();
     void closingTheCameraFinishesTheFile();
@@ -1391,6 +1392,35 @@ void TestThreadVideo::unopenableFileEndsTheRecorder()
         QCOMPARE(reports[0][1], locked->reason());
     QVERIFY(!QFile::exists(path + QStringLiteral(".mp4")));
     QVERIFY(recorder.wait(kStopWaitMs));
+}
+
+// A stop that comes while the loop opens its file still leaves a file that
+// shows the frame it was started with.
+void TestThreadVideo::stoppedAtOnceStillHasAPicture()
+{
+    ThreadVideo recorder;
+    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
+    // The clock is read as the recorder is armed, then by the loop once its
+    // file is open: the stop comes right then.
+    std::atomic<int> reads{0};
+    qint64 now = 1000000000;
+    recorder.setClock(
+        [&] {
+            if (++reads == 2)
+                recorder.askToStop();
+            return now;
+        },
+        [&](qint64 until) { now = until; });
+    const QString path = m_data->file(QStringLiteral("brief"));
+    QVERIFY(recorder.startRecord(path));
+    startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
+    QVERIFY(recorder.wait(kStopWaitMs));
+    const RecordedFile f = readRecordedFile(path + QStringLiteral(".mp4"));
+    QVERIFY(f.opened);
+    QVERIFY(f.decoded >= 1);
+    QCOMPARE(f.decoded, f.periods.size());
+    QVERIFY(f.endPeriod >= 1);
+    QVERIFY2(near(f.first.at<cv::Vec3b>(540, 480), kBgrRed, 40), text(f.first.at<cv::Vec3b>(540, 480)));
 }
 
 void TestThreadVideo::destroyedWhileRecordingFinishesTheFile()
