@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "ImageFiles.h"
 #include "MessagePassing.h"
+#include "RecordRefusalBox.h"
 #include "SettingsFile.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QEvent>
 #include <QIcon>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -267,31 +267,7 @@ void CameraForm::btnVideoClick()
         hub->setVideoState(true);
         return;
     }
-    // A folder that cannot take the file is named with the system's reason;
-    // the disk-space text is for too little room only.
-    switch (camera->recordRefusalKind()) {
-    case BaseCamera::RecordRefusal::Folder:
-        showSaveFailedBox(nullptr, name + QStringLiteral(".mp4"), camera->recordRefusal());
-        return;
-    case BaseCamera::RecordRefusal::Busy:
-        showErrorBox(nullptr, languageText(QStringLiteral("上一段录像仍在保存，请稍后再试。"),
-                                           QStringLiteral("The last recording is still being saved, please try again in a moment."),
-                                           QStringLiteral("上一段錄像仍在保存，請稍後再試。")));
-        return;
-    case BaseCamera::RecordRefusal::NoRecorder:
-        showErrorBox(nullptr, languageText(QStringLiteral("此相机无法录像！"), QStringLiteral("This camera cannot record!"),
-                                           QStringLiteral("此相機無法錄像！")));
-        return;
-    case BaseCamera::RecordRefusal::NoRoom:
-        break;
-    }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
-                    languageText(QStringLiteral("磁盘空间不足！"), QStringLiteral("not enough disk space!"),
-                                 QStringLiteral("磁盤空間不足！")),
-                    QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showRecordRefusalBox(camera, name + QStringLiteral(".mp4"));
 }
 
 bool CameraForm::askVideoName(const QString& proposal, QString* name)
