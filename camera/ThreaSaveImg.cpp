@@ -142,9 +142,7 @@ void ThreaSaveImg::writeFinal(QImage& image)
         } else {
             // The box belongs on the GUI thread; nothing is recorded.
             qWarning() << "[Snapshot] cannot save" << path << why;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [path, why] { showSaveFailedBox(nullptr, path, why); },
-                Qt::QueuedConnection);
+            postSaveFailedBox(path, why);
         }
     } else {
         hub->emitSaveImageByFileDialog(image.copy(), path, false);
@@ -162,9 +160,7 @@ void ThreaSaveImg::snapFailed(const QString& reason)
         hub->emitExportImageFailed(file, reason);
         return;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [file, reason] { showSaveFailedBox(nullptr, file, reason); },
-        Qt::QueuedConnection);
+    postSaveFailedBox(file, reason);
 }
 
 void ThreaSaveImg::run()

@@ -2,6 +2,7 @@
 
 #include "MessagePassing.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -29,6 +30,13 @@ void showSaveFailedBox(QWidget* parent, const QString& path, const QString& reas
     showErrorBox(parent, languageText(QStringLiteral("保存失败：%1\n%2"), QStringLiteral("Cannot save %1:\n%2"),
                                       QStringLiteral("保存失敗：%1\n%2"))
                              .arg(QDir::toNativeSeparators(path), reason));
+}
+
+void postSaveFailedBox(const QString& path, const QString& reason)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [path, reason] { showSaveFailedBox(nullptr, path, reason); },
+        Qt::QueuedConnection);
 }
 
 void showReadFailedBox(QWidget* parent, const QString& path, const QString& reason)

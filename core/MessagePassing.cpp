@@ -10,7 +10,6 @@
 #include "ImageHistory.h"
 #include "StyleSheets.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -211,9 +210,7 @@ int MessagePassing::addImageHistory(const QString& path, const QImage& picture)
         // The picture is saved and listed, only its thumbnail is missing. The
         // box belongs on the GUI thread; callers are writer threads too.
         const QString file = QDir::cleanPath(QFileInfo(m_pHistory->thumbnailPath(n)).absoluteFilePath());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [file, why] { showSaveFailedBox(nullptr, file, why); },
-            Qt::QueuedConnection);
+        postSaveFailedBox(file, why);
     }
     if (n >= 0)
         emit addImageHistorySIGNAL(n, path);
