@@ -7,7 +7,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qt5-image-formats-plugins qttranslations5-l10n
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev libyuv-dev
   libopencv-dev libopencv-contrib-dev
-  libxlsxwriter-dev zlib1g-dev
+  libxlsxwriter-dev libminizip-dev zlib1g-dev
   python3-openpyxl python3-lxml
   libudev-dev
   fonts-noto-cjk
