@@ -26,6 +26,11 @@ void showRecordRefusalBox(BaseCamera* camera, const QString& file)
     case BaseCamera::RecordRefusal::NoRoom:
         break;
     }
+    showLowSpaceBox();
+}
+
+void showLowSpaceBox()
+{
     QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
                     languageText(QStringLiteral("磁盘空间不足！"), QStringLiteral("not enough disk space!"),
                                  QStringLiteral("磁盤空間不足！")),

@@ -8,3 +8,7 @@ class QString;
 // the last recording still being saved, no recorder for this camera, or too
 // little room.
 void showRecordRefusalBox(BaseCamera* camera, const QString& file);
+
+// The disk-space box of a refused start, also shown when the recorder stopped
+// a recording for low space.
+void showLowSpaceBox();

@@ -403,8 +403,14 @@ void CameraForm::setVideoStateSLOT(bool recording)
 void CameraForm::stopVideoSLOT()
 {
     // The recorder's low-space request, in any view: the operator's own stop.
-    if (MessagePassing::instance()->videoState())
-        btnVideoStopClick();
+    if (!MessagePassing::instance()->videoState())
+        return;
+    // Said once, after the stop: a recording already being stopped (by the
+    // operator, or by a request before) was not ended by this one.
+    const bool ending = ui->btnVideoStop->isEnabled();
+    btnVideoStopClick();
+    if (ending)
+        showLowSpaceBox();
 }
 
 void CameraForm::snapCtrlQSLOT()

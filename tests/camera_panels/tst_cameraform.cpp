@@ -500,12 +500,20 @@ void TestCameraForm::stopRequestsAndScans_data()
     QTest::addColumn<bool>("recording");
     QTest::addColumn<bool>("stopping");
     QTest::addColumn<int>("stops");
-    QTest::newRow("low space while recording") << "lowSpace" << true << false << 1;
-    QTest::newRow("low space while idle") << "lowSpace" << false << false << 0;
-    QTest::newRow("low space repeated while stopping") << "lowSpace" << true << true << 2;
-    QTest::newRow("scan while recording") << "scan" << true << false << 1;
-    QTest::newRow("scan while idle") << "scan" << false << false << 0;
-    QTest::newRow("scan while stopping") << "scan" << true << true << 2;
+    QTest::addColumn<int>("language");
+    // The low-space box said once, after the stop; empty: none.
+    QTest::addColumn<QString>("box");
+    QTest::newRow("low space while recording") << "lowSpace" << true << false << 1 << 0 << "磁盘空间不足！";
+    QTest::newRow("low space while recording, English")
+        << "lowSpace" << true << false << 1 << 1 << "not enough disk space!";
+    QTest::newRow("low space while recording, Traditional Chinese")
+        << "lowSpace" << true << false << 1 << 2 << "磁盤空間不足！";
+    QTest::newRow("low space while idle") << "lowSpace" << false << false << 0 << 0 << "";
+    // The operator's stop ended it, not the want of room.
+    QTest::newRow("low space repeated while stopping") << "lowSpace" << true << true << 2 << 0 << "";
+    QTest::newRow("scan while recording") << "scan" << true << false << 1 << 0 << "";
+    QTest::newRow("scan while idle") << "scan" << false << false << 0 << 0 << "";
+    QTest::newRow("scan while stopping") << "scan" << true << true << 2 << 0 << "";
 }
 
 void TestCameraForm::stopRequestsAndScans()
@@ -514,19 +522,42 @@ void TestCameraForm::stopRequestsAndScans()
     QFETCH(bool, recording);
     QFETCH(bool, stopping);
     QFETCH(int, stops);
+    QFETCH(int, language);
+    QFETCH(QString, box);
+    m_hub->setLanguage(language);
     if (recording)
         m_hub->setVideoState(true);
     if (stopping)
         button("btnVideoStop")->click();
     QVERIFY(!stopping || !button("btnVideoStop")->isEnabled());
-    if (source == QLatin1String("scan"))
-        emit m_hub->GunReturnVideoSIGNAL(QStringLiteral("A123"));
-    else
-        m_hub->emitStopVideo();
+    // Answers a box, and a second one should it come.
+    ModalScript script;
+    script.expectBox();
+    script.expectBox();
+    script.arm();
+    const auto request = [&] {
+        if (source == QLatin1String("scan"))
+            emit m_hub->GunReturnVideoSIGNAL(QStringLiteral("A123"));
+        else
+            m_hub->emitStopVideo();
+    };
+    request();
     QCOMPARE(m_camera->count("stopRecord"), stops);
+    if (box.isEmpty()) {
+        QVERIFY(script.seen.isEmpty());
+    } else {
+        QCOMPARE(script.seen.size(), 1);
+        QCOMPARE(script.seen[0].title, QStringLiteral("Error"));
+        QCOMPARE(script.seen[0].text, box);
+        QCOMPARE(script.seen[0].icon, int(QMessageBox::Information));
+        // Another request while the recording ends says nothing more.
+        request();
+        QCOMPARE(script.seen.size(), 1);
+    }
     if (recording)
         QTRY_VERIFY_WITH_TIMEOUT(!m_hub->videoState(), 3000);
     QCOMPARE(m_camera->count("startRecord"), 0);
+    QCOMPARE(script.seen.size(), box.isEmpty() ? 0 : 1);
 }
 
 void TestCameraForm::scanReachesTheToolBarBeforeLaterPanels()
