@@ -3,6 +3,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -50,6 +51,8 @@ bool SegmentWriter::open(const QString& file, int width, int height, int periods
     m_strError.clear();
     m_nLastPeriod = -1;
     m_nPictures = 0;
+    m_nHeaderEnd = 0;
+    m_nWholeEnd = 0;
     const QByteArray name = file.toUtf8();
     int code = avformat_alloc_output_context2(&m_pFormat, nullptr, "mp4", name.constData());
     if (code < 0 || !m_pFormat) {
@@ -112,6 +115,12 @@ bool SegmentWriter::open(const QString& file, int width, int height, int periods
         QFile::remove(file);
         return fail("cannot start", code);
     }
+    if (!keepWhole()) {
+        release();
+        QFile::remove(file);
+        return false;
+    }
+    m_nHeaderEnd = m_nWholeEnd;
     return true;
 }
 
@@ -156,7 +165,33 @@ bool SegmentWriter::writeHeld(qint64 nextPts)
     av_packet_unref(m_pHeld);
     if (code < 0)
         return fail("cannot write to", code);
+    return keepWhole();
+}
+
+bool SegmentWriter::keepWhole()
+{
+    // The muxer hands the file a fragment at once, as the key frame after it
+    // comes: anything new here is a whole fragment (or the header).
+    AVIOContext* file = m_pFormat->pb;
+    if (avio_tell(file) == m_nWholeEnd)
+        return true;
+    avio_flush(file);
+    if (file->error < 0)
+        return fail("cannot write to", file->error);
+    m_nWholeEnd = avio_tell(file);
     return true;
+}
+
+void SegmentWriter::cutToWhole()
+{
+    // What the disk took of a fragment after the last whole one would not
+    // decode. A file without a whole fragment holds no picture at all.
+    if (m_nWholeEnd <= m_nHeaderEnd) {
+        QFile::remove(m_strFile);
+        return;
+    }
+    if (QFileInfo(m_strFile).size() > m_nWholeEnd && !QFile::resize(m_strFile, m_nWholeEnd))
+        qWarning() << "[Video] cannot cut" << m_strFile << "at its last whole fragment";
 }
 
 bool SegmentWriter::close(qint64 endPeriod)
@@ -171,6 +206,11 @@ bool SegmentWriter::close(qint64 endPeriod)
     }
     if (ok && m_bHeld)
         ok = writeHeld(qMax(endPeriod, m_nLastPeriod + 1));
+    // The last fragment on its own, before the index after it.
+    if (ok) {
+        const int code = av_write_frame(m_pFormat, nullptr);
+        ok = code >= 0 ? keepWhole() : fail("cannot write to", code);
+    }
     if (ok) {
         const int code = av_write_trailer(m_pFormat);
         if (code < 0)
@@ -185,6 +225,8 @@ bool SegmentWriter::close(qint64 endPeriod)
             ok = fail("cannot write to", pending < 0 ? pending : code);
     }
     release();
+    if (!ok)
+        cutToWhole();
     return ok;
 }
 

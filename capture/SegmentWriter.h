@@ -13,8 +13,8 @@ struct AVStream;
 // YUV 4:2:0 pictures of a fixed size. Each picture is stamped with the period
 // of the file's clock in which it was taken, and lasts until the next one; the
 // last one lasts until the period given to close. A fragment is written at
-// every key frame, so a file cut short by a full disk or a crash still plays
-// up to its last whole fragment.
+// every key frame, so a file cut short by a crash still plays up to its last
+// whole fragment; one the disk refused is cut there when it is closed.
 class SegmentWriter
 {
 public:
@@ -36,7 +36,8 @@ public:
     bool write(AVFrame* picture, qint64 period);
     // The last picture lasts until endPeriod (at least one period); the file
     // is finished and closed. False, with error(), when it could not be
-    // finished: what was written before its last fragment stays readable.
+    // written or finished: the file then ends at its last whole fragment, so
+    // that every picture in it decodes, and one without any is removed.
     bool close(qint64 endPeriod);
     // The system's or the encoder's reason for the last failure.
     QString error() const { return m_strError; }
@@ -50,6 +51,10 @@ private:
     // until the next one (or the end) tells how long it lasts.
     bool drainPackets();
     bool writeHeld(qint64 nextPts);
+    // Pushes what the muxer gave the file since the last call to disk; its
+    // end is then where the file may be cut.
+    bool keepWhole();
+    void cutToWhole();
     void release();
 
     AVFormatContext* m_pFormat = nullptr;
@@ -59,6 +64,10 @@ private:
     AVPacket* m_pHeld = nullptr;
     bool m_bHeld = false;
     qint64 m_nLastPeriod = -1;
+    // Bytes of the file on disk: the header's, and the header's and every
+    // fragment's written whole.
+    qint64 m_nHeaderEnd = 0;
+    qint64 m_nWholeEnd = 0;
     int m_nPictures = 0;
     QString m_strFile;
     QString m_strError;

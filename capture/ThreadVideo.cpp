@@ -241,7 +241,8 @@ void ThreadVideo::run()
         for (int segment = 0;; ++segment) {
             if (!recordSegment(segment))
                 break;
-            msleep(kSegmentPauseMs);
+            // On the loop's own clock, like its periods.
+            m_sleepUntil(m_now() + qint64(kSegmentPauseMs) * 1000000);
             if (m_nState.load() <= 0)
                 break;
         }

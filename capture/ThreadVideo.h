@@ -31,7 +31,7 @@ int freeDiskSpaceMB(const QString& path);
 // only hands each frame over (a reference to its shared frame, or a copy into
 // a buffer of the recorder's); the loop converts the newest one. Long
 // recordings are split after 432000 periods or after the volume lost more than
-// 1839 MiB; at 100 MiB or less free the hub is asked to stop the recording
+// 1839 MiB, the next file opened 300 ms after the last one closed; at 100 MiB or less free the hub is asked to stop the recording
 // once per disk check. A file that cannot be written (a full disk) ends the
 // recording, and the hub is told why.
 class ThreadVideo : public VideoRecorder

@@ -7,6 +7,7 @@
 #include "MessagePassing.h"
 #include "RecordedFile.h"
 #include "RecorderSlot.h"
+#include "SegmentWriter.h"
 #include "TargetPicture.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
@@ -218,6 +219,8 @@ private slots:
     void awkwardFrameSizes_data();
     void awkwardFrameSizes();
     void diskFillingDuringASegment();
+    void refusedWriteCutsTheFileAtItsLastWholeFragment_data();
+    void refusedWriteCutsTheFileAtItsLastWholeFragment();
     void recordingOfHandedOverFramesIsTheWholePictureScaled_data();
     void recordingOfHandedOverFramesIsTheWholePictureScaled();
     void recordsAPlayableFile();
@@ -896,10 +899,94 @@ void TestThreadVideo::diskFillingDuringASegment()
         QCOMPARE(whole.decoded, whole.periods.size());
         QCOMPARE(whole.refused, 0);
     }
-    // The segment being written when the disk filled: whatever it holds
-    // decodes; it may hold nothing but its header.
-    const RecordedFile cut = readRecordedFile(reports[0][0]);
-    QCOMPARE(cut.refused, 0);
+    // The segment being written when the disk filled ends at its last whole
+    // fragment, every picture of it whole; without one it is gone.
+    if (QFileInfo::exists(reports[0][0])) {
+        const RecordedFile cut = readRecordedFile(reports[0][0]);
+        QVERIFY(cut.opened);
+        QVERIFY(cut.readToEnd);
+        QVERIFY(cut.decoded > 0);
+        QCOMPARE(cut.decoded, cut.periods.size());
+        QCOMPARE(cut.refused, 0);
+        QCOMPARE(cut.damaged, 0);
+    }
+}
+
+void TestThreadVideo::refusedWriteCutsTheFileAtItsLastWholeFragment_data()
+{
+    // Flat pictures, then noise: fragments of 12 pictures, the flat ones
+    // whole.
+    QTest::addColumn<int>("flat");
+    QTest::addColumn<int>("noise");
+    QTest::addColumn<bool>("writeRefused"); // else found as the file closes
+    QTest::addColumn<int>("kept");          // pictures; 0: no file
+    QTest::newRow("in the first fragment") << 0 << 3 << false << 0;
+    QTest::newRow("in the first fragment, a write refused") << 0 << 14 << true << 0;
+    QTest::newRow("in the second fragment, found at the close") << 12 << 3 << false << 12;
+    QTest::newRow("in the second fragment, a write refused") << 12 << 14 << true << 12;
+    QTest::newRow("in the third fragment") << 24 << 14 << true << 24;
+}
+
+// A disk that fills inside a fragment: the file ends where its last whole
+// fragment ends, so that every picture in it decodes, nothing after it.
+void TestThreadVideo::refusedWriteCutsTheFileAtItsLastWholeFragment()
+{
+    QFETCH(int, flat);
+    QFETCH(int, noise);
+    QFETCH(bool, writeRefused);
+    QFETCH(int, kept);
+    QVERIFY(QDir(m_data->path()).mkdir(QStringLiteral("small")));
+    FailingFolder disk(FailingFolder::NearlyFull, m_data->file(QStringLiteral("small")));
+    // Small pictures: flat fragments take a few kilobytes, a noisy one more
+    // than the disk has left.
+    const QSize size(320, 240);
+    const auto picture = [&](bool noisy) {
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = size.width();
+        frame->height = size.height();
+        if (av_frame_get_buffer(frame, 0) < 0)
+            av_frame_free(&frame);
+        for (int plane = 0; frame && plane < 3; ++plane) {
+            const int rows = plane ? frame->height / 2 : frame->height;
+            const int cols = plane ? frame->width / 2 : frame->width;
+            cv::Mat m(rows, cols, CV_8UC1, frame->data[plane], std::size_t(frame->linesize[plane]));
+            if (noisy)
+                cv::randu(m, cv::Scalar::all(16), cv::Scalar::all(236));
+            else
+                m.setTo(plane ? 128 : 90);
+        }
+        return std::shared_ptr<AVFrame>(frame, [](AVFrame* f) { av_frame_free(&f); });
+    };
+    const std::shared_ptr<AVFrame> pictures[2] = {picture(false), picture(true)};
+    QVERIFY(pictures[0] && pictures[1]);
+
+    const QString file = m_data->file(QStringLiteral("small/cut.mp4"));
+    SegmentWriter writer;
+    QVERIFY(writer.open(file, size.width(), size.height(), 30));
+    if (!disk.arm())
+        QSKIP(qPrintable(disk.why()));
+    bool refused = false;
+    for (int n = 0; n < flat + noise && !refused; ++n)
+        refused = !writer.write(pictures[n < flat ? 0 : 1].get(), n);
+    QCOMPARE(refused, writeRefused);
+    QVERIFY(!writer.close(flat + noise));
+    QCOMPARE(writer.error(), disk.reason());
+
+    if (kept == 0) {
+        QVERIFY(!QFileInfo::exists(file));
+        return;
+    }
+    const RecordedFile f = readRecordedFile(file);
+    QVERIFY(f.opened);
+    QVERIFY(f.readToEnd);
+    QCOMPARE(f.refused, 0);
+    QCOMPARE(f.damaged, 0);
+    QCOMPARE(f.decoded, kept);
+    QVector<qint64> periods(kept);
+    std::iota(periods.begin(), periods.end(), qint64(0));
+    QCOMPARE(f.periods, periods);
+    QCOMPARE(f.endPeriod, qint64(kept));
 }
 
 namespace {
@@ -1066,11 +1153,31 @@ void TestThreadVideo::recordsAPlayableFile()
     // Asked once a period: the recorder's own progress.
     recorder.setFreeSpaceSource(space.source());
     recorder.setCheckInterval(1);
+    // The recorder's own steady clock, and its readings on the loop's
+    // thread: the first as the file opens (which starts the file instead of
+    // Record when it came a second or more after it: a busy machine may take
+    // that long to start the thread and open the file), then one a look, and
+    // the last for the pause after the file.
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::mutex readingsLock;
+    QVector<qint64> readings;
+    recorder.setClock(
+        [&] {
+            const qint64 now = SleepGate::now();
+            if (std::this_thread::get_id() != testThread) {
+                std::lock_guard<std::mutex> lock(readingsLock);
+                readings << now;
+            }
+            return now;
+        },
+        [](qint64 until) {
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(until)));
+        });
     const QString path = m_data->file(QStringLiteral("video_20250411093015123"));
     // The recording's clock starts as it is armed.
-    const qint64 armFrom = space.now();
+    const qint64 armFrom = SleepGate::now();
     QVERIFY(recorder.startRecord(path));
-    const qint64 armTo = space.now();
+    const qint64 armTo = SleepGate::now();
     const cv::Mat rgb = halves(1280, 720, kRgbRed, kRgbBlue);
     startLikeACamera(recorder, rgb);
 
@@ -1078,11 +1185,13 @@ void TestThreadVideo::recordsAPlayableFile()
     FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
     // Once for the start, once for the segment, then one per period.
     QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 20, 60000);
-    const qint64 stopFrom = space.now();
-    recorder.askToStop();
-    const qint64 stopTo = space.now();
+    // From before the stop: the loop may see it, finish the file and begin
+    // its pause before askToStop has returned here.
     QElapsedTimer ending;
     ending.start();
+    const qint64 stopFrom = SleepGate::now();
+    recorder.askToStop();
+    const qint64 stopTo = SleepGate::now();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
     const qint64 endedAfter = ending.elapsed();
     camera.stop();
@@ -1104,18 +1213,20 @@ void TestThreadVideo::recordsAPlayableFile()
     QVERIFY(f.periods.size() >= 2);
     for (int i = 1; i < f.periods.size(); ++i)
         QVERIFY2(f.periods[i] > f.periods[i - 1], qPrintable(QStringLiteral("picture %1").arg(i)));
-    // The file lasts the periods begun from Record to Stop, as the player
-    // says. The script's clock counts whole milliseconds.
-    const double periodMs = 1000.0 / 30;
-    const qint64 fewest = qint64(double(stopFrom - armTo - 1) / periodMs) + 1;
-    const qint64 most = qint64(double(stopTo + 1 - armFrom) / periodMs) + 1;
+    // The file lasts the periods begun from Record (or the file's opening,
+    // a second or more later) to Stop, as the player says; or to the last
+    // look, should the loop have read the clock only after the stop.
+    std::lock_guard<std::mutex> lock(readingsLock);
+    QVERIFY(readings.size() >= 2);
+    const qint64 opened = readings.first();
+    QVERIFY(opened >= armTo);
+    const qint64 latestStart = opened - armFrom >= 1000000000 ? opened : armTo;
+    const qint64 lastLook = readings[readings.size() - 2];
+    const auto periods = [](qint64 from, qint64 to) { return (to - from) * 30 / 1000000000 + 1; };
+    const qint64 fewest = periods(latestStart, stopFrom);
+    const qint64 most = periods(armFrom, qMax(stopTo, lastLook));
     QVERIFY2(f.endPeriod >= fewest && f.endPeriod <= most,
-             qPrintable(QStringLiteral("%1 periods, armed %2..%3 ms, stopped %4..%5 ms")
-                            .arg(f.endPeriod)
-                            .arg(armFrom)
-                            .arg(armTo)
-                            .arg(stopFrom)
-                            .arg(stopTo)));
+             qPrintable(QStringLiteral("%1 periods, %2..%3 expected").arg(f.endPeriod).arg(fewest).arg(most)));
     const cv::Vec3b left = f.first.at<cv::Vec3b>(540, 480);
     const cv::Vec3b right = f.first.at<cv::Vec3b>(540, 1440);
     QVERIFY2(near(left, kBgrRed, 40), text(left));
@@ -1150,6 +1261,10 @@ public:
     }
     // Time passing before the loop runs (the camera's next frame).
     void advance(qint64 ns) { m_nNow += ns; }
+    qint64 now() const { return m_nNow; }
+    // Called on the loop's thread as it goes to sleep, with the time it
+    // sleeps from and until.
+    void onSleep(std::function<void(qint64 from, qint64 until)> hook) { m_onSleep = std::move(hook); }
     // The period of 1/30 s from the origin in which a time falls.
     qint64 periodAt(qint64 t) const { return (t - m_nOrigin) * 30 / kSecond; }
     // When the loop woke with a new frame.
@@ -1158,6 +1273,8 @@ public:
 private:
     void sleepUntil(qint64 until)
     {
+        if (m_onSleep)
+            m_onSleep(m_nNow, until);
         // The period the loop wants to wake in.
         const qint64 period = periodAt(until);
         const qint64 wake = until + m_lateness(period) * kSecond / 30;
@@ -1179,6 +1296,7 @@ private:
     std::function<qint64(qint64)> m_lateness;
     std::function<bool(qint64)> m_newFrame;
     std::function<void(int)> m_give;
+    std::function<void(qint64, qint64)> m_onSleep;
     QVector<qint64> m_taken;
 };
 
@@ -1257,39 +1375,81 @@ void TestThreadVideo::timestampsKeepTheWallClock()
         QVERIFY(f.periods.size() < f.endPeriod);
 }
 
+// Segments of ten periods on the scripted clock, the stop half-way through
+// the third: each file lasts its periods, the loop sleeps 300 ms between two
+// with the last file closed and the next not yet begun, then goes on in it.
 void TestThreadVideo::segmentsByLengthWithAPause()
 {
-    FreeSpaceScript space({5000});
+    constexpr qint64 kPause = 300 * 1000000LL;
+    // A segment ends as its tenth period begins, then the pause.
+    constexpr qint64 kSegmentApart = 9 * ScriptedClock::kSecond / 30 + kPause;
     ThreadVideo recorder;
-    recorder.setFreeSpaceSource(space.source());
+    ScriptedClock clock(
+        recorder, 0, 2 * kSegmentApart + 11 * ScriptedClock::kSecond / 60, [](qint64) { return qint64(0); },
+        [](qint64) { return false; }, [](int) {});
+    // Asked by the start, then as each segment's file is open: its start.
+    QList<qint64> asked;
+    recorder.setFreeSpaceSource([&](const QString&) {
+        asked << clock.now();
+        return 5000;
+    });
     recorder.setSegmentFrames(10);
     const QString path = m_data->file(QStringLiteral("long"));
+    const auto sizeOf = [&](int segment) {
+        const QFileInfo file(ThreadVideo::segmentFileName(path, segment));
+        return file.exists() ? file.size() : qint64(-1);
+    };
+    // Each pause as the loop sleeps into it: when, and the files then.
+    struct Pause
+    {
+        qint64 from;
+        qint64 until;
+        qint64 segmentsBegun;
+        qint64 lastSize;
+        qint64 nextSize;
+    };
+    QVector<Pause> pauses;
+    clock.onSleep([&](qint64 from, qint64 until) {
+        // Within a segment the loop sleeps at most until the next period.
+        if (until - from <= 2 * ScriptedClock::kPeriod)
+            return;
+        const int last = asked.size() - 2;
+        pauses << Pause{from, until, last + 1, sizeOf(last), sizeOf(last + 1)};
+    });
     QVERIFY(recorder.startRecord(path));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
-    // Asked once by the start and once at the start of each segment.
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 4, 60000);
-    recorder.m_nState.store(0);
     QVERIFY(recorder.wait(kStopWaitMs));
     QCOMPARE(recorder.m_nState.load(), -2);
 
-    const QList<qint64> stamps = space.stamps();
-    for (int i = 2; i < 4; ++i) {
-        // Ten periods of 33 ms (the loop ends a segment as its last period
-        // begins), the writer's release and the 300 ms pause; longer on a
-        // busy machine.
-        const qint64 gap = stamps[i] - stamps[i - 1];
-        QVERIFY2(gap >= 9 * 33 + 300, qPrintable(QString::number(gap)));
+    QCOMPARE(asked.size(), 1 + 3);
+    // One pause after each segment, the stopped one too, of 300 ms each.
+    QCOMPARE(pauses.size(), 3);
+    for (int i = 0; i < pauses.size(); ++i) {
+        const Pause& pause = pauses[i];
+        QCOMPARE(pause.segmentsBegun, qint64(i + 1));
+        QCOMPARE(pause.until - pause.from, kPause);
+        // The file before is finished as the pause begins: nothing more is
+        // written to it, and the next one is not opened until it is over.
+        QVERIFY2(pause.lastSize > 0, qPrintable(QString::number(i)));
+        QCOMPARE(sizeOf(i), pause.lastSize);
+        QCOMPARE(pause.nextSize, qint64(-1));
+        if (i + 2 < asked.size()) {
+            QCOMPARE(asked[i + 2], pause.until);
+            QCOMPARE(asked[i + 2] - asked[i + 1], kSegmentApart);
+        }
     }
     // Each lasts its ten periods and begins with the picture, though no new
-    // frame came after the first.
-    for (const QString& suffix : {QStringLiteral(".mp4"), QStringLiteral("_1.mp4")}) {
-        const RecordedFile f = readRecordedFile(path + suffix);
-        QVERIFY2(f.opened, qPrintable(suffix));
-        QCOMPARE(f.endPeriod, qint64(10));
-        QCOMPARE(f.periods.value(0, -1), qint64(0));
-        QCOMPARE(f.decoded, f.periods.size());
+    // frame came after the first; the stopped one lasts until the stop.
+    const qint64 lengths[] = {10, 10, 6};
+    for (int segment = 0; segment < 3; ++segment) {
+        const RecordedFile f = readRecordedFile(ThreadVideo::segmentFileName(path, segment));
+        QVERIFY2(f.opened, qPrintable(QString::number(segment)));
+        QCOMPARE(f.endPeriod, lengths[segment]);
+        QCOMPARE(f.periods, QVector<qint64>{0});
+        QCOMPARE(f.decoded, 1);
+        QCOMPARE(f.refused, 0);
     }
-    QVERIFY(readRecordedFile(path + QStringLiteral("_2.mp4")).decoded > 0);
+    QVERIFY(!QFileInfo::exists(ThreadVideo::segmentFileName(path, 3)));
 }
 
 void TestThreadVideo::diskChecks_data()
@@ -1481,7 +1641,7 @@ void TestThreadVideo::virtualQ71ThroughTheFramePath()
         recorder->setFreeSpaceSource([space](const QString& path) { return space->source()(path); });
         return recorder;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, kStopWaitMs);
     const QString path = m_data->file(QStringLiteral("specimen"));
     QVERIFY(camera->startRecord(path));
     // Five periods, however slow the machine.
@@ -1513,7 +1673,7 @@ void TestThreadVideo::closingTheCameraFinishesTheFile()
 {
     UVCCamera* camera = openVirtualQ71();
     QVERIFY(camera);
-    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 1.0f, kStopWaitMs);
     const QString path = m_data->file(QStringLiteral("closed"));
     QVERIFY(camera->startRecord(path));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + QStringLiteral(".mp4")), 60000);

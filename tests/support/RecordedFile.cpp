@@ -55,7 +55,11 @@ RecordedFile readRecordedFile(const QString& file)
     const AVStream* stream = format->streams[index];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
-    if (!codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0 || avcodec_open2(codec, decoder, nullptr) < 0)
+    if (!codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0)
+        return done();
+    // A damaged picture fails, rather than showing concealed.
+    codec->err_recognition |= AV_EF_EXPLODE;
+    if (avcodec_open2(codec, decoder, nullptr) < 0)
         return done();
     r.opened = true;
     char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
@@ -70,22 +74,35 @@ RecordedFile readRecordedFile(const QString& file)
     }
     const AVRational period{1, 30};
     const auto receive = [&] {
-        while (avcodec_receive_frame(codec, frame) == 0) {
+        for (;;) {
+            const int code = avcodec_receive_frame(codec, frame);
+            if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
+                return;
+            if (code < 0) {
+                ++r.refused;
+                return;
+            }
+            if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
+                ++r.damaged;
             if (r.decoded++ == 0)
                 r.first = pictureToBgr(frame);
             av_frame_unref(frame);
         }
     };
-    while (av_read_frame(format, packet) >= 0) {
+    int read = 0;
+    while ((read = av_read_frame(format, packet)) >= 0) {
         if (packet->stream_index == index) {
             const qint64 at = av_rescale_q(packet->pts, stream->time_base, period);
             r.periods << at;
+            if (packet->flags & AV_PKT_FLAG_CORRUPT)
+                ++r.damaged;
             if (avcodec_send_packet(codec, packet) < 0)
                 ++r.refused;
             receive();
         }
         av_packet_unref(packet);
     }
+    r.readToEnd = read == AVERROR_EOF;
     avcodec_send_packet(codec, nullptr);
     receive();
     return done();

@@ -21,9 +21,15 @@ struct RecordedFile
     // in periods: where the last picture ends.
     double seconds = 0;
     qint64 endPeriod = 0;
-    // Pictures the decoder made, and packets it refused.
+    // Pictures the decoder made, and packets it refused (an error found in
+    // one is a refusal, not hidden).
     int decoded = 0;
     int refused = 0;
+    // Whether the file was read to its end without an error (a file cut
+    // inside a fragment ends in a partial one), and the packets it holds only
+    // in part and pictures decoded with an error.
+    bool readToEnd = false;
+    int damaged = 0;
     // The first picture, B, G, R.
     cv::Mat first;
 };
