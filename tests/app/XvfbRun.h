@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "Globals.h"
 #include "TestGroup.h"
 
 #include <cstdio>
@@ -31,6 +32,9 @@ inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000, const c
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // As the program starts: without the window system's OpenGL, whose
+    // driver leaks at exit on some machines, which the leak checker reports.
+    useRasterOnly();
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(xvfb, args);

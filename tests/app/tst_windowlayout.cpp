@@ -385,6 +385,8 @@ int main(int argc, char** argv)
             return 0;
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // As the program starts: without the window system's OpenGL.
+        useRasterOnly();
         int failed = 0;
         for (const char* size : {"1366x768", "1920x1080", "3840x2160"}) {
             QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
