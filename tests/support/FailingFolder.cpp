@@ -60,8 +60,11 @@ FailingFolder::FailingFolder(Kind kind, const QString& path)
     : m_kind(kind)
     , m_strPath(path)
 {
-    if (g_privateMounts) {
-        const char* size = kind == Full ? "size=64k" : kind == NearlyFull ? "size=256k" : "size=1m";
+    if (g_privateMounts && kind != ReadOnlyFile) {
+        const char* size = kind == Full         ? "size=64k"
+                           : kind == NearlyFull ? "size=256k"
+                           : kind == OutOfInodes ? "size=1m,nr_inodes=64"
+                                                 : "size=1m";
         m_bMounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, size) == 0;
     }
 }
@@ -76,6 +79,43 @@ FailingFolder::~FailingFolder()
 bool FailingFolder::arm()
 {
     const QByteArray path = QFile::encodeName(m_strPath);
+    if (m_kind == ReadOnlyFile) {
+        if (g_privateMounts) {
+            m_bMounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+            m_bArmed = m_bMounted
+                    && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+            if (!m_bArmed)
+                m_strWhy = QStringLiteral("the file cannot be mounted read-only over itself");
+            return m_bArmed;
+        }
+        if (::geteuid() == 0) {
+            m_strWhy = QStringLiteral("root writes into read-only files and nothing can be mounted here");
+            return false;
+        }
+        m_bArmed = ::chmod(path.constData(), 0444) == 0;
+        if (!m_bArmed)
+            m_strWhy = QStringLiteral("the file cannot be made read-only");
+        return m_bArmed;
+    }
+    if (m_kind == OutOfInodes) {
+        if (!m_bMounted) {
+            m_strWhy = QStringLiteral("only a disk mounted here runs out of inodes, and none can be mounted");
+            return false;
+        }
+        // Empty files until the disk takes no more.
+        for (int n = 0;; ++n) {
+            const QByteArray filler = QFile::encodeName(m_strPath + QStringLiteral("/.filler%1").arg(n));
+            const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                m_bArmed = errno == ENOSPC;
+                break;
+            }
+            ::close(fd);
+        }
+        if (!m_bArmed)
+            m_strWhy = QStringLiteral("the small disk did not run out of inodes");
+        return m_bArmed;
+    }
     if (m_kind != ReadOnly && m_bMounted) {
         // Fill it up to the last byte.
         QFile filler(m_strPath + QStringLiteral("/.filler"));
@@ -145,7 +185,10 @@ void FailingFolder::disarm()
     if (!m_bArmed)
         return;
     m_bArmed = false;
-    if (m_kind == ReadOnly && m_bMounted) {
+    if (m_kind == ReadOnlyFile) {
+        if (!m_bMounted)
+            ::chmod(QFile::encodeName(m_strPath).constData(), 0644);
+    } else if (m_kind == ReadOnly && m_bMounted) {
         ::mount("tmpfs", QFile::encodeName(m_strPath).constData(), "tmpfs", MS_REMOUNT, "size=1m");
     } else if (m_kind == ReadOnly) {
         setMode(m_strPath, 0755, 0644);
@@ -154,6 +197,10 @@ void FailingFolder::disarm()
 
 QString FailingFolder::reason() const
 {
+    if (m_kind == OutOfInodes)
+        return qt_error_string(ENOSPC);
+    if (m_kind == ReadOnlyFile)
+        return qt_error_string(g_privateMounts ? EROFS : EACCES);
     if (m_kind != ReadOnly)
         return qt_error_string(m_bMounted ? ENOSPC : EFBIG);
     return qt_error_string(m_bMounted ? EROFS : EACCES);

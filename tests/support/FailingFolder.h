@@ -15,10 +15,15 @@ public:
     // NearlyFull leaves kNearlyFullRoom bytes: a larger file is cut short
     // part-way, after some of it was written (the system's write returns less
     // than asked), and only the write after that fails with the reason.
-    enum Kind { Full, ReadOnly, NearlyFull };
+    // OutOfInodes takes no new file or folder at all, as a disk whose inodes
+    // are used up ("No space left on device"): only a disk mounted here can.
+    // ReadOnlyFile is one file that takes no writes while its folder still
+    // takes new files: as root a read-only mount of the file over itself
+    // ("Read-only file system"), otherwise without write permission.
+    enum Kind { Full, ReadOnly, NearlyFull, OutOfInodes, ReadOnlyFile };
     static constexpr int kNearlyFullRoom = 32 * 1024;
 
-    // path: an existing empty folder.
+    // path: an existing empty folder; for ReadOnlyFile, an existing file.
     FailingFolder(Kind kind, const QString& path);
     ~FailingFolder();
     FailingFolder(const FailingFolder&) = delete;
