@@ -54,6 +54,7 @@ bool removeThumbnail(const QString& file)
 
 ImageHistory::ImageHistory(const QString& folder)
     : m_strFolder(folder)
+    , m_strStoreFile(QDir::cleanPath(QFileInfo(folder + QStringLiteral("/ImageHistory.ini")).absoluteFilePath()))
     , m_pHistorySettings(std::make_unique<SettingsFile>(folder + QStringLiteral("/ImageHistory.ini")))
 {
     // Every change syncs under the lock on the thread that made it. Left on the
@@ -139,7 +140,7 @@ void ImageHistory::compact()
     }
 
     s.setValue(QLatin1String(kTotalKey), m_nHistoryCount);
-    syncLocked();
+    syncLocked(nullptr);
 }
 
 bool ImageHistory::moveThumbnail(int from, int to) const
@@ -161,37 +162,64 @@ int ImageHistory::freeNumberLocked() const
     return n;
 }
 
-void ImageHistory::syncLocked()
+QString ImageHistory::writeLocked()
 {
-    m_pHistorySettings->sync();
-    const QString why = m_pHistorySettings->writeError();
-    // Said once: every later entry of the session fails the same way.
-    if (why.isEmpty() || m_bWriteFailureLogged)
-        return;
-    m_bWriteFailureLogged = true;
-    qWarning().noquote() << "[History]" << m_strFolder + QStringLiteral("/ImageHistory.ini")
-                         << "cannot be written:" << why << "- this session's pictures are listed only until the program ends";
+    SettingsFile& s = *m_pHistorySettings;
+    const bool failedBefore = s.status() != QSettings::NoError;
+    s.sync();
+    if (s.status() == QSettings::NoError)
+        return QString();
+    if (!failedBefore || s.fileName().isEmpty())
+        return s.writeError();
+    // status() keeps the first error for the object's whole life. Another
+    // object on the same file shares the changes this one could not write, and
+    // its construction writes them: its status is this write's alone.
+    const SettingsFile fresh(s.fileName());
+    return fresh.writeError();
 }
 
-int ImageHistory::addLocked(const QString& path, int n)
+void ImageHistory::syncLocked(QString* storeFailure)
+{
+    const QString why = writeLocked();
+    if (why.isEmpty()) {
+        // The changes kept back are in the file now too; a later failure is news.
+        m_bStoreFailureLogged = false;
+        m_bStoreFailureTold = false;
+        return;
+    }
+    // Said once: the next changes most likely fail the same way.
+    if (!m_bStoreFailureLogged) {
+        m_bStoreFailureLogged = true;
+        qWarning().noquote() << "[History]" << m_strStoreFile << "cannot be written:" << why
+                             << "- the pictures listed from now on are kept only until the program ends, unless a "
+                                "later write succeeds";
+    }
+    if (storeFailure && !m_bStoreFailureTold) {
+        m_bStoreFailureTold = true;
+        *storeFailure = why;
+    }
+}
+
+int ImageHistory::addLocked(const QString& path, int n, QString* storeFailure)
 {
     m_pHistorySettings->setValue(QString::number(n), path);
     m_nHistoryCount = n + 1;
     m_pHistorySettings->setValue(QLatin1String(kTotalKey), m_nHistoryCount);
-    syncLocked();
+    syncLocked(storeFailure);
     m_listHistory.append(path);
     return n;
 }
 
-int ImageHistory::add(const QString& path)
+int ImageHistory::add(const QString& path, QString* storeFailure)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_listHistory.contains(path))
         return -1;
-    return addLocked(path, freeNumberLocked());
+    return addLocked(path, freeNumberLocked(), storeFailure);
 }
 
-int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail, QString* failure)
+int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail, QString* failure,
+                                   QString* storeFailure)
 {
     // Encode outside the lock; only the number and the two writes need it.
     QString why;
@@ -220,16 +248,16 @@ int ImageHistory::addWithThumbnail(const QString& path, const QImage& thumbnail,
                 *failure = why;
         }
     }
-    return addLocked(path, n);
+    return addLocked(path, n, storeFailure);
 }
 
-bool ImageHistory::remove(int index, const QString& path)
+bool ImageHistory::remove(int index, const QString& path, QString* storeFailure)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const QString key = QString::number(index);
     const bool had = m_pHistorySettings->contains(key);
     m_pHistorySettings->remove(key);
-    syncLocked();
+    syncLocked(storeFailure);
     m_listHistory.removeOne(path);
     return had;
 }

@@ -23,7 +23,15 @@
 
 namespace {
 constexpr int kGunQuietMs = 500;
+
+// The "Error" box for the history file when a change of it gave a reason, on
+// the GUI thread: writers change the history from theirs.
+void tellHistoryStoreFailure(const ImageHistory& history, const QString& reason)
+{
+    if (!reason.isEmpty())
+        postSaveFailedBox(history.storeFile(), reason);
 }
+} // namespace
 
 MessagePassing* MessagePassing::instance()
 {
@@ -40,6 +48,10 @@ MessagePassing::MessagePassing()
     qRegisterMetaType<QList<QString>>("QList<QString>");
 
     m_pHistory = std::make_unique<ImageHistory>(QStringLiteral("."));
+    // A history file that can't be written now is logged, not shown: a box
+    // this early comes up before the main window, which is application-modal
+    // too and, shown after it, would block it. The first change of the
+    // history that can't be written shows it.
     m_pHistory->compact();
     loadYinYing();
     createExportFolders();
@@ -195,7 +207,9 @@ QString MessagePassing::xlsPath(QSettings* settings) const
 
 void MessagePassing::addImageHistory(const QString& path)
 {
-    const int n = m_pHistory->add(path);
+    QString why;
+    const int n = m_pHistory->add(path, &why);
+    tellHistoryStoreFailure(*m_pHistory, why);
     if (n >= 0)
         emit addImageHistorySIGNAL(n, path);
 }
@@ -205,13 +219,16 @@ int MessagePassing::addImageHistory(const QString& path, const QImage& picture)
     const QImage thumbnail = picture.isNull() ? QImage()
                                               : picture.scaled(528, 297, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QString why;
-    const int n = m_pHistory->addWithThumbnail(path, thumbnail, &why);
+    QString storeWhy;
+    const int n = m_pHistory->addWithThumbnail(path, thumbnail, &why, &storeWhy);
     if (!why.isEmpty()) {
         // The picture is saved and listed, only its thumbnail is missing. The
         // box belongs on the GUI thread; callers are writer threads too.
         const QString file = QDir::cleanPath(QFileInfo(m_pHistory->thumbnailPath(n)).absoluteFilePath());
         postSaveFailedBox(file, why);
     }
+    // The picture stays where it was saved, and listed for the session.
+    tellHistoryStoreFailure(*m_pHistory, storeWhy);
     if (n >= 0)
         emit addImageHistorySIGNAL(n, path);
     return n;
@@ -219,7 +236,9 @@ int MessagePassing::addImageHistory(const QString& path, const QImage& picture)
 
 void MessagePassing::removeImageHistory(int index, const QString& path)
 {
-    m_pHistory->remove(index, path);
+    QString why;
+    m_pHistory->remove(index, path, &why);
+    tellHistoryStoreFailure(*m_pHistory, why);
     emit removeImageHistorySIGNAL(index);
 }
 

@@ -68,11 +68,11 @@ public:
 
     // Image history.
     void addImageHistory(const QString& path);
-    // For picture writers: reserves the entry number, writes the picture's
-    // 528 x 297 thumbnail under it and records the entry as one step, so two
-    // writers finishing together can't swap thumbnails. Returns the number or -1.
-    // A thumbnail that can't be written leaves the entry without one; the
-    // first such failure in a row is shown in the "Error" box.
+    // For picture writers: reserves the entry number, writes the picture's 528 x 297
+    // thumbnail under it and records the entry as one step, so two writers can't swap
+    // thumbnails. Returns the number or -1. The first failure in a row to write the
+    // thumbnail (the entry then has none) or "ImageHistory.ini" (here or when removing:
+    // the change then holds for this session only) shows the "Error" box.
     int addImageHistory(const QString& path, const QImage& picture);
     void removeImageHistory(int index, const QString& path);
     int imageHistoryCount() const;

@@ -897,7 +897,9 @@ QString usableFileName(const QString& fileName)
 
 SettingsFile::SettingsFile(const QString& fileName, QObject* parent)
     : QSettings(usableFileName(fileName), registeredFormat(), parent)
-    , m_strFileName(fileName)
+    // The file QSettings writes, fixed now as it does: the reasons are asked
+    // of that file even after the working folder changed.
+    , m_strFileName(fileName.isEmpty() ? fileName : QFileInfo(fileName).absoluteFilePath())
 {
 }
 

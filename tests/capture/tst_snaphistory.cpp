@@ -5,6 +5,7 @@
 #include "HistoryPictureLoader.h"
 #include "HostilePictures.h"
 #include "MessagePassing.h"
+#include "SettingsFile.h"
 #include "SnapHistoryGrid.h"
 #include "TestDataFolder.h"
 #include "ThreadHistory.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -65,6 +67,29 @@ struct BoxAnswer
     int icon = -1;
     bool seen = false;
 };
+
+// Answers every message box that comes up while poll runs, keeping what each showed.
+void answerBoxes(QTimer& poll, QList<BoxAnswer>& boxes)
+{
+    QObject::connect(&poll, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << BoxAnswer{box->windowTitle(), box->text(), box->icon(), true};
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(5);
+}
+
+// The entries in a history file as the next start reads them: the bytes on
+// disk, not what a settings object of the same file would show.
+QSettings::SettingsMap storedEntries(const QString& file)
+{
+    QFile f(file);
+    QSettings::SettingsMap map;
+    if (f.open(QIODevice::ReadOnly))
+        settingsfile::readIni(f, map);
+    return map;
+}
 
 void answerNextBox(QMessageBox::StandardButton button, BoxAnswer* seen)
 {
@@ -123,6 +148,7 @@ private slots:
     void fifoThumbnailNeverHoldsTheWindow();
     void unwritableThumbnailIsToldOnceAndNeverShown_data();
     void unwritableThumbnailIsToldOnceAndNeverShown();
+    void unwritableHistoryIsToldOnceAndKeepsTheShots();
 
 private:
     // A picture file in the case's folder, entered into the hub's history with
@@ -839,13 +865,7 @@ void TestSnapHistory::unwritableThumbnailIsToldOnceAndNeverShown()
     panel->initHistory();
     QList<BoxAnswer> boxes;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&boxes] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << BoxAnswer{box->windowTitle(), box->text(), box->icon(), true};
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll.start(5);
+    answerBoxes(poll, boxes);
 
     // Added from a writer thread, as the snapshot writers do.
     QList<int> added;
@@ -861,14 +881,25 @@ void TestSnapHistory::unwritableThumbnailIsToldOnceAndNeverShown()
     QCOMPARE(added.last(), added.first() + 1);
 
     // Told once, in the box of the other failed saves, with the system's reason.
-    QTRY_COMPARE(boxes.size(), 1);
+    // Where a file-size limit of the process stands in for the full disk (run
+    // without root), the history file can't be written either: its own box
+    // comes too, in either order.
+    const bool historyFails = disk == FailingFolder::Full && failing.reason() == qt_error_string(EFBIG);
+    QTRY_VERIFY(!boxes.isEmpty());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().title, QStringLiteral("Error"));
-    QCOMPARE(boxes.first().icon, int(QMessageBox::Critical));
+    QCOMPARE(boxes.size(), historyFails ? 2 : 1);
     const QString thumb = QDir::current().absoluteFilePath(QStringLiteral(".scaleImage/%1.jpg").arg(added.first()));
-    QCOMPARE(boxes.first().text, QStringLiteral("Cannot save %1:\n%2").arg(thumb, failing.reason()));
+    const QString thumbText = QStringLiteral("Cannot save %1:\n%2").arg(thumb, failing.reason());
+    const int at = boxes.first().text == thumbText ? 0 : 1;
+    QCOMPARE(boxes.at(at).text, thumbText);
+    QCOMPARE(boxes.at(at).title, QStringLiteral("Error"));
+    QCOMPARE(boxes.at(at).icon, int(QMessageBox::Critical));
+    if (historyFails) {
+        const QString store = QFileInfo(m_hubFolder->file(QStringLiteral("ImageHistory.ini"))).canonicalFilePath();
+        const QString other = boxes.at(1 - at).text;
+        QVERIFY2(other.startsWith(QStringLiteral("Cannot save %1:\n").arg(store)), qPrintable(other));
+    }
 
     // No part of either thumbnail; the old picture gone where it could go.
     QStringList left = QDir(QStringLiteral(".scaleImage")).entryList(QDir::Files | QDir::System, QDir::Name);
@@ -889,6 +920,88 @@ void TestSnapHistory::unwritableThumbnailIsToldOnceAndNeverShown()
         QVERIFY(!pixmapOf(t) || pixmapOf(t)->isNull());
     }
     m_window.reset(); // before its small disk goes
+}
+
+void TestSnapHistory::unwritableHistoryIsToldOnceAndKeepsTheShots()
+{
+    // The hub's history file, which the next start reads; named from the
+    // working folder the hub started in.
+    const QString store = QFileInfo(m_hubFolder->file(QStringLiteral("ImageHistory.ini"))).canonicalFilePath();
+    QVERIFY(!store.isEmpty());
+    QImage picture(96, 54, QImage::Format_RGB32);
+    picture.fill(colourOf(7));
+    QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("pics"))));
+    QStringList shots;
+    for (int i = 0; i < 4; ++i) {
+        shots << m_folder->file(QStringLiteral("pics/shot%1.jpg").arg(i));
+        QVERIFY(picture.save(shots.last(), "JPG", 95));
+    }
+    auto failing = std::make_unique<FailingFolder>(FailingFolder::ReadOnlyFile, store);
+    if (!failing->arm())
+        QSKIP(qPrintable(failing->why()));
+    const QString boxText = QStringLiteral("Cannot save %1:\n%2").arg(store, failing->reason());
+
+    SnapHistory* panel = newPanel();
+    QVERIFY(panel);
+    panel->initHistory();
+    const int tilesBefore = panel->tiles().size();
+    QList<BoxAnswer> boxes;
+    QTimer poll;
+    answerBoxes(poll, boxes);
+
+    // Added from a writer thread, as the snapshot writers do; what it posted
+    // for the GUI thread is delivered before this returns.
+    auto addFromWriter = [&](const QStringList& pictures) {
+        QList<int> added;
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            for (const QString& shot : pictures)
+                added << m_hub->addImageHistory(shot, picture);
+        }));
+        writer->start();
+        if (!writer->wait(20000))
+            return QList<int>();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return added;
+    };
+
+    QList<int> added = addFromWriter(shots.mid(0, 2));
+    QCOMPARE(added.size(), 2);
+    QVERIFY(added.first() >= 0);
+    QCOMPARE(added.last(), added.first() + 1);
+    // Told once, in the box of the other failed saves: the file and the system's reason.
+    QTRY_COMPARE(boxes.size(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("Error"));
+    QCOMPARE(boxes.first().icon, int(QMessageBox::Critical));
+    QCOMPARE(boxes.first().text, boxText);
+    // Both shots are in the recent shots for this session, their pictures where they were saved.
+    QTRY_COMPARE(panel->tiles().size(), tilesBefore + 2);
+    QCOMPARE(panel->tiles().first()->index(), added.last());
+    for (const QString& shot : shots.mid(0, 2))
+        QVERIFY(QFileInfo(shot).size() > 0);
+    QVERIFY(!storedEntries(store).contains(QString::number(added.first())));
+
+    // Writable again: the next shot is stored with the two before it, and nothing is told.
+    failing.reset();
+    added << addFromWriter({shots.at(2)});
+    QCOMPARE(added.size(), 3);
+    QCOMPARE(boxes.size(), 1);
+    const QSettings::SettingsMap stored = storedEntries(store);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(stored.value(QString::number(added.at(i))).toString(), shots.at(i));
+
+    // A later failure is told anew.
+    FailingFolder later(FailingFolder::ReadOnlyFile, store);
+    QVERIFY2(later.arm(), qPrintable(later.why()));
+    added << addFromWriter({shots.at(3)});
+    QCOMPARE(added.size(), 4);
+    QTRY_COMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last().text, boxText);
+    QTRY_COMPARE(panel->tiles().size(), tilesBefore + 4);
+    m_window.reset();
 }
 
 QTEST_MAIN(TestSnapHistory)

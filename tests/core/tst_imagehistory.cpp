@@ -1,5 +1,6 @@
 #include "FailingFolder.h"
 #include "ImageHistory.h"
+#include "SettingsFile.h"
 #include "TestDataFolder.h"
 #include "WarningLog.h"
 
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 // Keys and thumbnails are checked through the file itself, as the next start sees it.
@@ -31,7 +33,8 @@ private slots:
     void compactionKeepsOwnThumbnailsOnly();
     void thumbnailIsWrittenWholeOrNotAtAll_data();
     void thumbnailIsWrittenWholeOrNotAtAll();
-    void unwritableStoreIsLoggedOnceAndKeepsTheSession();
+    void unwritableStoreIsToldOnceAndKeepsTheSession_data();
+    void unwritableStoreIsToldOnceAndKeepsTheSession();
     void emptyOrMissingFileWritesZero();
     void corruptFilesKeepEveryValidEntry_data();
     void corruptFilesKeepEveryValidEntry();
@@ -46,6 +49,10 @@ private:
     // The files in ".scaleImage", sorted, but a failing folder's own.
     QStringList thumbnailFiles() const;
     QSettings ini() const { return {m_data->file("ImageHistory.ini"), QSettings::IniFormat}; }
+    // The bytes on disk, and the keys in them: a QSettings object of the same
+    // file would show the store's changes not yet written too.
+    static QByteArray fileBytes(const QString& file);
+    static QSettings::SettingsMap storedEntries(const QString& file);
 
     std::unique_ptr<TestDataFolder> m_data;
 };
@@ -74,6 +81,22 @@ QStringList TestImageHistory::thumbnailFiles() const
     QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     files.removeOne(QStringLiteral(".filler"));
     return files;
+}
+
+QByteArray TestImageHistory::fileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QSettings::SettingsMap TestImageHistory::storedEntries(const QString& file)
+{
+    QByteArray bytes = fileBytes(file);
+    QBuffer buffer(&bytes);
+    QSettings::SettingsMap map;
+    if (buffer.open(QIODevice::ReadOnly))
+        settingsfile::readIni(buffer, map);
+    return map;
 }
 
 namespace {
@@ -365,35 +388,85 @@ void TestImageHistory::thumbnailIsWrittenWholeOrNotAtAll()
     QCOMPARE(toldAnew, full.reason());
 }
 
-void TestImageHistory::unwritableStoreIsLoggedOnceAndKeepsTheSession()
+void TestImageHistory::unwritableStoreIsToldOnceAndKeepsTheSession_data()
 {
+    QTest::addColumn<int>("disk");
+    QTest::newRow("read-only file") << int(FailingFolder::ReadOnlyFile);
+    QTest::newRow("folder takes no files") << int(FailingFolder::ReadOnly);
+    QTest::newRow("full disk") << int(FailingFolder::Full);
+}
+
+void TestImageHistory::unwritableStoreIsToldOnceAndKeepsTheSession()
+{
+    QFETCH(int, disk);
+    const FailingFolder::Kind kind = FailingFolder::Kind(disk);
     const QString store = m_data->file(QStringLiteral("store"));
+    const QString file = store + QStringLiteral("/ImageHistory.ini");
     QVERIFY(QDir().mkpath(store));
-    FailingFolder disk(FailingFolder::ReadOnly, store);
+    const QString where = kind == FailingFolder::ReadOnlyFile ? file : store;
+    auto failing = std::make_unique<FailingFolder>(kind, where);
+    if (kind == FailingFolder::Full && failing->reason() != qt_error_string(ENOSPC))
+        QSKIP("a file-size limit of the process (no root) stops QSettings' lock file first, a reason QSettings keeps");
     const QString a = picture("a.jpg");
     const QByteArray text = "[General]\n0=" + a.toUtf8() + "\nTotalCnt=1\n";
     QVERIFY(m_data->write(QStringLiteral("store/ImageHistory.ini"), text));
-    if (!disk.arm())
-        QSKIP(qPrintable(disk.why()));
+    const QString b = picture("b.jpg");
+    const QString c = picture("c.jpg");
+    const QString d = picture("d.jpg");
+    const QString e = picture("e.jpg");
+    if (!failing->arm())
+        QSKIP(qPrintable(failing->why()));
+    const QString reason = failing->reason();
 
     WarningLog log(QStringLiteral("[History]"));
     ImageHistory h(store);
+    QCOMPARE(h.storeFile(), file);
+    // The compaction at start fails first: logged, and asked about by nobody
+    // (the program's window is not up yet), ...
     h.compact();
-    const QString b = picture("b.jpg");
-    const QString c = picture("c.jpg");
-    QCOMPARE(h.add(b), 1);
-    QCOMPARE(h.addWithThumbnail(c, QImage()), 2);
-    QVERIFY(h.remove(1, b));
+    QCOMPARE(log.lines().size(), 1);
+    // ... so the first change that fails tells it.
+    QString told;
+    QCOMPARE(h.add(b, &told), 1);
+    QCOMPARE(told, reason);
+    // Said once: adding and removing fail the same way.
+    QString again;
+    QCOMPARE(h.addWithThumbnail(c, QImage(), nullptr, &again), 2);
+    QVERIFY(h.remove(1, b, &again));
+    QCOMPARE(again, QString());
     // The session still lists what it took.
     QCOMPARE(h.paths(), QStringList({a, c}));
-    const QStringList logged = log.lines();
+    QStringList logged = log.lines();
     QCOMPARE(logged.size(), 1);
-    QVERIFY2(logged.first().contains(store + QStringLiteral("/ImageHistory.ini")), qPrintable(logged.first()));
-    QVERIFY2(logged.first().contains(disk.reason()), qPrintable(logged.first()));
+    QVERIFY2(logged.first().contains(file), qPrintable(logged.first()));
+    QVERIFY2(logged.first().contains(reason), qPrintable(logged.first()));
     // What was saved before is as it was.
-    QFile file(store + QStringLiteral("/ImageHistory.ini"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), text);
+    QCOMPARE(fileBytes(file), text);
+
+    // Writable again: the next change stores the session's entries with it, silently.
+    failing.reset();
+    QString none;
+    QCOMPARE(h.add(d, &none), 3);
+    QCOMPARE(none, QString());
+    const QSettings::SettingsMap stored = storedEntries(file);
+    QCOMPARE(stored.value("0").toString(), a);
+    QVERIFY(!stored.contains("1"));
+    QCOMPARE(stored.value("2").toString(), c);
+    QCOMPARE(stored.value("3").toString(), d);
+    QCOMPARE(stored.value("TotalCnt").toInt(), 4);
+    QCOMPARE(log.lines().size(), 1);
+
+    // A later failure is told anew.
+    FailingFolder later(kind, where);
+    if (!later.arm())
+        QSKIP(qPrintable(later.why()));
+    QString toldAnew;
+    QCOMPARE(h.add(e, &toldAnew), 4);
+    QCOMPARE(toldAnew, later.reason());
+    logged = log.lines();
+    QCOMPARE(logged.size(), 2);
+    QVERIFY2(logged.last().contains(later.reason()), qPrintable(logged.last()));
+    QCOMPARE(h.paths(), QStringList({a, c, d, e}));
 }
 
 void TestImageHistory::emptyOrMissingFileWritesZero()
