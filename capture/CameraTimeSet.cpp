@@ -53,6 +53,8 @@ CameraTimeSet::CameraTimeSet(QWidget* parent)
     }
 
     m_pTimer = new QTimer(this);
+    // Named for tests, which look at the pending wait.
+    m_pTimer->setObjectName(QStringLiteral("seriesTimer"));
     m_pTimer->setSingleShot(true);
     m_pTimer->setTimerType(Qt::PreciseTimer);
     connect(m_pTimer, &QTimer::timeout, this, &CameraTimeSet::waitStep);

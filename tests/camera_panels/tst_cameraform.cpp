@@ -1,10 +1,10 @@
 #include "CameraForm.h"
 
 #include "CallLogCamera.h"
+#include "DueChecks.h"
 #include "Globals.h"
 #include "AppFolder.h"
 #include "ImageFiles.h"
-#include "Lateness.h"
 #include "LiveWindow.h"
 #include "MessagePassing.h"
 #include "ModalScript.h"
@@ -398,8 +398,11 @@ void TestCameraForm::playAndPauseDriveTheCamera()
 void TestCameraForm::whiteBalanceChainIsTimed()
 {
     logHub();
-    const LoopLateness late;
     button("btnAWB")->click();
+    // Released 3.1 s after the click, the gains read back 1 s later: each when due.
+    DueChecks due;
+    due.at("released", CameraForm::kAWBReleaseMs, [this] { return m_camera->count("removeIconAWB") == 1; });
+    due.after("released", "synced", CameraForm::kAWBSyncMs, [this] { return m_camera->count("syncRGBGain") == 1; });
     QCOMPARE(m_camera->names(), (QStringList{"addIconAWB", "doAWB"}));
     QVERIFY(!button("btnAWB")->isEnabled());
     QVERIFY(button("btnAWB")->isChecked());
@@ -407,15 +410,14 @@ void TestCameraForm::whiteBalanceChainIsTimed()
     QTest::mouseClick(button("btnAWB"), Qt::LeftButton);
     QCOMPARE(m_camera->count("doAWB"), 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncRGBGain") == 1, 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncRGBGain") == 1 && due.allFired(), 60000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const double released = m_camera->msBetween("doAWB", "removeIconAWB");
     const double synced = m_camera->msBetween("doAWB", "syncRGBGain");
-    // Never early; late by no more than the event loop ran late meanwhile.
-    const QString text =
-        QStringLiteral("released %1 ms, synced %2 ms, loop late %3 ms").arg(released).arg(synced).arg(late.ms());
-    QVERIFY2(released >= CameraForm::kAWBReleaseMs && released <= CameraForm::kAWBReleaseMs + 150 + late.ms(),
-             qPrintable(text));
-    QVERIFY2(synced >= 4100 && synced <= 4100 + 150 + late.ms(), qPrintable(text));
+    // Never early.
+    const QString text = QStringLiteral("released %1 ms, synced %2 ms").arg(released).arg(synced);
+    QVERIFY2(released >= CameraForm::kAWBReleaseMs, qPrintable(text));
+    QVERIFY2(synced >= CameraForm::kAWBReleaseMs + CameraForm::kAWBSyncMs, qPrintable(text));
     QVERIFY(button("btnAWB")->isEnabled());
     QVERIFY(!button("btnAWB")->isCheckable());
     QCOMPARE(m_camera->count("doAWB"), 1);
@@ -480,15 +482,18 @@ void TestCameraForm::stopChainIsTimed()
 {
     m_hub->setVideoState(true);
     logHub();
-    const LoopLateness late;
     button("btnVideoStop")->click();
+    // The recording state cleared a second after the click, when due.
+    DueChecks due;
+    due.at("cleared", CameraForm::kStopRecordMs, [this] { return !m_hub->videoState(); });
     QCOMPARE(m_camera->names(), QStringList{"stopRecord"});
     QVERIFY(!button("btnVideoStop")->isEnabled());
     QVERIFY(m_hub->videoState());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_hub->videoState(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_hub->videoState() && due.allFired(), 60000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const double cleared = m_camera->msBetween("stopRecord", "setVideoState");
-    QVERIFY2(cleared >= CameraForm::kStopRecordMs && cleared <= CameraForm::kStopRecordMs + 150 + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(cleared).arg(late.ms())));
+    // Never early.
+    QVERIFY2(cleared >= CameraForm::kStopRecordMs, qPrintable(QStringLiteral("%1 ms").arg(cleared)));
     QVERIFY(button("btnVideo")->isVisibleTo(m_form));
     QVERIFY(button("btnVideoStop")->isHidden());
     QVERIFY(button("btnVideoStop")->isEnabled());

@@ -2,8 +2,8 @@
 
 #include "CallLogCamera.h"
 #include "CaptureDevices.h"
+#include "DueChecks.h"
 #include "Globals.h"
-#include "Lateness.h"
 #include "LensForm.h"
 #include "LiveWindow.h"
 #include "MessagePassing.h"
@@ -110,11 +110,6 @@ const QByteArray kNetCameras = "N41@127.0.0.2,N21@127.0.0.3,N67@127.0.0.4,N61@12
                                "N27@127.0.0.7,N25@127.0.0.8,Q73@127.0.0.9,Q71@127.0.0.10";
 const QStringList kNetDesignations{"N41", "N21", "N67", "N61", "N63", "N27", "N25", "Q73", "Q71"};
 #endif
-
-// Upper bounds of timed steps add this and how late the event loop ran
-// meanwhile (LoopLateness): a busy machine delays the steps, it cannot make a
-// wrong interval look right.
-constexpr double kSlackMs = 250.0;
 
 } // namespace
 
@@ -468,17 +463,18 @@ void TestCameraParaForm::exposureTypeReRangesThenReadsBack()
     QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 1, 3000);
     m_camera->clear();
     m_camera->m_mapParams[0] = {0, 1000, 345};
-    const LoopLateness late;
     w<QRadioButton>("rbtnLongExposure")->click();
+    // Read back a second after the change, when due, never before.
+    DueChecks due;
+    due.at("read back", CameraParaForm::kExposureReadBackMs, [this] { return m_camera->count("syncExposure") == 1; });
     QCOMPARE(m_camera->names(), (QStringList{"setExposureType", "setLongExposureSliderRange"}));
     QCOMPARE(m_camera->first("setExposureType").args, QVariantList{1});
     QCOMPARE(m_camera->first("setLongExposureSliderRange").args.at(1), QVariant(true));
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 1 && due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const double after = m_camera->msBetween("setExposureType", "syncExposure");
-    QVERIFY2(after >= CameraParaForm::kExposureReadBackMs
-                 && after <= CameraParaForm::kExposureReadBackMs + kSlackMs + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(after).arg(late.ms())));
+    QVERIFY2(after >= CameraParaForm::kExposureReadBackMs, qPrintable(QStringLiteral("%1 ms").arg(after)));
     // The read-back repositions the slider on the long scale, sending nothing.
     QCOMPARE(slider(0)->value(), 345);
     QCOMPARE(m_camera->last("exposureToIndex").args, (QVariantList{345, true}));
@@ -750,29 +746,32 @@ void TestCameraParaForm::autoExposureLock()
 {
     const QStringList locked{"ExposureSlider", "ExposureAdd", "ExposureSub", "GlobalGainSlider", "GlobalGainAdd",
                              "GlobalGainSub"};
-    const LoopLateness late;
     // Noted before the timer starts: the checks below can be held up for
-    // milliseconds on a busy machine, and the first tick is measured from here.
+    // milliseconds on a busy machine, and the ticks are measured from here.
     m_camera->note("on");
     m_hub->setAEState(true);
     m_hub->setAEState(true);  // twice on: still one timer
+    // A tick when each period is due.
+    DueChecks due;
+    due.at("first tick", CameraParaForm::kAERefreshMs, [this] { return m_camera->count("syncExposure") >= 1; });
+    due.after("first tick", "second tick", CameraParaForm::kAERefreshMs,
+              [this] { return m_camera->count("syncExposure") >= 2; });
     for (const QString& name : locked)
         QVERIFY2(!w<QWidget>(name)->isEnabled(), qPrintable(name));
     QVERIFY(w<QWidget>("RedGainSlider")->isEnabled());
     QVERIFY(w<QWidget>("btnArgs")->isEnabled());
     m_camera->m_mapParams[0] = {0, 1000, 432};
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("syncExposure") == 2, 2 * CameraParaForm::kAERefreshMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(due.allFired(), 60000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const QList<CallLogCamera::Call> ticks = m_camera->callsTo("syncExposure");
     const double first = (ticks.at(0).nsecs - m_camera->first("on").nsecs) / 1e6;
-    const double gap = (ticks.at(1).nsecs - ticks.at(0).nsecs) / 1e6;
-    // A late first tick brings the second closer: a repeating timer keeps its beat.
-    const double slack = kSlackMs + late.ms();
-    const QString text = QStringLiteral("first %1 ms, gap %2 ms, loop late %3 ms").arg(first).arg(gap).arg(late.ms());
-    QVERIFY2(first >= CameraParaForm::kAERefreshMs - 1 && first <= CameraParaForm::kAERefreshMs + slack,
-             qPrintable(text));
-    QVERIFY2(gap >= CameraParaForm::kAERefreshMs - slack && gap <= CameraParaForm::kAERefreshMs + slack,
-             qPrintable(text));
-    // One timer, though switched on twice: the ticks are a period apart.
+    const double second = (ticks.at(1).nsecs - m_camera->first("on").nsecs) / 1e6;
+    // One timer, though switched on twice: the ticks are a period apart, the
+    // second never before two periods (a late first tick may bring it closer
+    // to the first: a repeating timer keeps its beat).
+    const QString text = QStringLiteral("first %1 ms, second %2 ms").arg(first).arg(second);
+    QVERIFY2(first >= CameraParaForm::kAERefreshMs - 1, qPrintable(text));
+    QVERIFY2(second >= 2 * CameraParaForm::kAERefreshMs - 1, qPrintable(text));
     QCOMPARE(slider(0)->value(), 432);
 
     m_hub->setAEState(false);
@@ -798,8 +797,23 @@ void TestCameraParaForm::resetChain()
     for (int key = 0; key < 10; ++key)
         m_camera->m_mapParams[key] = {0, 1000, 50 + key};
     m_camera->clear();
-    const LoopLateness late;
     w<QToolButton>("btnReset")->click();
+    // Each step when it is due: the sync a second after the click, or the
+    // defaults sent in three steps, 500 ms after the click and 200 ms apart.
+    const auto sent = [this](const QList<int>& keys) {
+        QList<int> left = keys;
+        for (const CallLogCamera::Call& c : m_camera->callsTo("setParam"))
+            left.removeAll(c.args.at(0).toInt());
+        return left.isEmpty();
+    };
+    DueChecks due;
+    if (cameraSendsDefaults) {
+        due.at("keys 2 to 5", CameraParaForm::kResetFirstMs, [sent] { return sent({2, 3, 4, 5}); });
+        due.after("keys 2 to 5", "keys 6 to 9", CameraParaForm::kResetStepMs, [sent] { return sent({6, 7, 8, 9}); });
+        due.after("keys 6 to 9", "key 1", CameraParaForm::kResetStepMs, [sent] { return sent({1}); });
+    } else {
+        due.at("sync", CameraParaForm::kResetSyncMs, [this] { return m_camera->count("readAllParams") == 1; });
+    }
     QCOMPARE(m_camera->names().mid(0, 6), (QStringList{"setMirr", "setFilp", "setBwMode", "setExposureType",
                                                        "setLongExposureSliderRange", "resetEffect"}));
     for (const char* op : {"setMirr", "setFilp", "setBwMode", "setExposureType"})
@@ -807,16 +821,17 @@ void TestCameraParaForm::resetChain()
     QCOMPARE(m_camera->count("set3DNR") + m_camera->count("setRmPurple") + m_camera->count("setCamMode"), 0);
 
     if (!cameraSendsDefaults) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("readAllParams") == 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("readAllParams") == 1 && due.allFired(), 30000);
+        QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
         const double sync = m_camera->msBetween("resetEffect", "readAllParams");
-        QVERIFY2(sync >= CameraParaForm::kResetSyncMs && sync <= CameraParaForm::kResetSyncMs + kSlackMs + late.ms(),
-                 qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(sync).arg(late.ms())));
+        QVERIFY2(sync >= CameraParaForm::kResetSyncMs, qPrintable(QStringLiteral("%1 ms").arg(sync)));
         QCOMPARE(m_camera->count("setParam"), 0);
         // The refill shows the camera's own defaults.
         QCOMPARE(slider(7)->value(), 57);
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("setParam") == 9, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("setParam") == 9 && due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const auto at = [this](int key) {
         for (const CallLogCamera::Call& c : m_camera->callsTo("setParam")) {
             if (c.args.at(0).toInt() == key) {
@@ -826,15 +841,13 @@ void TestCameraParaForm::resetChain()
         }
         return -1.0;
     };
-    const double loopLate = late.ms();
-    const auto text = [&](int key) {
-        return QStringLiteral("key %1: %2 ms, loop late %3 ms").arg(key).arg(at(key)).arg(loopLate);
-    };
+    // Never early.
+    const auto text = [&](int key) { return QStringLiteral("key %1: %2 ms").arg(key).arg(at(key)); };
     for (int key : {2, 3, 4, 5})
-        QVERIFY2(at(key) >= 500 && at(key) <= 500 + kSlackMs + loopLate, qPrintable(text(key)));
+        QVERIFY2(at(key) >= 500, qPrintable(text(key)));
     for (int key : {6, 7, 8, 9})
-        QVERIFY2(at(key) >= 700 && at(key) <= 700 + 2 * kSlackMs + loopLate, qPrintable(text(key)));
-    QVERIFY2(at(1) >= 900 && at(1) <= 900 + 3 * kSlackMs + loopLate, qPrintable(text(1)));
+        QVERIFY2(at(key) >= 700, qPrintable(text(key)));
+    QVERIFY2(at(1) >= 900, qPrintable(text(1)));
     // The exposure on the short scale, applied through the slider.
     QCOMPARE(m_camera->last("exposureToText").args, (QVariantList{50, false, true}));
     QCOMPARE(m_camera->last("setLongExposureSliderRange").args.at(1), QVariant(false));
@@ -905,11 +918,37 @@ void TestCameraParaForm::loadStepsAreTimed()
                           "[General]\n%00=5\n%01=6\n%02=7\n%03=8\n%04=9\n%05=10\n%06=11\n%07=12\n%08=13\n%09=14\n"
                           "%0A=true\n%0B=true\n%0C=true\n%0D=true\n%0E=false\n%0F=2\n%10=true\n"));
     m_camera->clear();
-    const LoopLateness late;
     m_hub->emitArgsLoad(QStringLiteral("t"));
+    // Steps 2 to 11, each taken when it is due, 100 ms after the one before.
+    const auto sent = [this](int key) {
+        for (const CallLogCamera::Call& c : m_camera->callsTo("setParam"))
+            if (c.args.at(0).toInt() == key)
+                return true;
+        return false;
+    };
+    const QList<std::function<bool()>> steps{
+        [this] { return m_camera->count("setFilp") == 1; },
+        [this] { return m_camera->count("setBwMode") == 1; },
+        [this] { return m_camera->count("set3DNR") == 1; },
+        [this] { return m_camera->count("setExposureType") == 1; },
+        [this] { return m_camera->count("setCamMode") == 1; },
+        [this] { return m_camera->count("setRmPurple") == 1; },
+        [sent] { return sent(2); },
+        [sent] { return sent(2); },  // step 9 repeats step 8
+        [sent] { return sent(6); },
+        [this] { return m_camera->count("exposureToText") >= 1; }};
+    DueChecks due;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString step = QStringLiteral("step %1").arg(i + 2);
+        if (i == 0)
+            due.at(step, CameraParaForm::kArgsStepMs, steps.at(i));
+        else
+            due.after(QStringLiteral("step %1").arg(i + 1), step, CameraParaForm::kArgsStepMs, steps.at(i));
+    }
     // The first step has run when the signal returns.
     QCOMPARE(m_camera->names(), (QStringList{"setMirr"}));
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("exposureToText") == 1, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("exposureToText") >= 1 && due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const QStringList order{"setMirr", "setFilp", "setBwMode", "set3DNR", "setExposureType",
                             "setCamMode", "setRmPurple"};
     const qint64 start = m_camera->first("setMirr").nsecs;
@@ -925,13 +964,12 @@ void TestCameraParaForm::loadStepsAreTimed()
         }
     }
     QCOMPARE(at.size(), 10);
-    // Steps 1..7, 8, 10 and 11: about 100 ms apart, never closer.
+    // Steps 1..7, 8, 10 and 11: 100 ms apart, never closer.
     const QList<int> stepOf{0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
     for (int i = 1; i < at.size(); ++i) {
         const double gap = at.at(i) - at.at(i - 1);
         const double expected = (stepOf.at(i) - stepOf.at(i - 1)) * CameraParaForm::kArgsStepMs;
-        QVERIFY2(gap >= expected - 1 && gap <= expected + kSlackMs + late.ms(),
-                 qPrintable(QStringLiteral("step %1: %2 ms, loop late %3 ms").arg(i).arg(gap).arg(late.ms())));
+        QVERIFY2(gap >= expected - 1, qPrintable(QStringLiteral("step %1: %2 ms").arg(i).arg(gap)));
     }
     QCOMPARE(m_camera->first("setExposureType").args, QVariantList{0});
     QCOMPARE(m_camera->first("setCamMode").args, QVariantList{2});

@@ -1,9 +1,9 @@
 #include "LensForm.h"
 
 #include "CallLogCamera.h"
+#include "DueChecks.h"
 #include "Globals.h"
 #include "ItemLayer.h"
-#include "Lateness.h"
 #include "MessagePassing.h"
 #include "ModelRig.h"
 #include "TestDataFolder.h"
@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -26,6 +27,28 @@ namespace {
 // An 8-bit register write or read as the register channel sends it on property 11.
 double write8(int reg, int value) { return double(reg * 256 + value); }
 double read8(int reg) { return double(reg * 256 + 255); }
+
+// Calls back each time a widget is enabled or disabled, as it happens.
+class EnabledChanges : public QObject
+{
+public:
+    EnabledChanges(QWidget* widget, std::function<void()> changed)
+        : m_fnChanged(std::move(changed))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_fnChanged();
+        return false;
+    }
+
+private:
+    std::function<void()> m_fnChanged;
+};
 
 } // namespace
 
@@ -404,24 +427,34 @@ void TestLensForm::heatPollIsTimed()
     openLens(0, 0, 1);
     QElapsedTimer clock;
     clock.start();
-    const LoopLateness late;
     m_panel = std::make_unique<LensForm>();
-    m_rig->device->m_virtual.presetRegister8(0x1B, 3);
+    // Each time the poll changes the button: when, and the lens reads made by then.
+    QList<qint64> changedAt;
+    QList<int> readsAt;
+    // A poll when each period is due: the first finds the lens heating (the
+    // button off and held down), the second frees the button again.
+    DueChecks due;
     auto* hot = w<QToolButton>("btnHot");
+    due.at("first poll", 300, [&changedAt, hot] {
+        return changedAt.size() > 1 || (changedAt.size() == 1 && hot->isChecked());
+    });
+    due.after("first poll", "second poll", 300, [&changedAt] { return changedAt.size() >= 2; });
+    m_rig->device->m_virtual.presetRegister8(0x1B, 3);
     QVERIFY(hot->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!hot->isEnabled(), 3000);
-    const qint64 first = clock.elapsed();
-    QVERIFY2(first >= 300 && first <= 300 + 250 + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(first).arg(late.ms())));
-    QVERIFY(hot->isChecked());
-    // The poll repeats: a later reading of 1 frees the button again.
-    m_rig->device->m_virtual.presetRegister8(0x1B, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(hot->isEnabled(), 3000);
-    const qint64 second = clock.elapsed();
-    QVERIFY2(second >= 600 && second <= 600 + 2 * 250 + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(second).arg(late.ms())));
+    const EnabledChanges changes(hot, [&] {
+        changedAt << clock.elapsed();
+        readsAt << int(sent().count(read8(0x1B)));
+        // The poll repeats: a later reading of 1 frees the button again.
+        m_rig->device->m_virtual.presetRegister8(0x1B, 1);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(changedAt.size() >= 2 && due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
+    // Never early; one read a poll.
+    QVERIFY2(changedAt.at(0) >= 300, qPrintable(QStringLiteral("%1 ms").arg(changedAt.at(0))));
+    QVERIFY2(changedAt.at(1) >= 600, qPrintable(QStringLiteral("%1 ms").arg(changedAt.at(1))));
+    QCOMPARE(readsAt, (QList<int>{1, 2}));
+    QVERIFY(hot->isEnabled());
     QVERIFY(!hot->isChecked());
-    QCOMPARE(sent().count(read8(0x1B)), 2);
 }
 
 void TestLensForm::overlayReadsTheAFPoint()

@@ -2,8 +2,8 @@
 
 #include "AppFolder.h"
 #include "CallLogCamera.h"
+#include "DueChecks.h"
 #include "Globals.h"
-#include "Lateness.h"
 #include "MessagePassing.h"
 #include "PanelTestKit.h"
 #include "TestDataFolder.h"
@@ -554,17 +554,20 @@ void TestCameraSet::scannedNameClearsAfterTwoSeconds()
     auto* field = child<QLineEdit>("lineEditGun");
     QElapsedTimer clock;
     clock.start();
-    const LoopLateness late;
     scan(QStringLiteral("C1"));
     QCOMPARE(field->text(), QStringLiteral("C1"));
+    // Emptied by the first code's timer, not held back by the second: empty
+    // when two seconds from the first scan are due.
+    DueChecks due;
+    due.at(QStringLiteral("cleared"), CameraSet::kGunClearMs, [field] { return field->text().isEmpty(); });
     QTest::qWait(600);
     scan(QStringLiteral("C2"));
     QCOMPARE(field->text(), QStringLiteral("C2"));
-    // Emptied by the first code's timer, not held back by the second.
-    QTRY_VERIFY_WITH_TIMEOUT(field->text().isEmpty(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(field->text().isEmpty(), 30000);
     const qint64 at = clock.elapsed();
-    QVERIFY2(at >= CameraSet::kGunClearMs - 5 && at < CameraSet::kGunClearMs + 500 + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(at).arg(late.ms())));
+    QVERIFY2(at >= CameraSet::kGunClearMs - 5, qPrintable(QStringLiteral("%1 ms").arg(at)));
+    QTRY_VERIFY_WITH_TIMEOUT(due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(QStringLiteral(", "))));
 }
 
 void TestCameraSet::scanWithoutCameraDoesNothing()

@@ -2,8 +2,8 @@
 
 #include "AppFolder.h"
 #include "CallLogCamera.h"
+#include "DueChecks.h"
 #include "Globals.h"
-#include "Lateness.h"
 #include "MessagePassing.h"
 #include "PanelTestKit.h"
 #include "TestDataFolder.h"
@@ -19,14 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
-
-namespace {
-// How late a real timer may come, besides how late the event loop ran
-// meanwhile (LoopLateness).
-constexpr double kLateMs = 250;
-} // namespace
 
 // The time-lapse panel on a camera that logs its calls, with real timers:
 // form and texts, "./CameraTimeSet.ini", the series' timing, names, progress
@@ -66,8 +59,10 @@ private:
         return m_panel->findChild<T*>(QLatin1String(name));
     }
     void set(int total, int interval, int intervalUnit, int delay, int delayUnit);
-    // Clicks Snap and waits for the end of the series.
-    bool runSeries(int timeoutMs);
+    // Clicks Snap and waits for the end of the series. Shot n is checked when
+    // dueMs[n - 1] after the click is due; the shots that were not taken then
+    // are kept in m_listLate.
+    bool runSeries(int timeoutMs, const QList<qint64>& dueMs = {});
     QStringList shotNames() const;
 
     std::unique_ptr<TestDataFolder> m_data;
@@ -76,6 +71,7 @@ private:
     std::unique_ptr<QWidget> m_area;
     CameraTimeSet* m_panel = nullptr;
     QList<QMetaObject::Connection> m_listLinks;
+    QStringList m_listLate;
 };
 
 void TestCameraTimeSet::init()
@@ -127,14 +123,29 @@ void TestCameraTimeSet::set(int total, int interval, int intervalUnit, int delay
     child<QComboBox>("comboBoxDelay")->setCurrentIndex(delayUnit);
 }
 
-bool TestCameraTimeSet::runSeries(int timeoutMs)
+bool TestCameraTimeSet::runSeries(int timeoutMs, const QList<qint64>& dueMs)
 {
     auto* button = child<QPushButton>("btnDelayShoot");
     m_camera->restartClock();
     m_camera->clear();
     m_camera->note(QStringLiteral("click"));
     QTest::mouseClick(button, Qt::LeftButton);
-    return QTest::qWaitFor([button] { return button->isEnabled(); }, timeoutMs);
+    // The series' clock starts within the click and counts whole
+    // milliseconds: a wait ends less than a millisecond after its due time on
+    // that clock, so a check armed after the click, a millisecond later than
+    // due, comes after it. By then the shot has been taken, or the wait for
+    // it is over and it goes next (a late shot before it held the thread).
+    DueChecks due;
+    QTimer* wait = m_panel->findChild<QTimer*>(QStringLiteral("seriesTimer"));
+    for (int n = 1; n <= dueMs.size(); ++n) {
+        due.at(QStringLiteral("shot %1").arg(n), int(dueMs.at(n - 1)) + 1, [this, wait, n] {
+            return m_camera->count(QStringLiteral("snap")) >= n
+                || (wait && wait->isActive() && wait->remainingTime() == 0);
+        });
+    }
+    const bool ended = QTest::qWaitFor([button, &due] { return button->isEnabled() && due.allFired(); }, timeoutMs);
+    m_listLate = due.missed();
+    return ended;
 }
 
 QStringList TestCameraTimeSet::shotNames() const
@@ -301,23 +312,21 @@ void TestCameraTimeSet::seriesTiming()
     m_panel->setMinuteUnit(120);
     set(total, interval, intervalUnit, delay, delayUnit);
     QSignalSpy progress(child<QProgressBar>("progressBar"), &QProgressBar::valueChanged);
-    const LoopLateness late;
-    QVERIFY(runSeries(10000));
+    // Shot n is due at the delay plus n - 1 intervals after the click: never
+    // early, taken when due, and no lateness carried into the next one.
+    QList<qint64> dueMs;
+    for (int i = 0; i < total; ++i)
+        dueMs << delayMs + i * intervalMs;
+    QVERIFY(runSeries(60000, dueMs));
+    QVERIFY2(m_listLate.isEmpty(), qPrintable(m_listLate.join(QStringLiteral(", "))));
 
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), total);
     const double click = m_camera->first(QStringLiteral("click")).ms();
-    // Shot n is due at the delay plus n - 1 intervals after the click: never
-    // early, a little late at most, and no lateness carried into the next one.
     for (int i = 0; i < total; ++i) {
         const double at = shots.at(i).ms() - click;
-        const double due = double(delayMs + i * intervalMs);
-        QVERIFY2(at >= due - 2 && at < due + kLateMs + late.ms(),
-                 qPrintable(QStringLiteral("shot %1 at %2 ms, due at %3, loop late %4 ms")
-                                .arg(i + 1)
-                                .arg(at)
-                                .arg(due)
-                                .arg(late.ms())));
+        QVERIFY2(at >= double(dueMs.at(i)) - 2,
+                 qPrintable(QStringLiteral("shot %1 at %2 ms, due at %3").arg(i + 1).arg(at).arg(dueMs.at(i))));
         const QVariantList args = shots.at(i).args;
         QCOMPARE(args.at(1).toInt(), 10);
         QCOMPARE(args.at(2).toBool(), true);
@@ -423,15 +432,15 @@ void TestCameraTimeSet::waitsBeyondOneTimer()
     newPanel();
     m_panel->setLongestTimer(100);
     set(2, 230, 2, 350, 2);
-    const LoopLateness late;
-    QVERIFY(runSeries(5000));
+    QVERIFY(runSeries(60000, {350, 580}));
+    QVERIFY2(m_listLate.isEmpty(), qPrintable(m_listLate.join(QStringLiteral(", "))));
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 2);
     const double first = shots.at(0).ms() - m_camera->first(QStringLiteral("click")).ms();
     const double second = shots.at(1).ms() - m_camera->first(QStringLiteral("click")).ms();
-    const QString text = QStringLiteral("%1 ms, %2 ms, loop late %3 ms").arg(first).arg(second).arg(late.ms());
-    QVERIFY2(first >= 348 && first < 350 + kLateMs + late.ms(), qPrintable(text));
-    QVERIFY2(second >= 578 && second < 580 + kLateMs + late.ms(), qPrintable(text));
+    const QString text = QStringLiteral("%1 ms, %2 ms").arg(first).arg(second);
+    QVERIFY2(first >= 348, qPrintable(text));
+    QVERIFY2(second >= 578, qPrintable(text));
 }
 
 void TestCameraTimeSet::aSlowShotDelaysNoOther()
@@ -444,18 +453,16 @@ void TestCameraTimeSet::aSlowShotDelaysNoOther()
         if (value == 33)
             QThread::msleep(900);
     });
-    const LoopLateness late;
-    QVERIFY(runSeries(10000));
+    // The third is taken when it is due, 1100 ms after the click.
+    QVERIFY(runSeries(60000, {100, 600, 1100}));
+    QVERIFY2(m_listLate.isEmpty(), qPrintable(m_listLate.join(QStringLiteral(", "))));
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 3);
     const double click = m_camera->first(QStringLiteral("click")).ms();
     const double second = shots.at(1).ms() - click;
     const double third = shots.at(2).ms() - click;
     QVERIFY2(second >= 998, qPrintable(QString::number(second)));
-    // The machine's own lateness allowed for, not the stall made here.
-    const double machine = std::max(0.0, late.ms() - 900);
-    QVERIFY2(third >= 1098 && third < 1100 + kLateMs + machine,
-             qPrintable(QStringLiteral("%1 ms, loop late %2 ms").arg(third).arg(late.ms())));
+    QVERIFY2(third >= 1098, qPrintable(QString::number(third)));
 }
 
 void TestCameraTimeSet::languageChangeDuringASeries()
@@ -469,17 +476,16 @@ void TestCameraTimeSet::languageChangeDuringASeries()
             m_hub->setLanguage(2);
         }
     });
-    m_camera->restartClock();
-    m_camera->note(QStringLiteral("click"));
-    QTest::mouseClick(child<QPushButton>("btnDelayShoot"), Qt::LeftButton);
-    QTRY_VERIFY(child<QPushButton>("btnDelayShoot")->isEnabled());
+    // The two still to come, when they are due.
+    QVERIFY(runSeries(60000, {100, 250, 400}));
+    QVERIFY2(m_listLate.isEmpty(), qPrintable(m_listLate.join(QStringLiteral(", "))));
     QCOMPARE(child<QComboBox>("comboBoxInterval")->currentText(), QStringLiteral("毫秒"));
     const QList<CallLogCamera::Call> shots = m_camera->callsTo(QStringLiteral("snap"));
     QCOMPARE(shots.size(), 3);
     for (int i = 1; i < 3; ++i) {
         const double at = shots.at(i).ms() - m_camera->first(QStringLiteral("click")).ms();
         const double due = 100 + i * 150;
-        QVERIFY2(at >= due - 2 && at < due + kLateMs, qPrintable(QString::number(at)));
+        QVERIFY2(at >= due - 2, qPrintable(QString::number(at)));
     }
     QCOMPARE(child<QComboBox>("comboBoxDelay")->currentIndex(), 2);
 }

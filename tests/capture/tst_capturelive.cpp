@@ -1,5 +1,6 @@
 #include "CameraSet.h"
 #include "CameraTimeSet.h"
+#include "DueChecks.h"
 #include "FrameForm.h"
 #include "LiveWindow.h"
 #include "OtherSet.h"
@@ -131,11 +132,22 @@ void TestCaptureLive::timeLapseAndFastMode()
     clock.start();
     QTest::mouseClick(shoot, Qt::LeftButton);
     QVERIFY(!shoot->isEnabled());
+    // Asked for at 1, 2 and 3 s after the click: when each is due (a
+    // millisecond later, the series' clock counts whole milliseconds), it has
+    // been asked for, or the wait for it is over and it goes next. The grab
+    // and PNG write below hold the GUI thread, under the sanitisers on a busy
+    // machine for seconds: a shot due meanwhile is asked for after it, and a
+    // late one does not push the next ones back.
+    DueChecks due;
+    QTimer* wait = timeSet->findChild<QTimer*>(QStringLiteral("seriesTimer"));
+    QVERIFY(wait);
+    for (int n = 1; n <= 3; ++n) {
+        due.at(QStringLiteral("shot %1").arg(n), n * 1000 + 1, [&requested, wait, n] {
+            return requested.contains(n) || (wait->isActive() && wait->remainingTime() == 0);
+        });
+    }
     QTest::qWait(300);
-    // The grab and PNG write hold the GUI thread, under the sanitisers on a
-    // busy machine for seconds: a shot due meanwhile is asked for after it.
     QVERIFY(saveShot(QStringLiteral("capture_timelapse_running.png")));
-    const qint64 guiFree = clock.elapsed();
 
     // Each picture is noted when it appears.
     const QRegularExpression name(QStringLiteral("^img_(\\d{14})_0000([123])\\.jpg$"));
@@ -161,13 +173,12 @@ void TestCaptureLive::timeLapseAndFastMode()
     QCOMPARE(requested.keys(), (QList<int>{1, 2, 3}));
     const QDateTime start = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddhhmmss"));
     QVERIFY(start.isValid() && qAbs(start.secsTo(QDateTime::currentDateTime())) < 60);
-    // Asked for at 1, 2 and 3 s after the click, never before, each on its
-    // own time or as soon as the screenshot lets go: a late one does not push
-    // the next ones back. Written some time after, by the next frame and a
-    // JPEG write, which a busy machine stretches.
+    // Never before they are due, and each when due. Written some time after,
+    // by the next frame and a JPEG write, which a busy machine stretches.
+    QTRY_VERIFY_WITH_TIMEOUT(due.allFired(), 60000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(QStringLiteral(", "))));
     for (int n = 1; n <= 3; ++n) {
-        const qint64 due = n * 1000;
-        QVERIFY2(requested.value(n) >= due - 50 && requested.value(n) < qMax(due, guiFree) + 1000,
+        QVERIFY2(requested.value(n) >= n * 1000 - 50,
                  qPrintable(QStringLiteral("shot %1 asked for at %2 ms").arg(n).arg(requested.value(n))));
         QVERIFY2(seen.value(n) >= requested.value(n),
                  qPrintable(QStringLiteral("shot %1 seen at %2 ms").arg(n).arg(seen.value(n))));

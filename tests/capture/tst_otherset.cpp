@@ -1,9 +1,9 @@
 #include "OtherSet.h"
 
 #include "CallLogCamera.h"
+#include "DueChecks.h"
 #include "FrameForm.h"
 #include "Globals.h"
-#include "Lateness.h"
 #include "MessagePassing.h"
 #include "NetCamera.h"
 #include "NetCameras.h"
@@ -340,26 +340,36 @@ void TestOtherSet::fastModeSequence()
     m_page->goIn();
     QCOMPARE(fast()->isChecked(), !tick);
     camera.m_clock.restart();
-    const LoopLateness late;
+    const QString size = tick ? QStringLiteral("size1") : QStringLiteral("size0");
     fast()->setChecked(tick);
+    // 200 ms steps; the answer 67 ms after the fourth; the box back after 800 ms:
+    // each step taken when it is due.
+    DueChecks due;
+    const int step = OtherSet::kFastStepMs;
+    due.at(size, step, [&camera, size] { return camera.count(size) == 1; });
+    due.after(size, QStringLiteral("play"), step, [&camera] { return camera.count(QStringLiteral("play")) == 1; });
+    due.after(QStringLiteral("play"), QStringLiteral("sequence end"), step,
+              [this] { return !m_page->isFastModeRunning(); });
+    due.after(QStringLiteral("sequence end"), QStringLiteral("returned"), OtherSet::kReturnAnswerMs,
+              [&camera] { return camera.count(QStringLiteral("returned")) == 1; });
+    due.after(QStringLiteral("sequence end"), QStringLiteral("box back"), step, [this] { return fast()->isEnabled(); });
     QVERIFY(!fast()->isEnabled());
     QCOMPARE(camera.names(), QStringList{QStringLiteral("pause")});
-    QTRY_VERIFY_WITH_TIMEOUT(fast()->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(fast()->isEnabled(), 30000);
     const qint64 enabledAt = camera.m_clock.elapsed();
-    const QString size = tick ? QStringLiteral("size1") : QStringLiteral("size0");
     QCOMPARE(camera.names(),
              (QStringList{QStringLiteral("pause"), size, QStringLiteral("slider"), QStringLiteral("resized"),
                           QStringLiteral("play"), QStringLiteral("returned")}));
     QCOMPARE(kit::iniValue(ini(), QStringLiteral("Resolution")), tick ? QStringLiteral("1") : QStringLiteral("0"));
-    // 200 ms steps; the answer 67 ms after the fourth; the box back after 800 ms.
-    // Never early; late by no more than the event loop ran late meanwhile.
-    const double loopLate = late.ms();
-    auto within = [loopLate](qint64 at, int want) { return at >= want - 2 && at < want + 250 + loopLate; };
-    QVERIFY2(within(camera.at(size), 200), qPrintable(QString::number(camera.at(size))));
-    QVERIFY2(within(camera.at(QStringLiteral("play")), 400), qPrintable(QString::number(camera.at(QStringLiteral("play")))));
-    QVERIFY2(within(camera.at(QStringLiteral("returned")), 667), qPrintable(QString::number(camera.at(QStringLiteral("returned")))));
-    QVERIFY2(within(enabledAt, 800), qPrintable(QString::number(enabledAt)));
+    // Never early.
+    auto notEarly = [](qint64 at, int want) { return at >= want - 2; };
+    QVERIFY2(notEarly(camera.at(size), 200), qPrintable(QString::number(camera.at(size))));
+    QVERIFY2(notEarly(camera.at(QStringLiteral("play")), 400), qPrintable(QString::number(camera.at(QStringLiteral("play")))));
+    QVERIFY2(notEarly(camera.at(QStringLiteral("returned")), 667), qPrintable(QString::number(camera.at(QStringLiteral("returned")))));
+    QVERIFY2(notEarly(enabledAt, 800), qPrintable(QString::number(enabledAt)));
     QVERIFY(camera.at(QStringLiteral("returned")) < enabledAt);
+    QTRY_VERIFY_WITH_TIMEOUT(due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(QStringLiteral(", "))));
     QVERIFY(!m_page->isFastModeRunning());
     m_hub->setCamera(nullptr);
 }
@@ -479,11 +489,15 @@ void TestOtherSet::recordingDisablesControls()
     m_hub->setVideoState(true);
     for (const char* name : {"comboFPS", "comboCameraList", "checkBoxFast"})
         QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
-    // A sequence ending while recording leaves the box disabled.
+    // A sequence ending while recording leaves the box disabled: the step
+    // that gives the box back was armed with the answer's timer, and a check
+    // armed after the answer, as long, comes after that step.
     emit m_hub->restartCameraSIGNAL();
-    QTRY_COMPARE_WITH_TIMEOUT(camera.count(QStringLiteral("returned")), 1, 5000);
-    QTest::qWait(OtherSet::kFastStepMs + 100);
-    QVERIFY(!fast()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(camera.count(QStringLiteral("returned")), 1, 30000);
+    DueChecks due;
+    due.at(QStringLiteral("box step"), OtherSet::kFastStepMs, [this] { return !fast()->isEnabled(); });
+    QTRY_VERIFY_WITH_TIMEOUT(due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(QStringLiteral(", "))));
     m_hub->setVideoState(false);
     for (const char* name : {"comboFPS", "comboCameraList", "checkBoxFast"})
         QVERIFY2(child<QWidget>(name)->isEnabled(), name);
@@ -502,21 +516,27 @@ void TestOtherSet::frameRateChain()
     QVERIFY(netsim_isLive(0));
     QElapsedTimer clock;
     clock.start();
-    const LoopLateness late;
     QSignalSpy slider(m_hub, &MessagePassing::ForceSliderSIGNAL);
     fps->setCurrentIndex(1);
+    // Resized 500 ms after the choice, the chain's end 500 ms later: each when due.
+    DueChecks due;
+    due.at(QStringLiteral("resized"), OtherSet::kFpsStepMs, [] { return netsim_resolution(0) == 1; });
+    due.after(QStringLiteral("resized"), QStringLiteral("ended"), OtherSet::kFpsStepMs,
+              [fps] { return fps->isEnabled(); });
     // Paused at once; the choice waits for the chain's end.
     QVERIFY(!netsim_isLive(0));
     QVERIFY(!fps->isEnabled());
     QVERIFY(m_page->isFpsRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(netsim_resolution(0), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(netsim_resolution(0), 1, 30000);
     const qint64 resized = clock.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(fps->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(fps->isEnabled(), 30000);
     const qint64 ended = clock.elapsed();
-    // Never early; late by no more than the event loop ran late meanwhile.
-    const QString text = QStringLiteral("resized %1 ms, ended %2 ms, loop late %3 ms").arg(resized).arg(ended).arg(late.ms());
-    QVERIFY2(resized >= 498 && resized < 900 + late.ms(), qPrintable(text));
-    QVERIFY2(ended >= 998 && ended < 1500 + late.ms(), qPrintable(text));
+    // Never early.
+    const QString text = QStringLiteral("resized %1 ms, ended %2 ms").arg(resized).arg(ended);
+    QVERIFY2(resized >= 498, qPrintable(text));
+    QVERIFY2(ended >= 998, qPrintable(text));
+    QTRY_VERIFY_WITH_TIMEOUT(due.allFired(), 30000);
+    QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(QStringLiteral(", "))));
     QVERIFY(netsim_isLive(0));
     QCOMPARE(slider.count(), 1);
     QVERIFY(!m_page->isFpsRunning());
