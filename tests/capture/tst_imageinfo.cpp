@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -20,6 +19,19 @@
 #include <unistd.h>
 
 namespace {
+
+// Bytes this process has read from files so far (the kernel's count of what
+// read() and its kin returned), or -1 when the system does not say.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 // Debug lines written while alive, kept instead of printed.
 class LogCapture
@@ -537,10 +549,12 @@ void TestImageInfo::hugeFileCountsInSixtyFourBits()
     StdoutCapture out;
     ImageInfo info;
     QCOMPARE(info.getImageSize(u), QStringLiteral("3221225472"));
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
     QCOMPARE(info.getImageDimension(u), QSize(640, 480));
-    QVERIFY2(clock.elapsed() < 5000, "the walk read far past the start of scan");
+    // The header is a few kilobytes; reading on would be gigabytes.
+    const qint64 read = bytesReadSoFar() - before;
+    QVERIFY2(read < 1024 * 1024, qPrintable(QStringLiteral("the walk read %1 bytes").arg(read)));
 }
 
 QTEST_MAIN(TestImageInfo)

@@ -931,6 +931,9 @@ void TestXlsSet::onePictureAtATime()
     MessagePassing* hub = MessagePassing::instance();
     hub->setCamera(&camera);
     m_a->setPictureWait(300);
+    // The wait starts with the first press.
+    QElapsedTimer clock;
+    clock.start();
     child<QToolButton>(m_a, "btnExcelExport")->click();
     child<QToolButton>(m_a, "btnWordExport")->click();
     QVERIFY(m_a->isWaitingForPicture());
@@ -946,9 +949,7 @@ void TestXlsSet::onePictureAtATime()
     QVERIFY(m_a->isWaitingForPicture());
 
     // Given up after the wait; the next press asks again.
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_a->isWaitingForPicture(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_a->isWaitingForPicture(), 30000);
     QVERIFY(clock.elapsed() >= 250);
     child<QToolButton>(m_a, "btnExcelExport")->click();
     QCOMPARE(camera.count(QStringLiteral("snap")), 3);

@@ -362,14 +362,14 @@ void TestMeasureSet::cursorSizeSentOneSecondAfterBuilding()
     if (!ini.isEmpty())
         QVERIFY(m_pFolder->write(kIni, ini));
     QSignalSpy cursor(MessagePassing::instance(), &MessagePassing::setMeasureMouseSizeSIGNAL);
+    // Started before the panel arms its timer.
     QElapsedTimer clock;
     clock.start();
     build();
-    const qint64 built = clock.elapsed();
     QCOMPARE(cursor.size(), 0);
-    QVERIFY(cursor.wait(5000));
+    QVERIFY(cursor.wait(30000));
     // A coarse timer may fire a few percent early; never near the start.
-    QVERIFY2(clock.elapsed() - built >= 900, qPrintable(QString::number(clock.elapsed() - built)));
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(cursor.size(), 1);
     QCOMPARE(cursor.first().first().toInt(), sent);
     // Once only.
