@@ -2,7 +2,6 @@
 
 #include "MessagePassing.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -34,9 +33,7 @@ void showSaveFailedBox(QWidget* parent, const QString& path, const QString& reas
 
 void postSaveFailedBox(const QString& path, const QString& reason)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [path, reason] { showSaveFailedBox(nullptr, path, reason); },
-        Qt::QueuedConnection);
+    MessagePassing::instance()->emitSaveFailedBox(path, reason);
 }
 
 void showReadFailedBox(QWidget* parent, const QString& path, const QString& reason)

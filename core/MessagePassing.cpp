@@ -46,6 +46,12 @@ MessagePassing::MessagePassing()
     // Arguments of signals that writer threads raise, delivered queued.
     qRegisterMetaType<QImage*>("QImage*");
     qRegisterMetaType<QList<QString>>("QList<QString>");
+    // Through Qt's own queue, which copies the texts: a functor posted from
+    // the writer's thread would share them with this one unseen by the
+    // thread checker.
+    connect(this, &MessagePassing::saveFailedBoxSIGNAL, this,
+            [](const QString& file, const QString& reason) { showSaveFailedBox(nullptr, file, reason); },
+            Qt::QueuedConnection);
 
     m_pHistory = std::make_unique<ImageHistory>(QStringLiteral("."));
     // A history file that can't be written now is logged, not shown: a box

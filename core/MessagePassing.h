@@ -145,6 +145,7 @@ public:
     void emitStopVideo() { emit stopVideoSIGNAL(); }
     void emitVideoOpenFailed(const QString& file, const QString& reason) { emit videoOpenFailedSIGNAL(file, reason); }
     void emitExportImageFailed(const QString& file, const QString& reason) { emit exportImageFailedSIGNAL(file, reason); }
+    void emitSaveFailedBox(const QString& file, const QString& reason) { emit saveFailedBoxSIGNAL(file, reason); }
     void emitCheckBoxGunToggle(bool on) { emit checkBoxGunToggleSIGNAL(on); }
     void emitAddIcon(QString name) { emit addIconSIGNAL(name); }
     void emitModifyIcon(QString name) { emit modifyIconSIGNAL(name); }
@@ -277,6 +278,9 @@ signals:
     // The recorder could not open or write its file and has ended; raised on
     // its thread.
     void videoOpenFailedSIGNAL(QString file, QString reason);
+    // A file a writer thread could not save: the hub shows the "Error" box for
+    // it on the GUI thread, always queued.
+    void saveFailedBoxSIGNAL(QString file, QString reason);
     void GunReturnSIGNAL(QString);
     void GunReturnVideoSIGNAL(QString);
     void checkBoxGunToggleSIGNAL(bool);
