@@ -36,6 +36,7 @@ bool toCommand(double value, long& command)
 VirtualCaptureDevice::VirtualCaptureDevice()
     : m_scene(virtualSceneFromEnvironment())
 {
+    setClock(nullptr, nullptr);
     resetRegisters();
 }
 
@@ -58,7 +59,7 @@ bool VirtualCaptureDevice::openModel(const QString& designation)
     m_mode = modes.first();
     m_bOpened = true;
     m_bPaused = false;
-    m_nextFrame = Clock::now();
+    m_nextFrame = m_fnNow();
     m_opened = m_nextFrame;
     m_mapProperties.clear();
     resetRegisters();
@@ -119,7 +120,7 @@ bool VirtualCaptureDevice::set(int property, double value)
             m_bPaused = true;
         } else if (value > 0 && m_bPaused) {
             m_bPaused = false;
-            m_nextFrame = Clock::now();
+            m_nextFrame = m_fnNow();
             m_wake.notify_all();
         }
         return true;
@@ -178,7 +179,7 @@ bool VirtualCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capaci
 {
     length = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
+    const Clock::time_point deadline = m_fnNow() + std::chrono::milliseconds(kReadTimeoutMs);
     if (!m_bOpened) {
         // Nothing will come; a caller that loops on this must not spin.
         lock.unlock();
@@ -190,21 +191,21 @@ bool VirtualCaptureDevice::readRawFrame(std::uint8_t* buffer, std::size_t capaci
     while (true) {
         if (!m_bOpened)
             return false;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = m_fnNow();
         if (!m_bPaused && now >= m_nextFrame)
             break;
         if (now >= deadline)
             return false;
         const Clock::time_point until = m_bPaused ? deadline : std::min(deadline, m_nextFrame);
-        m_wake.wait_until(lock, until);
+        m_fnWaitUntil(m_wake, lock, until);
     }
     const CaptureMode mode = m_mode;
     const VirtualScene scene = m_scene;
-    const auto sinceOpened = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_opened);
+    const auto sinceOpened = std::chrono::duration_cast<std::chrono::milliseconds>(m_fnNow() - m_opened);
     const int step = m_nHeldStep >= 0 ? m_nHeldStep : virtualSceneStepAt(scene, sinceOpened);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.fps));
     // Keep the rate steady, but do not burst to catch up after a stall.
-    m_nextFrame = std::max(m_nextFrame + period, Clock::now());
+    m_nextFrame = std::max(m_nextFrame + period, m_fnNow());
     lock.unlock();
 
     const std::shared_ptr<const std::vector<std::uint8_t>> bytes =
@@ -277,6 +278,20 @@ void VirtualCaptureDevice::unplug()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bOpened = false;
     m_wake.notify_all();
+}
+
+void VirtualCaptureDevice::setClock(TimeSource now, WaitUntil waitUntil)
+{
+    if (!now)
+        now = [] { return Clock::now(); };
+    if (!waitUntil) {
+        waitUntil = [](std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Clock::time_point until) {
+            wake.wait_until(lock, until);
+        };
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fnNow = std::move(now);
+    m_fnWaitUntil = std::move(waitUntil);
 }
 
 void VirtualCaptureDevice::resetRegisters()
@@ -359,7 +374,7 @@ bool VirtualCaptureDevice::selectMode(int width, int height)
         if ((width > 0 && m.width == width) || (height > 0 && m.height == height)) {
             if (m.width != m_mode.width) {
                 m_mode = m;
-                m_nextFrame = Clock::now();
+                m_nextFrame = m_fnNow();
                 m_wake.notify_all();
             }
             return true;

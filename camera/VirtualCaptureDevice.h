@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,6 +28,13 @@
 class VirtualCaptureDevice : public CaptureDevice
 {
 public:
+    using Clock = std::chrono::steady_clock;
+    // The device's time and its wait for a time of it, which a change of the
+    // device (a resume, a release) ends early through wake.
+    using TimeSource = std::function<Clock::time_point()>;
+    using WaitUntil = std::function<void(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                                         Clock::time_point until)>;
+
     VirtualCaptureDevice();
     ~VirtualCaptureDevice() override;
 
@@ -60,14 +68,15 @@ public:
     void presetRegister8(int reg, int value);
     // As if the cable were pulled: the device is no longer open, reads fail.
     void unplug();
+    // Paces the frames by another clock, such as one a test drives; set
+    // before opening. Empty functions restore the steady clock.
+    void setClock(TimeSource now, WaitUntil waitUntil);
 
     static constexpr int kReadTimeoutMs = 100;
     // Firmware version the emulation reports in register 0xFC.
     static constexpr int kFirmwareVersion = 12;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     void resetRegisters();
     void writeRegister8(int reg, int value);
     bool command8(long command);
@@ -76,6 +85,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    TimeSource m_fnNow;
+    WaitUntil m_fnWaitUntil;
     bool m_bOpened = false;
     bool m_bPaused = false;
     QString m_strDesignation;

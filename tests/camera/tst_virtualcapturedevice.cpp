@@ -1,5 +1,4 @@
 #include "CaptureModes.h"
-#include "Lateness.h"
 #include "TargetPicture.h"
 #include "V4l2CaptureDevice.h"
 #include "VirtualCaptureDevice.h"
@@ -10,11 +9,80 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = VirtualCaptureDevice::Clock;
+
+// Generous: these tests also run under ThreadSanitizer. They return as soon
+// as the condition holds.
+constexpr int kWaitMs = 30000;
+
+// Device time driven by the test. Jumping, a wait of the device moves the
+// clock to the time waited for at once. Holding, the clock stands still and a
+// wait lasts until the device itself wakes it (a resume, a release), or until
+// the clock jumps again.
+class TestClock
+{
+public:
+    enum class Mode { Jump, Hold };
+
+    explicit TestClock(Mode mode)
+        : m_mode(mode)
+    {
+    }
+    // Before the device opens.
+    void attach(VirtualCaptureDevice& device)
+    {
+        device.setClock([this] { return now(); },
+                        [this](std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                               Clock::time_point until) { wait(wake, lock, until); });
+    }
+    Clock::time_point now() const { return Clock::time_point(Clock::duration(m_nNow.load())); }
+    void advance(Clock::duration by) { m_nNow += by.count(); }
+    void hold() { m_mode = Mode::Hold; }
+    // Ends a hold, a wait under it too: under the device's lock, so that a
+    // wait about to begin sees the change.
+    void jump()
+    {
+        if (std::mutex* mutex = m_pMutex.load()) {
+            std::lock_guard<std::mutex> lock(*mutex);
+            m_mode = Mode::Jump;
+            m_pWake.load()->notify_all();
+        } else {
+            m_mode = Mode::Jump;
+        }
+    }
+    // Waits the device has begun.
+    int waits() const { return m_nWaits.load(); }
+
+private:
+    void wait(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, Clock::time_point until)
+    {
+        ++m_nWaits;
+        if (m_mode.load() == Mode::Hold) {
+            m_pWake = &wake;
+            m_pMutex = lock.mutex();
+            // One wake-up, no time limit: only a notification ends it.
+            wake.wait(lock);
+            return;
+        }
+        if (until > now())
+            m_nNow = until.time_since_epoch().count();
+    }
+
+    std::atomic<Mode> m_mode;
+    // Well away from the clock's zero.
+    std::atomic<Clock::rep> m_nNow{std::chrono::duration_cast<Clock::duration>(std::chrono::hours(1)).count()};
+    std::atomic<int> m_nWaits{0};
+    // The device's wake condition and lock, once it waited under a hold.
+    std::atomic<std::condition_variable*> m_pWake{nullptr};
+    std::atomic<std::mutex*> m_pMutex{nullptr};
+};
 
 // The decode loop's buffer: one per process, as big as the loop gives.
 std::vector<std::uint8_t>& frameBuffer()
@@ -187,11 +255,46 @@ void TestVirtualCaptureDevice::pacing_data()
 void TestVirtualCaptureDevice::pacing()
 {
     QFETCH(QString, designation);
+    const double fps = captureModesFor(designation).first().fps;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    int length = 0;
+    {
+        // On the device's time: a frame is due one period after the last one,
+        // never sooner and never later.
+        TestClock clock(TestClock::Mode::Jump);
+        VirtualCaptureDevice device;
+        clock.attach(device);
+        QVERIFY(device.openModel(designation));
+        const Clock::time_point opened = clock.now();
+        QVERIFY(readFrame(device, length));
+        QCOMPARE(clock.now(), opened);
+        for (int i = 0; i < 5; ++i) {
+            const Clock::time_point last = clock.now();
+            QVERIFY(readFrame(device, length));
+            QCOMPARE(clock.now() - last, period);
+        }
+        // After a stall of the reader no burst makes up for the ten periods
+        // missed: what fell due comes at once, two frames at most, and the
+        // next one a period after them.
+        clock.advance(10 * period + period / 2);
+        const Clock::time_point stalled = clock.now();
+        int atOnce = 0;
+        for (int i = 0; i < 20 && clock.now() == stalled; ++i) {
+            QVERIFY(readFrame(device, length));
+            if (clock.now() == stalled)
+                ++atOnce;
+        }
+        QVERIFY2(atOnce >= 1 && atOnce <= 2, qPrintable(QStringLiteral("%1 frames at once").arg(atOnce)));
+        QCOMPARE(clock.now() - stalled, period);
+    }
+
+    // On the steady clock, over a second: never faster than the mode. The
+    // span holds no more than its periods plus two (the frame due at its
+    // start and the one handed over at once after a stall); a busy machine
+    // only makes it fewer.
     VirtualCaptureDevice device;
     QVERIFY(device.openModel(designation));
-    int length = 0;
     QVERIFY(readFrame(device, length)); // renders the target once
-    const double fps = captureModesFor(designation).first().fps;
     QElapsedTimer timer;
     timer.start();
     int frames = 0;
@@ -203,15 +306,7 @@ void TestVirtualCaptureDevice::pacing()
     const double rate = frames * 1000.0 / double(elapsed);
     const QString text =
         QStringLiteral("%1 frames in %2 ms, %3 fps, expected %4").arg(frames).arg(elapsed).arg(rate).arg(fps);
-    // Never faster than the mode: a frame is due one period after the last
-    // one, and after a stall at most one is handed over at once instead of a
-    // burst, so the span holds no more than its periods plus two.
     QVERIFY2(frames <= int(double(elapsed) * fps / 1000.0) + 2, qPrintable(text));
-    // A busy machine takes time from the reader (each 4K frame is a 16 MB
-    // copy), and the device then starts its timing afresh rather than catch
-    // up: only a lower bound that a starved reader still reaches is checked;
-    // a device that stalls, or waits three periods a frame, falls below it.
-    QVERIFY2(rate > fps * 0.4, qPrintable(text));
 }
 
 void TestVirtualCaptureDevice::boundedByCapacity()
@@ -234,53 +329,61 @@ void TestVirtualCaptureDevice::boundedByCapacity()
 
 void TestVirtualCaptureDevice::pauseAndResume()
 {
-    VirtualCaptureDevice device;
-    QVERIFY(device.openModel(QStringLiteral("Q61")));
     int length = 0;
-    QVERIFY(readFrame(device, length));
+    {
+        // On the steady clock: a paused read gives up once its timeout has
+        // passed, not before.
+        VirtualCaptureDevice device;
+        QVERIFY(device.openModel(QStringLiteral("Q61")));
+        QVERIFY(readFrame(device, length));
+        QVERIFY(device.set(CaptureDevice::Pan, -1));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!readFrame(device, length));
+        QCOMPARE(length, 0);
+        QVERIFY2(timer.elapsed() >= VirtualCaptureDevice::kReadTimeoutMs - 10,
+                 qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    }
 
+    // On the device's time: exactly its timeout.
+    TestClock clock(TestClock::Mode::Jump);
+    VirtualCaptureDevice device;
+    clock.attach(device);
+    QVERIFY(device.openModel(QStringLiteral("Q61")));
+    QVERIFY(readFrame(device, length));
     QVERIFY(device.set(CaptureDevice::Pan, -1));
-    const WakeLateness late;
-    QElapsedTimer timer;
-    timer.start();
+    const Clock::time_point paused = clock.now();
     QVERIFY(!readFrame(device, length));
     QCOMPARE(length, 0);
-    const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= VirtualCaptureDevice::kReadTimeoutMs - 10 && waited < 400 + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(waited).arg(late.ms())));
+    QCOMPARE(clock.now() - paused, std::chrono::milliseconds(VirtualCaptureDevice::kReadTimeoutMs));
 
-    // A read waiting in the pause gets the first frame after the resume. A
-    // busy machine may hold this thread past the reader's timeout; a read that
-    // gave up before the resume is asked for then tries again, but one begun
-    // after it must get a frame.
-    std::atomic<bool> resuming{false};
+    // A read waiting in the pause gets the first frame after the resume at
+    // once: the clock stands still, so only the resume can end its wait.
+    clock.hold();
+    const Clock::time_point held = clock.now();
+    const int waitsBefore = clock.waits();
+    std::atomic<bool> done{false};
     std::atomic<bool> got{false};
-    std::atomic<bool> emptyAfterResume{false};
-    QElapsedTimer resumed;
-    std::atomic<qint64> gotAfterMs{-1};
     std::thread reader([&] {
         int n = 0;
-        while (!got) {
-            const bool afterResume = resuming;
-            got = readFrame(device, n);
-            if (got)
-                gotAfterMs = resumed.elapsed();
-            else if (afterResume) {
-                emptyAfterResume = true;
-                return;
-            }
-        }
+        got = readFrame(device, n);
+        done = true;
     });
-    QThread::msleep(30); // let the reader get into the wait
-    const WakeLateness wake;
-    resumed.start();
-    resuming = true;
+    // A failed check returns early: the read must still end.
+    auto joinReader = qScopeGuard([&] {
+        clock.jump();
+        reader.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(clock.waits() > waitsBefore, kWaitMs);
     QVERIFY(device.set(CaptureDevice::Pan, 1));
-    reader.join();
-    QVERIFY(!emptyAfterResume);
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), kWaitMs);
     QVERIFY(got);
-    QVERIFY2(gotAfterMs < 60 + wake.ms(),
-             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(gotAfterMs.load()).arg(wake.ms())));
+    QCOMPARE(clock.now(), held);
+    joinReader.dismiss();
+    reader.join();
+
+    // The stream goes on, a period later.
+    clock.jump();
     QVERIFY(readFrame(device, length));
     QVERIFY(length > 0);
 }
@@ -427,46 +530,48 @@ void TestVirtualCaptureDevice::concurrentControlsDuringReads()
 void TestVirtualCaptureDevice::releaseAndUnplugEndReads()
 {
     for (bool unplug : {false, true}) {
-        // A read left to its own timeout returns 80 ms after the release at
-        // the earliest, every time; a loaded machine delays only some tries.
-        std::unique_ptr<VirtualCaptureDevice> ended;
-        QString tries;
-        const WakeLateness late;
-        for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
-            auto device = std::make_unique<VirtualCaptureDevice>();
-            QVERIFY(device->openModel(QStringLiteral("Q33")));
-            QVERIFY(device->set(CaptureDevice::Pan, -1));
-            std::atomic<bool> got{true};
-            std::thread reader([&] {
-                int n = 0;
-                got = device->readRawFrame(frameBuffer().data(), frameBuffer().size(), n);
-            });
-            QThread::msleep(20);
-            const double lateBefore = late.ms();
-            QElapsedTimer timer;
-            timer.start();
-            if (unplug)
-                device->unplug();
-            else
-                device->release();
+        // The read waits in a pause on a clock that stands still: only the
+        // release or the unplugging can end it, never its timeout.
+        TestClock clock(TestClock::Mode::Hold);
+        VirtualCaptureDevice device;
+        clock.attach(device);
+        QVERIFY(device.openModel(QStringLiteral("Q33")));
+        QVERIFY(device.set(CaptureDevice::Pan, -1));
+        const Clock::time_point held = clock.now();
+        std::atomic<bool> done{false};
+        std::atomic<bool> got{true};
+        std::thread reader([&] {
+            int n = 0;
+            got = device.readRawFrame(frameBuffer().data(), frameBuffer().size(), n);
+            done = true;
+        });
+        auto joinReader = qScopeGuard([&] {
+            clock.jump();
             reader.join();
-            QVERIFY(!got);
-            const double lateNow = late.ms() - lateBefore;
-            tries += QStringLiteral(" %1 ms (late %2)").arg(timer.elapsed()).arg(lateNow);
-            if (timer.elapsed() < 60 + lateNow)
-                ended = std::move(device);
-        }
-        QVERIFY2(ended, qPrintable(QStringLiteral("read not ended by the release:") + tries));
-        VirtualCaptureDevice& device = *ended;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(clock.waits() > 0, kWaitMs);
+        if (unplug)
+            device.unplug();
+        else
+            device.release();
+        QTRY_VERIFY2_WITH_TIMEOUT(done.load(),
+                                  unplug ? "read not ended by the unplugging" : "read not ended by the release", kWaitMs);
+        QVERIFY(!got);
+        QCOMPARE(clock.now(), held);
+        joinReader.dismiss();
+        reader.join();
+
         QVERIFY(!device.isOpened());
         QCOMPARE(device.get(CaptureDevice::FrameWidth), 0.0);
         QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
+        // Nothing left to wait for: a read returns without a moment of the
+        // device's time passing.
+        clock.jump();
+        const Clock::time_point ended = clock.now();
         int length = -1;
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(!readFrame(device, length));
         QCOMPARE(length, 0);
-        QVERIFY(timer.elapsed() < 100 + late.ms());
+        QCOMPARE(clock.now(), ended);
     }
 }
 
