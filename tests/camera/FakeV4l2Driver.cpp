@@ -1,7 +1,9 @@
 #include "FakeV4l2Driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -64,6 +66,18 @@ int FakeV4l2Driver::setFormatCalls() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nSetFormat;
+}
+
+int FakeV4l2Driver::polls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nPolls;
+}
+
+int FakeV4l2Driver::longestPollTimeoutMs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nLongestPollMs;
 }
 
 v4l2_pix_format FakeV4l2Driver::format() const
@@ -224,6 +238,9 @@ int FakeV4l2Driver::poll(pollfd* fds, nfds_t, int timeoutMs)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_nPolls;
+        // A negative timeout waits for ever.
+        m_nLongestPollMs = std::max(m_nLongestPollMs, timeoutMs < 0 ? INT_MAX : timeoutMs);
         if (m_bGone) {
             fds->revents = POLLERR;
             return 1;

@@ -41,6 +41,9 @@ public:
     bool streaming() const;
     int openDescriptors() const;
     int setFormatCalls() const;
+    // Polls for a frame so far, and the longest wait one of them asked for.
+    int polls() const;
+    int longestPollTimeoutMs() const;
     v4l2_pix_format format() const;
     QList<QPair<std::uint32_t, std::int32_t>> controlWrites() const;
     std::int32_t controlValue(std::uint32_t cid) const;
@@ -72,4 +75,6 @@ private:
     bool m_bGone = false;
     int m_nOpen = 0;
     int m_nSetFormat = 0;
+    int m_nPolls = 0;
+    int m_nLongestPollMs = 0;
 };

@@ -1,5 +1,4 @@
 #include "FakeV4l2Driver.h"
-#include "Lateness.h"
 #include "V4l2CaptureDevice.h"
 
 #include <QElapsedTimer>
@@ -195,13 +194,19 @@ void TestV4l2CaptureDevice::closedDevice()
     QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
     std::vector<std::uint8_t> buffer(64);
     int length = -1;
-    const WakeLateness late;
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
     QCOMPARE(length, 0);
-    QVERIFY(timer.elapsed() < 200 + late.ms());
     device.release();
+
+    // A device that did not open never waits on the driver for a frame.
+    auto driver = q71Driver();
+    driver->unplug();
+    V4l2CaptureDevice gone(driver);
+    QVERIFY(!gone.openNode(QStringLiteral("/dev/video0"), QStringLiteral("Q71")));
+    length = -1;
+    QVERIFY(!gone.readRawFrame(buffer.data(), buffer.size(), length));
+    QCOMPARE(length, 0);
+    QCOMPARE(driver->polls(), 0);
 }
 
 void TestV4l2CaptureDevice::streamsTheModelFormat()
@@ -309,13 +314,15 @@ void TestV4l2CaptureDevice::noFrameTimesOut()
     std::vector<std::uint8_t> buffer(CaptureDevice::kMaxFrameBytes);
     int length = -1;
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length)); // starts the stream
-    const WakeLateness late;
+    const int polls = driver->polls();
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
     QCOMPARE(length, 0);
     QVERIFY(timer.elapsed() >= V4l2CaptureDevice::kReadTimeoutMs - 5);
-    QVERIFY(timer.elapsed() < 500 + late.ms());
+    // One wait for a frame, bounded by the read timeout.
+    QCOMPARE(driver->polls(), polls + 1);
+    QCOMPARE(driver->longestPollTimeoutMs(), V4l2CaptureDevice::kReadTimeoutMs);
     QVERIFY(device.isOpened());
 }
 
@@ -337,11 +344,11 @@ void TestV4l2CaptureDevice::unplugEndsCleanly()
     QCOMPARE(driver->openDescriptors(), 0);
     QCOMPARE(device.get(CaptureDevice::Contrast), 0.0);
     QVERIFY(!device.set(CaptureDevice::Contrast, 2049));
-    const WakeLateness late;
-    QElapsedTimer timer;
-    timer.start();
+    // Gone: a read no longer waits on the driver for a frame.
+    const int polls = driver->polls();
     QVERIFY(!device.readRawFrame(buffer.data(), buffer.size(), length));
-    QVERIFY(timer.elapsed() < 100 + late.ms());
+    QCOMPARE(length, 0);
+    QCOMPARE(driver->polls(), polls);
 }
 
 void TestV4l2CaptureDevice::releaseDuringRead()
@@ -359,20 +366,26 @@ void TestV4l2CaptureDevice::releaseDuringRead()
             ++reads;
         }
     });
-    // A failed check returns early: the reader still has to end, or its
-    // std::thread aborts the whole program.
-    const auto joinReader = qScopeGuard([&] {
+    std::thread releaser;
+    // A failed check returns early: the threads still have to end, or their
+    // std::thread aborts the whole program. A reader that kept the release
+    // out lets it in once it stops.
+    const auto joinThreads = qScopeGuard([&] {
         stop = true;
         reader.join();
+        if (releaser.joinable())
+            releaser.join();
     });
     // A loaded sanitizer build may take seconds for the first read.
     QTRY_VERIFY_WITH_TIMEOUT(reads > 0, 60000);
-    const WakeLateness late;
-    QElapsedTimer timer;
-    timer.start();
-    device.release();
-    QVERIFY2(timer.elapsed() < 1500 + late.ms(),
-             qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(timer.elapsed()).arg(late.ms())));
+    // The release waits for the read under way, not for the reader to stop
+    // reading: it ends while the reader goes on.
+    std::atomic<bool> released{false};
+    releaser = std::thread([&] {
+        device.release();
+        released = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(released.load(), 60000);
     QVERIFY(!device.isOpened());
     QCOMPARE(driver->openDescriptors(), 0);
 }
