@@ -22,6 +22,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -158,6 +159,7 @@ UVCCamera::UVCCamera(QObject* parent)
     , m_pFrameForm(qobject_cast<LiveView*>(parent))
     , m_pBuffers(std::make_shared<DecodeBuffers>())
 {
+    setRateClock(nullptr);
 }
 
 UVCCamera::~UVCCamera()
@@ -295,11 +297,25 @@ void UVCCamera::setResolution(int index)
         m_pDecoder->startGrab(m_nWidth, m_nHeight);
 }
 
+void UVCCamera::setRateClock(RateClock nowMs)
+{
+    if (!nowMs) {
+        nowMs = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+        };
+    }
+    std::lock_guard<std::mutex> lock(m_mutexFrame);
+    m_fnRateNow = std::move(nowMs);
+    m_nRateStartMs = -1;
+}
+
 void UVCCamera::startCapture()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutexFrame);
-        m_timeFps.start();
+        m_nRateStartMs = m_fnRateNow();
         m_nFrameCount.store(0);
     }
     if (!m_pDecoder) {
@@ -410,13 +426,14 @@ void UVCCamera::onFrame(DecodedFrame& frame)
         if (!m_bPlaying.load())
             return;
         const int counted = ++m_nFrameCount;
-        const double secs = double(m_timeFps.isValid() ? m_timeFps.elapsed() : 0) / 1000.0;
-        if (!m_timeFps.isValid())
-            m_timeFps.start();
+        const qint64 now = m_fnRateNow();
+        if (m_nRateStartMs < 0)
+            m_nRateStartMs = now;
+        const double secs = double(now - m_nRateStartMs) / 1000.0;
         if (secs > 1.0) {
             m_fFps.store(float(counted / secs));
             m_nFrameCount.store(0);
-            m_timeFps.start();
+            m_nRateStartMs = now;
         }
 
         // The full picture only for those that take it.

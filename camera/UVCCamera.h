@@ -135,6 +135,12 @@ private:
 
 public:
 
+    // The clock in milliseconds that the frame rate is measured by: a steady
+    // clock unless a test hands in one it drives; empty restores it. Set
+    // before frames come.
+    using RateClock = std::function<qint64()>;
+    void setRateClock(RateClock nowMs);
+
     // Called once by the chooser after the open routine: frame cache picture,
     // decode loop, zoom list.
     void startCapture();
@@ -215,7 +221,10 @@ public:
     QMap<int, QList<int>> m_mapParams;
     RecorderSlot m_recorder;
     std::atomic<int> m_nFrameCount{0};
-    QElapsedTimer m_timeFps;
+    // Start of the rate's interval on m_fnRateNow; -1 until a frame or the
+    // start of capture begins one.
+    qint64 m_nRateStartMs = -1;
+    RateClock m_fnRateNow;
     // The frame lock: guards the frame cache, the pending snapshots, the
     // recorder pointer and the rate interval. Decoder threads only try it.
     // The picture area's lock is never taken under it (frames are handed over

@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -166,7 +167,11 @@ void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
 {
     QFETCH(QString, type);
     QFETCH(int, format);
+    // The rate's clock stands still until the frames below have come.
+    std::atomic<qint64> rateNow{0};
     CameraRig rig(type, Format(format), 640, 480);
+    rig.camera->setRateClock([&rateNow] { return rateNow.load(); });
+    const auto realClock = qScopeGuard([&rig] { rig.camera->setRateClock(nullptr); });
     rig.start();
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.probe.m_nFrames.load() >= 5, kWaitMs);
@@ -181,9 +186,17 @@ void tst_DecodePipeline::decodesEveryFormatToThePictureArea()
     QCOMPARE(shown.size(), QSize(320, 180));
     QVERIFY(FakeCaptureDevice::showsBands(shown.constBits(), shown.width(), shown.height(), shown.bytesPerLine()));
 
-    // Frames are counted for the rate, measured once a second has passed.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->getFps() > 20.0f, kWaitMs);
-    QVERIFY(rig.camera->getFps() < 150.0f);
+    // Frames are counted for the rate, measured once a second has passed: two
+    // on the rate's clock, over every frame the probe saw before, the one
+    // that measures it and none the device did not deliver.
+    QCOMPARE(rig.camera->getFps(), 0.0f);
+    const int seen = rig.probe.m_nFrames.load();
+    rateNow = 2000;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.camera->getFps() > 0.0f, kWaitMs);
+    const int read = rig.fake->m_nReads.load();
+    const float counted = rig.camera->getFps() * 2.0f;
+    QVERIFY2(counted >= float(seen + 1) && counted <= float(read),
+             qPrintable(QStringLiteral("%1 frames counted, %2 seen before, %3 read").arg(counted).arg(seen).arg(read)));
     QVERIFY(rig.camera->decoder()->decoderCount(640) >= 1);
 }
 
@@ -236,18 +249,12 @@ void tst_DecodePipeline::pausedCameraReadsNothing()
 
     rig.camera->pause();
     QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), -1.0));
-    // A read under way when pausing may still finish, slowly on a loaded
-    // machine: wait until the count settles before watching it.
-    int reads = rig.fake->m_nReads.load();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
-        const int now = rig.fake->m_nReads.load();
-        if (now == reads)
-            break;
-        reads = now;
-    }
-    QTest::qWait(200);
-    QCOMPARE(rig.fake->m_nReads.load(), reads);
+    // The loop looks at the pause before each read: only a read it had begun
+    // may still end, however slowly a loaded machine lets it; then nothing.
+    const int atPause = rig.fake->m_nReads.load();
+    QTest::qWait(300);
+    const int reads = rig.fake->m_nReads.load();
+    QVERIFY2(reads <= atPause + 1, qPrintable(QStringLiteral("%1 reads while paused").arg(reads - atPause)));
 
     rig.camera->play();
     QCOMPARE(rig.fake->writes().last(), qMakePair(int(CaptureDevice::Pan), 1.0));
@@ -448,9 +455,12 @@ void tst_DecodePipeline::virtualCameraEndToEnd()
                            std::size_t(shown.bytesPerLine())),
                    mean, deviation);
     QVERIFY2(deviation[0] > 10.0, qPrintable(QString::number(deviation[0])));
-    // Counted for the rate, paced by the device.
-    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > float(mode.fps) * 0.3f, kWaitMs);
-    QVERIFY(camera->getFps() < float(mode.fps) * 1.5f);
+    // Counted for the rate once a second has passed, paced by the device: a
+    // busy machine shows fewer frames, never more than the device's rate
+    // (with the few a stall lets arrive together). How many a machine keeps
+    // up with is for bench_live to say.
+    QTRY_VERIFY_WITH_TIMEOUT(camera->getFps() > 0.0f, kWaitMs);
+    QVERIFY2(camera->getFps() < float(mode.fps) * 1.5f, qPrintable(QString::number(camera->getFps())));
 
     if (modes.size() > 1) {
         const CaptureMode second = modes.at(1);

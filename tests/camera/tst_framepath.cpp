@@ -258,30 +258,34 @@ void tst_FramePath::lockTakenFrameIsCountedAndDropped()
 
 void tst_FramePath::rateIsMeasuredAfterMoreThanOneSecond()
 {
-    // The camera's interval lies between these two, whatever the build's speed.
-    QElapsedTimer outer;
-    outer.start();
-    m_pCamera->m_timeFps.start();
-    QElapsedTimer inner;
-    inner.start();
-    // Frames within the first second give no rate yet: as many as half a
-    // second takes, up to 30.
+    // The rate's clock is the test's: each frame comes at a time it chooses.
+    qint64 now = 0;
+    m_pCamera->setRateClock([&now] { return now; });
+    const auto realClock = qScopeGuard([this] { m_pCamera->setRateClock(nullptr); });
+    // Frames within the first second give no rate yet, the last of them a
+    // second on the dot after the first, which is not more than one.
     int frames = 0;
-    while (frames < 30 && outer.elapsed() < 500) {
+    for (; frames < 30; ++frames) {
+        now = frames * 1000 / 29;
         deliver(Qt::green);
-        ++frames;
     }
+    QCOMPARE(now, qint64(1000));
     QCOMPARE(m_pCamera->getFps(), 0.0f);
-    QTest::qWait(1200);
-    const qint64 shortest = inner.elapsed();
+    QCOMPARE(m_pCamera->m_nFrameCount.load(), frames);
+
+    // The first frame past it: all frames over the whole interval, and the
+    // next interval starts there.
+    now = 1250;
     deliver(Qt::green);
-    const qint64 longest = outer.elapsed();
     ++frames;
-    // All frames over the interval, which is over 1.2 s.
-    const float fps = m_pCamera->getFps();
-    QVERIFY2(fps >= 1000.0f * frames / longest - 0.01f && fps <= 1000.0f * frames / shortest + 0.01f,
-             qPrintable(QStringLiteral("%1 fps, %2 frames in %3 .. %4 ms").arg(fps).arg(frames).arg(shortest).arg(longest)));
-    QVERIFY(fps < frames / 1.2f + 0.01f);
+    QCOMPARE(m_pCamera->getFps(), float(frames / 1.25));
+    QCOMPARE(m_pCamera->m_nFrameCount.load(), 0);
+    now = 2250;
+    deliver(Qt::green);
+    QCOMPARE(m_pCamera->getFps(), float(frames / 1.25));
+    now = 2500;
+    deliver(Qt::green);
+    QCOMPARE(m_pCamera->getFps(), float(2 / 1.25));
     QCOMPARE(m_pCamera->m_nFrameCount.load(), 0);
 }
 

@@ -11,6 +11,12 @@
 
 #include <memory>
 
+namespace {
+// Waits for the stream, a picture and a snapshot's writer: a 1080p PNG takes
+// seconds in the thread checker's build on a loaded machine.
+constexpr int kWaitMs = 60000;
+}
+
 // Snapshots and edge snap on the virtual Q71, through the real writer threads.
 class TestSnapshotLive : public QObject
 {
@@ -57,7 +63,9 @@ void TestSnapshotLive::initTestCase()
     m_pCamera = createUsbCamera(QStringLiteral("Q71"), index, m_pFrameForm);
     QVERIFY(m_pCamera);
     m_pCamera->startCapture();
-    QTRY_VERIFY_WITH_TIMEOUT(m_pCamera->getFps() > 1.0f, 10000);
+    // Streaming: frames have come and been counted over a second, however
+    // few a loaded machine decodes.
+    QTRY_VERIFY_WITH_TIMEOUT(m_pCamera->getFps() > 0.0f, kWaitMs);
 }
 
 void TestSnapshotLive::cleanupTestCase()
@@ -65,12 +73,6 @@ void TestSnapshotLive::cleanupTestCase()
     m_view.reset();
     UVCCamera::setCaptureFactory(nullptr);
     m_data.reset();
-}
-
-namespace {
-// Waits for a snapshot's writer: a 1080p PNG takes seconds in the thread
-// checker's build on a loaded machine.
-constexpr int kWriteMs = 60000;
 }
 
 void TestSnapshotLive::liveSnapshotWritesFileThumbnailAndHistory()
@@ -83,7 +85,7 @@ void TestSnapshotLive::liveSnapshotWritesFileThumbnailAndHistory()
     connect(m_hub, &MessagePassing::removeIconCameraSIGNAL, &receiver, [&icons] { ++icons; });
     const QString base = m_data->file("live");
     m_pCamera->snap(base, 0, true, true, Qt::red, 3, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWriteMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWaitMs);
     // The Q71's output size choice 0 is 1920 x 1080 whatever the frame size.
     QImageReader reader(base + QStringLiteral(".png"));
     QCOMPARE(reader.size(), QSize(1920, 1080));
@@ -101,9 +103,9 @@ void TestSnapshotLive::queuedSnapshotsKeepTheirOwnSettings()
     const int number = m_hub->imageHistoryCount();
     m_pCamera->snap(m_data->file("first"), 0, false, false, Qt::red, 0, 0);
     m_pCamera->snap(m_data->file("second"), 10, true, false, Qt::red, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(dialogPaths.size(), 1, kWriteMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogPaths.size(), 1, kWaitMs);
     QCOMPARE(dialogPaths.at(0), m_data->file("first.png"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWriteMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWaitMs);
     QVERIFY(QFile::exists(m_data->file("second.png")));
     QVERIFY(!QFile::exists(m_data->file("first.png")));
 }
@@ -113,7 +115,7 @@ void TestSnapshotLive::pausedSnapshotUsesTheFrozenPicture()
     m_pCamera->pause();
     const int number = m_hub->imageHistoryCount();
     m_pCamera->snap(m_data->file("frozen"), 1, true, false, Qt::red, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWriteMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_hub->imageHistoryCount(), number + 1, kWaitMs);
     QCOMPARE(QImage(m_data->file("frozen.png")).size(), QSize(1920, 1080));
     m_pCamera->play();
 }
@@ -121,8 +123,10 @@ void TestSnapshotLive::pausedSnapshotUsesTheFrozenPicture()
 void TestSnapshotLive::edgeSnapLandsOnTheSpecimenSquare()
 {
     // The square's left edge stands at cx + 300 in frame pixels; find it on
-    // screen through the picture area's own scale.
-    QTest::qWait(200);
+    // screen through the picture area's own scale, in a picture made since
+    // the stream went on.
+    const int made = m_pFrameForm->picturesMade();
+    QTRY_VERIFY_WITH_TIMEOUT(m_pFrameForm->picturesMade() > made, kWaitMs);
     const QSize frame = m_pCamera->getFrameSize();
     const double scale = double(m_pFrameForm->width()) / frame.width();
     const int edgeX = int((frame.width() / 2 + 300) * scale);
