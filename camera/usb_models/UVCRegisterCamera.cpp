@@ -87,6 +87,7 @@ UVCRegisterCamera::UVCRegisterCamera(const QString& designation, const ExposureS
         m_listSizes.append(QSize(mode.width, mode.height));
     if (m_listSizes.isEmpty())
         m_listSizes.append(QSize(1920, 1080));
+    setResetSleep(nullptr);
 }
 
 QString UVCRegisterCamera::typeName() { return QString::fromLatin1(metaObject()->className()); }
@@ -215,10 +216,17 @@ bool UVCRegisterCamera::resetEffect()
     return false;
 }
 
+void UVCRegisterCamera::setResetSleep(Sleep sleep)
+{
+    if (!sleep)
+        sleep = [](int ms) { QThread::msleep(unsigned(ms)); };
+    m_fnResetSleep = std::move(sleep);
+}
+
 void UVCRegisterCamera::resetByCommand(int waitMs)
 {
     writeRegister8(RegFactoryReset, 1);
-    QThread::msleep(unsigned(waitMs));
+    m_fnResetSleep(waitMs);
 }
 
 void UVCRegisterCamera::storeDefaults(const QList<int>& values)

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // Exposure slider of a register model: the short scale runs 0..shortMax
 // (3 * index + 7 us); its inverse gives aboveThreshold for every time above
 // shortThreshold. The long scale runs 0..188 (7 us to 5 s).
@@ -89,6 +91,10 @@ public:
     int exposureToIndex(int value, bool longExposure) override;
     // Register 0xF9 := 1, 1000 ms wait, false: the caller reads everything back.
     bool resetEffect() override;
+    // What the reset waits with: the calling thread's sleep, unless a test
+    // hands in its own to see the wait asked for; empty restores it.
+    using Sleep = std::function<void(int ms)>;
+    void setResetSleep(Sleep sleep);
     void syncRGBGain() override;
     void syncExposure() override;
     bool isAutoExposure() override;
@@ -175,4 +181,5 @@ private:
     ExposureScale m_scale;
     float m_fFpsCap = 0.0f;
     float m_fFpsBonus = 0.0f;
+    Sleep m_fnResetSleep;
 };

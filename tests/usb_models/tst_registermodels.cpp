@@ -1,5 +1,4 @@
 #include "ModelRig.h"
-#include "Lateness.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "UVCCamera_Q43.h"
@@ -11,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QThread>
 #include <QtTest>
 
 #include <limits>
@@ -657,8 +657,15 @@ void tst_RegisterModels::resetEffect()
     camera->setMirr(1);
     rig.device->m_listSets.clear();
     const ParamMap before = camera->m_mapParams;
+    // Each wait asked for, with the commands sent by then; still slept.
+    QList<QPair<int, QList<double>>> waits;
+    UVCRegisterCamera* registers = rig.as<UVCRegisterCamera>();
+    QVERIFY(registers);
+    registers->setResetSleep([&](int ms) {
+        waits.append({ms, rig.device->setsOf(CaptureDevice::Contrast)});
+        QThread::msleep(unsigned(ms));
+    });
 
-    const WakeLateness late;
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(camera->resetEffect(), result);
@@ -666,12 +673,16 @@ void tst_RegisterModels::resetEffect()
     const QList<double> commands = rig.device->setsOf(CaptureDevice::Contrast);
     if (waitMs > 0) {
         QCOMPARE(commands, QList<double>{63745.0});
-        QVERIFY2(elapsed >= waitMs && elapsed < waitMs + 500 + late.ms(),
-                 qPrintable(QStringLiteral("%1 ms, late %2 ms").arg(elapsed).arg(late.ms())));
+        // One wait, after the command: the time the camera takes to restore itself.
+        QCOMPARE(waits.size(), 1);
+        QCOMPARE(waits.first().first, waitMs);
+        QCOMPARE(waits.first().second, QList<double>{63745.0});
+        QVERIFY2(elapsed >= waitMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
         QCOMPARE(rig.device->m_virtual.register8(0x02), 90);  // the camera restored itself
         QCOMPARE(camera->m_mapParams, before);
     } else {
         QVERIFY(!commands.contains(63745.0));
+        QVERIFY(waits.isEmpty());
         QCOMPARE(rig.device->m_virtual.register8(0x02), 44);
         for (int key = 0; key <= 9; ++key)
             QCOMPARE(camera->m_mapParams[key][2], defaults.at(key));
