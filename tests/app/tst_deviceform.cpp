@@ -5,6 +5,7 @@
 #include "MessagePassing.h"
 #include "NetCameras.h"
 #include "TestDataFolder.h"
+#include "TimerFence.h"
 #include "UVCCamera.h"
 #include "deviceForm.h"
 
@@ -51,6 +52,9 @@ private:
 
 int RecordingDevice::s_nLastIndex = -1;
 bool RecordingDevice::s_bOpens = true;
+
+// How long after an opening the chooser asks for the camera panels.
+constexpr int kPanelsDelayMs = 500;
 
 } // namespace
 
@@ -221,7 +225,7 @@ void TestDeviceForm::openIsOneShotAndAsksForPanelsOnce()
     QVERIFY(t.elapsed() >= 490);
     // The button stays disabled: no second camera this run.
     openButton()->click();
-    QTest::qWait(600);
+    QVERIFY(waitPastTimers(kPanelsDelayMs));
     QCOMPARE(panels.count(), 1);
     QCOMPARE(MessagePassing::instance()->camera(), camera);
 }
@@ -266,7 +270,7 @@ void TestDeviceForm::emptyListDoesNothing()
     openButton()->click();
     QVERIFY(openButton()->isEnabled());
     QVERIFY(!QFile::exists(QStringLiteral("./deviceForm.ini")));
-    QTest::qWait(600);
+    QVERIFY(waitPastTimers(kPanelsDelayMs));
     QCOMPARE(panels.count(), 0);
 }
 
@@ -281,7 +285,7 @@ void TestDeviceForm::failedNetworkCameraStillRemembersChoice()
              QStringLiteral("N41(Net)"));
     QVERIFY(!openButton()->isEnabled());
     QVERIFY(!MessagePassing::instance()->camera());
-    QTest::qWait(600);
+    QVERIFY(waitPastTimers(kPanelsDelayMs));
     QCOMPARE(panels.count(), 0);
 }
 
@@ -308,7 +312,8 @@ void TestDeviceForm::badEntriesReportAndOpenNothing()
     QVERIFY(m_strBoxText.startsWith(QStringLiteral("Error|")));
     QVERIFY(m_strBoxText.contains(designation));
     QCOMPARE(MessagePassing::instance()->camera() != nullptr, becomesCurrent);
-    QTest::qWait(600);
+    // The box came before the panels' delay was armed.
+    QVERIFY(waitPastTimers(kPanelsDelayMs));
     QCOMPARE(panels.count(), becomesCurrent ? 1 : 0);
 }
 

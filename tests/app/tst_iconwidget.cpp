@@ -2,6 +2,7 @@
 #include "MessagePassing.h"
 #include "NoWheelGraphicsView.h"
 #include "TestDataFolder.h"
+#include "TimerFence.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsScene>
@@ -12,6 +13,12 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// How long the strip keeps an icon after its removal, and the clock's tick.
+constexpr int kRemoveDelayMs = 300;
+constexpr int kClockTickMs = 1000;
+} // namespace
 
 // The status icon strip, driven through the hub, and the composition forms'
 // zooming view.
@@ -98,8 +105,8 @@ void TestIconWidget::videoRemovalStopsClockAtOnceIconAfterDelay()
     QTRY_COMPARE(m_strip->iconStack().size(), 1);
     QVERIFY(t.elapsed() >= 290);
     QCOMPARE(m_strip->iconStack().last(), QStringLiteral(":/res/IconWidget/btnCamera.png"));
-    // The clock stopped: it does not tick on.
-    QTest::qWait(1100);
+    // The clock stopped: past the second it would have ticked at, it shows none.
+    QVERIFY(waitPastTimers(kClockTickMs));
     QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
 }
 
@@ -109,10 +116,14 @@ void TestIconWidget::twoRemovalsPopTwo()
     hub->emitAddIcon(QStringLiteral("btnAE"));
     hub->emitAddIcon(QStringLiteral("btnAWB"));
     hub->emitRemoveIcon();
-    QTest::qWait(100);
+    // A timer of the same delay armed between the two removals fires after the
+    // first one's and before the second one's, however late the loop runs them.
+    int between = -1;
+    QObject context; // ends the timer with the case
+    QTimer::singleShot(kRemoveDelayMs, Qt::PreciseTimer, &context, [&] { between = m_strip->iconStack().size(); });
     hub->emitRemoveIcon();
-    QTRY_COMPARE(m_strip->iconStack().size(), 1);
     QTRY_COMPARE(m_strip->iconStack().size(), 0);
+    QCOMPARE(between, 1);
     QVERIFY(!m_strip->isVisible());
 }
 
@@ -121,7 +132,7 @@ void TestIconWidget::modifyReplacesTopAndEmptyStackIsSafe()
     MessagePassing* hub = MessagePassing::instance();
     hub->emitModifyIcon(QStringLiteral("btnAE"));
     hub->emitRemoveIcon();
-    QTest::qWait(350);
+    QVERIFY(waitPastTimers(kRemoveDelayMs));
     QVERIFY(m_strip->iconStack().isEmpty());
     hub->emitAddIcon(QStringLiteral("btnAE"));
     hub->emitModifyIcon(QStringLiteral("btnAWB"));

@@ -5,8 +5,8 @@
 #include "MessagePassing.h"
 #include "MyWidget.h"
 #include "TestDataFolder.h"
+#include "TimerFence.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -58,6 +58,11 @@ private:
 };
 
 namespace {
+// The main widget reads its layout file this long after it is made, and
+// shows the frame rate again once a second.
+constexpr int kStartDelayMs = 30;
+constexpr int kSecondMs = 1000;
+
 // A camera that reports a fixed frame rate.
 class RateCamera : public BaseCamera
 {
@@ -233,8 +238,7 @@ void TestMainWidget::splittersRestoredFromLayoutFile()
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         auto* s = child<CustomSplitter>(w.get(), "splitterLeft");
-        QTRY_VERIFY(w->findChild<QObject*>()); // let the start-up delay run
-        QTest::qWait(60);
+        QVERIFY(waitPastTimers(kStartDelayMs)); // the start-up delay has run
         s->setSizes({500, 1100});
         child<CustomSplitter>(w.get(), "splitterCenter")->setSizes({300, 500});
         emit s->saveDataSIGNAL();
@@ -283,7 +287,7 @@ void TestMainWidget::layoutFileDefaultsWhenMissingOrCorrupt()
     const int handle = centre->handleWidth();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTest::qWait(80);
+    QVERIFY(waitPastTimers(kStartDelayMs)); // the file has been read
     // The form's splitters survive: orientation and handle width as built, all
     // panes still there and visible.
     QCOMPARE(left->orientation(), Qt::Horizontal);
@@ -296,16 +300,13 @@ void TestMainWidget::layoutFileDefaultsWhenMissingOrCorrupt()
 
 void TestMainWidget::handleReleaseSavesAllThree()
 {
-    QElapsedTimer sinceMade;
-    sinceMade.start();
     auto w = make();
     auto* centre = child<CustomSplitter>(w.get(), "splitterCenter");
     QSplitterHandle* handle = centre->handle(1);
-    // Before the 30 ms start-up delay a release saves nothing. A busy machine
-    // may take longer to get here: then there is nothing to check.
+    // Before the start-up delay a release saves nothing: its timer cannot have
+    // run, however long getting here took, as no event loop has run since.
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(2, 2));
-    if (sinceMade.elapsed() < 25)
-        QVERIFY(!QFile::exists(QStringLiteral("./MainWidget.ini")));
+    QVERIFY(!QFile::exists(QStringLiteral("./MainWidget.ini")));
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     auto pressAndRelease = [handle] {
@@ -384,7 +385,7 @@ void TestMainWidget::frameRateShownWithOneDecimal()
 {
     auto w = make();
     auto* rate = child<QLabel>(w.get(), "labRate");
-    QTest::qWait(1100);
+    QVERIFY(waitPastTimers(kSecondMs));
     QCOMPARE(rate->text(), QStringLiteral("0")); // no camera: unchanged
     RateCamera camera;
     MessagePassing::instance()->setCamera(&camera);

@@ -14,6 +14,7 @@
 #include "OtherSet.h"
 #include "VideoSet.h"
 #include "TestDataFolder.h"
+#include "TimerFence.h"
 #include "UVCCamera.h"
 #include "XlsSet.h"
 #include "deviceForm.h"
@@ -25,6 +26,11 @@
 #include <QSettings>
 
 #include <memory>
+
+namespace {
+// The main widget zooms this long after the slider moved.
+constexpr int kZoomDelayMs = 100;
+} // namespace
 
 // The tool column's panel groups, the camera panels built at the first
 // camera, and the three composition modes entering and leaving, with the
@@ -300,7 +306,7 @@ void TestSidePanels::modeEntersAndLeaves()
     // The wheel moves the live slider but the preview keeps its size.
     const QSize preview = picture->size();
     MessagePassing::instance()->emitWheelEventAdd(QPoint(3, 3));
-    QTest::qWait(150);
+    QVERIFY(waitPastTimers(kZoomDelayMs));
     QCOMPARE(picture->size(), preview);
 
     leaveForm(form);

@@ -4,6 +4,7 @@
 #include "ImageConvert.h"
 #include "LiveWindow.h"
 #include "TestDataFolder.h"
+#include "TimerFence.h"
 #include "UVCCamera.h"
 
 #include <QLabel>
@@ -14,6 +15,11 @@
 #include <QSettings>
 
 #include <memory>
+
+namespace {
+// The main widget zooms this long after the slider moved.
+constexpr int kZoomDelayMs = 100;
+} // namespace
 
 // Zoom, scrolling, full screen and window size of the live picture and of a
 // still image, with the virtual Q71 in a whole main window.
@@ -248,7 +254,7 @@ void TestZoomView::wheelInFullScreenMovesSliderOnly()
     const int before = slider->value();
     MessagePassing::instance()->emitWheelEventSub(QPoint(10, 10));
     QCOMPARE(slider->value(), qMax(0, before - 1));
-    QTest::qWait(150);
+    QVERIFY(waitPastTimers(kZoomDelayMs));
     QCOMPARE(picture->geometry(), fitted);
     MessagePassing::instance()->emitQuitFullScreen();
     QTRY_COMPARE(slider->value(), MessagePassing::instance()->camera()->getZoomIndex());

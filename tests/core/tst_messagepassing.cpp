@@ -2,6 +2,7 @@
 #include "BaseCamera.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
+#include "TimerFence.h"
 #include "WarningLog.h"
 
 #include <QDir>
@@ -10,6 +11,11 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// How long the scanner's keys must pause before its code is delivered.
+constexpr int kGunQuietMs = 500;
+} // namespace
 
 // The hub is one per process: it is built once, in a data folder of its own.
 class TestMessagePassing : public QObject
@@ -293,7 +299,7 @@ void TestMessagePassing::gunBurstDeliversOnceAfterQuietPeriod()
     // The quiet period runs from the last key, however late the loop ran.
     QVERIFY2(deliveredAt.value(0) >= 495, qPrintable(QString::number(deliveredAt.value(0))));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("AB12"));
-    QTest::qWait(600);
+    QVERIFY(waitPastTimers(kGunQuietMs));
     QCOMPARE(image.count() + video.count(), 1);
     QVERIFY(m_hub->isGunInputOpen());
     QCOMPARE(m_hub->gunCode(), QString());
@@ -325,7 +331,7 @@ void TestMessagePassing::gunDroppedCharactersDeliverNothingButReopen()
     // Clearing the mode while a delivery waits: it runs, emits nothing, clears the code.
     m_hub->appendGunKey('k');
     m_hub->setGunMode(0);
-    QTest::qWait(700);
+    QVERIFY(waitPastTimers(kGunQuietMs));
     QCOMPARE(image.count(), 0);
     QCOMPARE(m_hub->gunCode(), QString());
 }
@@ -335,7 +341,7 @@ void TestMessagePassing::gunReturnFirstClosesInputUntilModeSetAgain()
     m_hub->setGunMode(2);
     m_hub->closeGunInput();
     m_hub->appendGunKey('a');
-    QTest::qWait(600);
+    QVERIFY(waitPastTimers(kGunQuietMs));
     QVERIFY(!m_hub->isGunInputOpen());
     QCOMPARE(m_hub->gunCode(), QString());
     m_hub->setGunMode(2);
