@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -105,16 +104,16 @@ void tst_FrameForm::formAndRepaintTick()
     QCOMPARE(timer->interval(), 35);
     QVERIFY(timer->isActive());
 
+    // The tick repaints: 20 paints come, however late a busy machine runs them,
+    // and never more than one a tick (give or take the paint of the tick just
+    // before counting began). Ticks are counted, not time: a busy machine runs
+    // fewer ticks than the time would hold, or two at once after a stall.
+    QSignalSpy ticks(timer, &QTimer::timeout);
     PaintCounter counter;
     m_pForm->installEventFilter(&counter);
-    QElapsedTimer clock;
-    clock.start();
-    // The tick repaints: 20 paints come, however late a busy machine runs them,
-    // and never more than one a tick (give or take the first and last).
     QTRY_VERIFY_WITH_TIMEOUT(counter.m_nPaints >= 20, 20000);
-    const qint64 ms = clock.elapsed();
-    QVERIFY2(counter.m_nPaints <= ms / 35 + 2,
-             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.m_nPaints).arg(ms)));
+    QVERIFY2(counter.m_nPaints <= ticks.count() + 1,
+             qPrintable(QStringLiteral("%1 paints in %2 ticks").arg(counter.m_nPaints).arg(ticks.count())));
 }
 
 void tst_FrameForm::framesAreScaledToTheWidgetOnTheirOwnThread_data()
@@ -175,8 +174,11 @@ void tst_FrameForm::pendingSizeIsConsumedByTheNextPaint()
     m_pForm->setPendingSize(240, 120);
     QCOMPARE(m_pForm->size(), QSize(320, 240));
     QTRY_COMPARE(m_pForm->size(), QSize(240, 120));
+    // Consumed: a paint after a resize leaves the size alone.
+    PaintCounter counter;
+    m_pForm->installEventFilter(&counter);
     m_pForm->resize(300, 200);
-    QTest::qWait(100);
+    QTRY_VERIFY(counter.m_nPaints >= 1);
     QCOMPARE(m_pForm->size(), QSize(300, 200));
 }
 
