@@ -358,35 +358,39 @@ void TestZoomView::screenshotsAtTwoZoomsAndFullScreen()
 {
     const QDir shots(QStringLiteral(ZELTORA_SHOT_DIR));
     QWidget* pictureWidget = m_window->pictureWidget();
-    const auto shoot = [&](const char* name) {
-        QTest::qWait(200); // a few frames at the new size
-        const QImage shot = convertedImage(m_window->grab().toImage(), QImage::Format_RGB32);
-        shot.save(shots.filePath(QLatin1String(name)));
-        return shot;
-    };
     const auto centreRect = [&] { return QRect(pictureWidget->mapTo(m_window.get(), QPoint(0, 0)), pictureWidget->size()); };
+    const auto pictureRect = [&] {
+        return QRect(pictureWidget->mapTo(m_window.get(), m_window->frameForm()->pos()), m_window->frameForm()->size());
+    };
+    // Whether the picture comes to cover all but the share of the area that
+    // may stay grey: it shows once frames have come at the new size, at the
+    // camera's pace, which a busy machine slows. The last look is kept.
+    const auto shows = [&](const char* name, const std::function<QRect()>& area, double grey) {
+        QImage shot;
+        const bool shown = QTest::qWaitFor([&] {
+            shot = convertedImage(m_window->grab().toImage(), QImage::Format_RGB32);
+            return backgroundShare(shot, area()) < grey;
+        });
+        shot.save(shots.filePath(QLatin1String(name)));
+        return shown;
+    };
 
     // Fitted: the picture inside the centre, the rest of the centre grey.
     child<QToolButton>("btnSacleOK")->click();
     QTRY_VERIFY(QRect(QPoint(0, 0), centre()->size()).contains(m_window->frameForm()->geometry()));
-    QImage shot = shoot("zoom_fit.png");
-    const QRect fitted(pictureWidget->mapTo(m_window.get(), m_window->frameForm()->pos()), m_window->frameForm()->size());
-    QVERIFY2(backgroundShare(shot, fitted) < 0.2, "the fitted picture is not on screen");
+    QVERIFY2(shows("zoom_fit.png", pictureRect, 0.2), "the fitted picture is not on screen");
 
     // Full size: the picture covers the whole centre.
     child<QSlider>("slider")->setValue(10);
     QTRY_VERIFY(m_window->frameForm()->width() > centre()->width());
-    shot = shoot("zoom_100.png");
-    QVERIFY2(backgroundShare(shot, centreRect()) < 0.05, "the zoomed picture leaves the centre empty");
+    QVERIFY2(shows("zoom_100.png", centreRect, 0.05), "the zoomed picture leaves the centre empty");
 
     child<QToolButton>("btnFullScreen")->click();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QTRY_VERIFY(m_window->frameForm()->width() == screen.width() || m_window->frameForm()->height() == screen.height());
     // The centre covers the window (the offscreen screen may be smaller than the frame's minimum).
     QTRY_VERIFY(centre()->width() >= m_window->width() && centre()->height() >= m_window->height());
-    shot = shoot("zoom_fullscreen.png");
-    const QRect full(pictureWidget->mapTo(m_window.get(), m_window->frameForm()->pos()), m_window->frameForm()->size());
-    QVERIFY2(backgroundShare(shot, full) < 0.2, "the full-screen picture is not on screen");
+    QVERIFY2(shows("zoom_fullscreen.png", pictureRect, 0.2), "the full-screen picture is not on screen");
     MessagePassing::instance()->emitQuitFullScreen();
 }
 
