@@ -4,6 +4,7 @@
 #include "ImageConvert.h"
 #include "MainWidget.h"
 #include "MainWindow.h"
+#include "MyWidget.h"
 #include "MessagePassing.h"
 #include "TestDataFolder.h"
 #include "UVCCamera.h"
@@ -156,19 +157,28 @@ void TestLiveView::programOpensVirtualCamera()
     QSKIP("built without Xlib");
 #else
     // The program lays itself out exactly as this process does on the same
-    // screen with the same settings: a window of our own shows where to click.
-    QPoint open;
-    QRect rate, picture;
+    // screen with the same settings: a window of our own shows where to click,
+    // and what the Open button looks like there once it is laid out.
+    QRect open, rate, picture;
+    QImage openLook;
     {
         MainWindow probe;
         QTRY_VERIFY(probe.mainWidget()->isVisible() && probe.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&probe));
-        QTest::qWait(100);
         MainWidget* main = probe.mainWidget();
         auto* chooser = main->findChild<QWidget*>(QStringLiteral("deviceForm"));
-        open = globalRect(chooser->findChild<QToolButton*>(QStringLiteral("btnOpen"))).center();
+        QVERIFY(chooser && chooser->parentWidget());
+        // Laid out: the side pane has fitted the chooser to its width, and the
+        // picture lies under the see-through centre.
+        auto* centre = main->findChild<MyWidget*>(QStringLiteral("widget_center"));
+        QTRY_VERIFY(chooser->isVisible() && chooser->width() == chooser->parentWidget()->width()
+                    && probe.pictureWidget()->geometry() == QRect(centre->positionInRoot(), centre->size()));
+        open = globalRect(chooser->findChild<QToolButton*>(QStringLiteral("btnOpen")));
         rate = globalRect(main->findChild<QLabel*>(QStringLiteral("labRate")));
         picture = globalRect(probe.pictureWidget());
+        // Painted and handed to the X server before the screen is read back.
+        probe.repaint();
+        openLook = grabScreen().copy(open);
     }
     QTest::qWait(200);
 
@@ -186,9 +196,11 @@ void TestLiveView::programOpensVirtualCamera()
 
     unsigned long window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = findTopLevelWindow("ZELTORA")) != 0, 10000);
-    QTest::qWait(1500);
+    // Clicked once the program shows its Open button where the probe did (the
+    // time allowed only a guard: a sanitised start on a busy machine is slow).
+    QTRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(open) == openLook, 60000);
     const QImage before = grabScreen();
-    QVERIFY(clickInWindow(window, open.x(), open.y()));
+    QVERIFY(clickInWindow(window, open.center().x(), open.center().y()));
 
     // The live picture and a moving frame-rate label.
     QImage after;
