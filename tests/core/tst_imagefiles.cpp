@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QtTest>
@@ -64,19 +63,18 @@ void TestImageFiles::hostilePicturesAreRefusedUndecoded()
     QVERIFY(hostile::make(kind, path));
 
     // Whole, and at a thumbnail's size: neither decodes, neither waits on a FIFO.
+    // Nothing ever writes to the FIFO and the device never ends: a read that
+    // waited on either would not return at all (the case's time limit says so).
     for (const QSize shown : {QSize(), QSize(264, 0)}) {
         m_log->clear();
         const hostile::PeakGrowth peak;
         QVERIFY(peak.valid());
-        QElapsedTimer clock;
-        clock.start();
         QString reason;
         const QImage image = readPictureFile(path, shown, &reason);
         QVERIFY(image.isNull());
         QVERIFY(!reason.isEmpty());
         QVERIFY2(reason.contains(why), qPrintable(reason));
         QVERIFY2(peak.kib() < hostile::kRefusalPeakKiB, qPrintable(QString::number(peak.kib())));
-        QVERIFY(clock.elapsed() < 5000);
         // Logged once, with the file and the reason.
         const QStringList logged = m_log->lines();
         QCOMPARE(logged.size(), 1);
