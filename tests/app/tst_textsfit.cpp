@@ -67,7 +67,9 @@ private:
 namespace {
 
 const char* const kLanguages[] = {"zh", "en", "tw"};
-const int kSettleMs = 1000;
+// Only a guard: a page passes as soon as it has settled with every text whole,
+// which on a busy machine (painting at 4K in the sanitised build) can take seconds.
+const int kSettleMs = 5000;
 
 // The panel a widget belongs to: its nearest ancestor of a class of ours.
 QString panelOf(const QWidget* w)

@@ -215,16 +215,12 @@ void TestWindowLayout::panelsShowWholeAndRestoreKeepsTheLayout()
     MainWidget* main = window.mainWidget();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    auto page = [main](const char* button) {
-        main->findChild<QToolButton*>(QLatin1String(button))->click();
-        QTest::qWait(300); // the pane places its panels after a short delay of its own
-    };
-    page("btnDevice");
+    showPage(main, "btnDevice");
     checkPanelsWhole(main, QStringLiteral("device"));
     shot(QStringLiteral("device"));
-    page("btnArgs");
+    showPage(main, "btnArgs");
     checkPanelsWhole(main, QStringLiteral("camera"));
-    page("btnMeasure");
+    showPage(main, "btnMeasure");
     checkPanelsWhole(main, QStringLiteral("measure"));
     shot(QStringLiteral("measure"));
 
