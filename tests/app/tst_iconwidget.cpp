@@ -165,10 +165,21 @@ void TestIconWidget::addingVideoAgainRestartsClock()
 {
     MessagePassing* hub = MessagePassing::instance();
     hub->emitAddIcon(QStringLiteral("btnVideo"));
-    QTRY_COMPARE_WITH_TIMEOUT(clock()->text(), QStringLiteral("00:00:01"), 1500);
+    auto* tick = m_strip->findChild<QTimer*>();
+    QVERIFY(tick);
+    QCOMPARE(tick->interval(), kClockTickMs);
+    // The clock shows the seconds ticked since the video icon came: one, or
+    // more where a busy machine held the loop past the next tick before the
+    // look (a look for "00:00:01" alone could then miss it).
+    QSignalSpy ticks(tick, &QTimer::timeout);
+    const auto ticked = [&] { return QStringLiteral("00:00:%1").arg(ticks.count(), 2, 10, QLatin1Char('0')); };
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 1, 1500);
+    QCOMPARE(clock()->text(), ticked());
     hub->emitAddIcon(QStringLiteral("btnVideo"));
     QCOMPARE(clock()->text(), QStringLiteral("00:00:00"));
-    QTRY_COMPARE_WITH_TIMEOUT(clock()->text(), QStringLiteral("00:00:01"), 1500);
+    ticks.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 1, 1500);
+    QCOMPARE(clock()->text(), ticked());
 }
 
 void TestIconWidget::progressBarShownAndHiddenByRemove()
