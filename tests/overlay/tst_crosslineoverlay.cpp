@@ -9,6 +9,7 @@
 #include "TestDataFolder.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSettings>
 #include <QtTest>
@@ -71,6 +72,67 @@ QImage paintLines(CrossLineOverlay* lines, bool crosses)
         lines->DrawLines(&painter);
     return image;
 }
+
+// A picture area of 1920 x 1080 that draws nothing and counts what it is
+// asked to draw: the work of a paint, whatever the machine's speed.
+class CountingDevice : public QPaintDevice
+{
+public:
+    qint64 drawn() const { return m_engine.drawn; }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 1920;
+        case PdmHeight:
+            return 1080;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        Type type() const override { return User; }
+        void drawRects(const QRect*, int count) override { drawn += count; }
+        void drawRects(const QRectF*, int count) override { drawn += count; }
+        void drawLines(const QLine*, int count) override { drawn += count; }
+        void drawLines(const QLineF*, int count) override { drawn += count; }
+        void drawEllipse(const QRectF&) override { ++drawn; }
+        void drawEllipse(const QRect&) override { ++drawn; }
+        void drawPath(const QPainterPath&) override { ++drawn; }
+        void drawPoints(const QPointF*, int count) override { drawn += count; }
+        void drawPoints(const QPoint*, int count) override { drawn += count; }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++drawn; }
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { ++drawn; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++drawn; }
+        void drawTextItem(const QPointF&, const QTextItem&) override { ++drawn; }
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { ++drawn; }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++drawn; }
+        qint64 drawn = 0;
+    };
+    mutable Engine m_engine;
+};
 
 bool lit(const QImage& image, int x, int y)
 {
@@ -470,12 +532,17 @@ void TestCrossLineOverlay::tinyOrUnusableStepsStillEnd()
     rig.lines->ShowTenCross();
     rig.lines->SetTenColorScale(Qt::green, true);
     rig.lines->SetScaleStep(step, value);
-    QElapsedTimer timer;
-    timer.start();
-    paintLines(rig.lines, false);
-    paintLines(rig.lines, true);
-    // Bounded by the pixels, not by the step: well under a second even sanitized.
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // Bounded by the pixels, not by the step: the six lines and the cross,
+    // each no longer than the picture's diagonal of 2203 pixels, take a few
+    // strokes a pixel at most.
+    CountingDevice area;
+    {
+        QPainter painter(&area);
+        rig.lines->DrawLines(&painter);
+        rig.lines->DrawTenCross(&painter);
+    }
+    QVERIFY(area.drawn() > 0);
+    QVERIFY2(area.drawn() <= 8 * 2203 * 4, qPrintable(QString::number(area.drawn())));
 }
 
 void TestCrossLineOverlay::turnedLineRepaintCoversIt()
