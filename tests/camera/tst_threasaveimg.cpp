@@ -232,6 +232,7 @@ void TestThreaSaveImg::overlayTypesUsePrivateHandOverFile()
     QDir().mkpath(m_hubFolder->file("xls"));
     const QString base = m_hubFolder->file("xls/book");
     QSignalSpy item(m_hub, &MessagePassing::saveItemSIGNAL);
+    const PrivateTempFolder temp(m_hubFolder->file(QStringLiteral("tmp")));
     runWriter(base, 2, true, true);
     QTRY_COMPARE(item.count(), 1);
     QCOMPARE(item.at(0).at(2).toString(), base + QStringLiteral(".jpg"));

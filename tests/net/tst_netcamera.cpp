@@ -392,6 +392,7 @@ void tst_NetCamera::snapshotsForTheHubUseAPrivateFile()
     MessagePassing* hub = MessagePassing::instance();
     hub->m_strImgType = QStringLiteral("png");
     NetCamera* camera = m_rig->open("N61@127.0.0.2");
+    const PrivateTempFolder temp(m_folder->file(QStringLiteral("tmp")));
     const QStringList tempBefore = QDir::temp().entryList({"zeltora-net-*"}, QDir::Files);
     const QString path = m_folder->file(QStringLiteral("pictures/shot"));
     QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("pictures"))));
@@ -483,6 +484,7 @@ void tst_NetCamera::failedSnapshotYieldsNothing()
     int saves = 0;
     const auto connection = connect(
         hub, &MessagePassing::saveImageByFileDialogSIGNAL, this, [&saves] { ++saves; }, Qt::QueuedConnection);
+    const PrivateTempFolder temp(m_folder->file(QStringLiteral("tmp")));
     const QStringList tempBefore = QDir::temp().entryList({"zeltora-net-*"}, QDir::Files);
     netsim_setResult("WF_GetFrameToImage", -1);
     camera->snap(m_folder->file(QStringLiteral("a")), 2, true, false, QColor(), 0, 0);

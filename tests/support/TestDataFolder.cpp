@@ -29,3 +29,19 @@ bool TestDataFolder::write(const QString& name, const QByteArray& bytes) const
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+PrivateTempFolder::PrivateTempFolder(const QString& folder)
+    : m_old(qgetenv("TMPDIR"))
+    , m_bHadOld(qEnvironmentVariableIsSet("TMPDIR"))
+{
+    QDir().mkpath(folder);
+    qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+PrivateTempFolder::~PrivateTempFolder()
+{
+    if (m_bHadOld)
+        qputenv("TMPDIR", m_old);
+    else
+        qunsetenv("TMPDIR");
+}

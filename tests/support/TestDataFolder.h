@@ -22,3 +22,19 @@ private:
     QByteArray m_oldHome;
     bool m_bHadHome = false;
 };
+
+// The process's temporary folder (TMPDIR) made folder (created if missing)
+// while this lives: what the code under test leaves there is this case's own,
+// not that of another test running beside it. Puts it back when destroyed.
+class PrivateTempFolder
+{
+public:
+    explicit PrivateTempFolder(const QString& folder);
+    ~PrivateTempFolder();
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_bHadOld = false;
+};
