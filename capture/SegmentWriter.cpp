@@ -225,7 +225,11 @@ bool SegmentWriter::close(qint64 endPeriod)
             ok = fail("cannot write to", pending < 0 ? pending : code);
     }
     release();
-    if (!ok)
+    if (m_nPictures == 0)
+        // A header alone plays as nothing: no file rather than one that looks
+        // like a recording.
+        QFile::remove(m_strFile);
+    else if (!ok)
         cutToWhole();
     return ok;
 }

@@ -35,9 +35,10 @@ public:
     // error(), when the file could not take it.
     bool write(AVFrame* picture, qint64 period);
     // The last picture lasts until endPeriod (at least one period); the file
-    // is finished and closed. False, with error(), when it could not be
-    // written or finished: the file then ends at its last whole fragment, so
-    // that every picture in it decodes, and one without any is removed.
+    // is finished and closed. A file given no picture is removed (pictures()
+    // says so). False, with error(), when it could not be written or
+    // finished: the file then ends at its last whole fragment, so that every
+    // picture in it decodes, and one without any is removed.
     bool close(qint64 endPeriod);
     // The system's or the encoder's reason for the last failure.
     QString error() const { return m_strError; }

@@ -238,9 +238,14 @@ void ThreadVideo::run()
     // frames over against the clock, is not kept waiting by this loop.
     makeBatchThread();
     if (m_nState.load() > 0) {
-        for (int segment = 0;; ++segment) {
-            if (!recordSegment(segment))
+        for (int segment = 0, attempt = 0;; ++attempt) {
+            const SegmentEnd ended = recordSegment(segment, attempt == 0);
+            if (ended == SegmentEnd::Failed)
                 break;
+            // A file removed for want of a picture leaves its name to the
+            // next: the files of a recording are numbered without a gap.
+            if (ended == SegmentEnd::Kept)
+                ++segment;
             // On the loop's own clock, like its periods.
             m_sleepUntil(m_now() + qint64(kSegmentPauseMs) * 1000000);
             if (m_nState.load() <= 0)
@@ -252,14 +257,14 @@ void ThreadVideo::run()
     m_nState.store(-2);
 }
 
-bool ThreadVideo::recordSegment(int segment)
+ThreadVideo::SegmentEnd ThreadVideo::recordSegment(int segment, bool first)
 {
     const QString file = segmentFileName(m_strPath, segment);
     const int periodsPerSecond = qMax(1, qRound(m_dFps));
     SegmentWriter writer;
     if (!writer.open(file, kWidth, kHeight, periodsPerSecond)) {
         reportFileFailure(file, writer.error());
-        return false;
+        return SegmentEnd::Failed;
     }
     qCDebug(lcZeltora) << "[Video] recording" << file;
 
@@ -271,7 +276,7 @@ bool ThreadVideo::recordSegment(int segment)
     // it missed. The first picture opens the file, at period 0: there is no
     // older one to show.
     const qint64 opened = m_now();
-    const bool armedJustBefore = segment == 0 && m_nArmedAt >= 0 && opened - m_nArmedAt < kLatestStartNs;
+    const bool armedJustBefore = first && m_nArmedAt >= 0 && opened - m_nArmedAt < kLatestStartNs;
     const qint64 start = armedJustBefore ? qMin(m_nArmedAt, opened) : opened;
     // In whole nanoseconds: period n begins at the first nanosecond of it,
     // and a look then is in period n, never n - 1.
@@ -289,19 +294,15 @@ bool ThreadVideo::recordSegment(int segment)
     for (;;) {
         if (m_nState.load() <= 0) {
             // The stop came after that last look: its own time when it was
-            // noted, and the periods begun until then are the file's. A file
-            // stopped before its first look still begins with the picture.
+            // noted, and the periods begun until then are the file's.
             end = periodAt(qMax(running, m_nStopAt.load())) + 1;
-            if (lastWritten < 0) {
-                takeNewestFrame();
-                if (pictureToWrite() && !writer.write(m_pPicture, 0))
-                    writeFailed = true;
-            }
             break;
         }
         const qint64 now = m_now();
         running = now;
         const qint64 period = periodAt(now);
+        // A first look as late as this (a thread slow to start on a busy
+        // machine) still gives the file its picture, below.
         if (period >= m_nSegmentFrames) {
             end = m_nSegmentFrames;
             break;
@@ -341,14 +342,26 @@ bool ThreadVideo::recordSegment(int segment)
         }
         m_sleepUntil(periodStart(period + 1));
     }
+    // However the segment ended before its first look wrote anything (a stop,
+    // its length), a file begins with a picture: the newest one, at period 0.
+    if (!writeFailed && lastWritten < 0) {
+        takeNewestFrame();
+        if (pictureToWrite() && !writer.write(m_pPicture, 0))
+            writeFailed = true;
+    }
     const bool closed = writer.close(end);
-    qCDebug(lcZeltora) << "[Video] finished" << file << writer.pictures() << "pictures in" << end << "periods";
     if (writeFailed || !closed) {
         // What was written up to its last fragment stays readable.
         reportFileFailure(file, writer.error());
-        return false;
+        return SegmentEnd::Failed;
     }
-    return true;
+    if (writer.pictures() == 0) {
+        // No frame could be made into a picture: the writer removed the file.
+        qCDebug(lcZeltora) << "[Video] no picture for" << file << "in" << end << "periods";
+        return SegmentEnd::Empty;
+    }
+    qCDebug(lcZeltora) << "[Video] finished" << file << writer.pictures() << "pictures in" << end << "periods";
+    return SegmentEnd::Kept;
 }
 
 void ThreadVideo::reportFileFailure(const QString& file, const QString& writerReason)

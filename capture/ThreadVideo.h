@@ -32,8 +32,10 @@ int freeDiskSpaceMB(const QString& path);
 // a buffer of the recorder's); the loop converts the newest one. Long
 // recordings are split after 432000 periods or after the volume lost more than
 // 1839 MiB, the next file opened 300 ms after the last one closed; at 100 MiB or less free the hub is asked to stop the recording
-// once per disk check. A file that cannot be written (a full disk) ends the
-// recording, and the hub is told why.
+// once per disk check. Every file kept begins with a picture at period 0,
+// however the segment ended; one that had no picture to write is removed and
+// its name goes to the next. A file that cannot be written (a full disk) ends
+// the recording, and the hub is told why.
 class ThreadVideo : public VideoRecorder
 {
 public:
@@ -92,10 +94,13 @@ protected:
     void run() override;
 
 private:
-    // Records one segment until a stop, its length or a drop of free space.
-    // False when its file could not be opened or written (reported to the
-    // hub): the recording ends.
-    bool recordSegment(int segment);
+    // Kept: the file holds at least one picture. Empty: no frame could be
+    // made into a picture, and the file is gone. Failed: it could not be
+    // opened or written (reported to the hub), and the recording ends.
+    enum class SegmentEnd { Kept, Empty, Failed };
+    // Records one segment until a stop, its length or a drop of free space;
+    // the recording's first begins at Record.
+    SegmentEnd recordSegment(int segment, bool first);
     void handOver(const cv::Mat& frame, bool bgr);
     bool makePicture();
     void reportFileFailure(const QString& file, const QString& writerReason);

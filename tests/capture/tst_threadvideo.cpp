@@ -227,6 +227,8 @@ private slots:
     void timestampsKeepTheWallClock_data();
     void timestampsKeepTheWallClock();
     void segmentsByLengthWithAPause();
+    void segmentBeginsWithAPictureHoweverLateItsFirstLook_data();
+    void segmentBeginsWithAPictureHoweverLateItsFirstLook();
     void diskChecks_data();
     void diskChecks();
     void unopenableFileEndsTheRecorder_data();
@@ -847,71 +849,6 @@ void TestThreadVideo::awkwardFrameSizes()
     }
 }
 
-// A disk that fills during a segment: the recording ends with the system's
-// reason, the segments before it are whole, and what the full one holds up to
-// its last fragment still plays.
-void TestThreadVideo::diskFillingDuringASegment()
-{
-    QDir data(m_data->path());
-    QVERIFY(data.mkdir(QStringLiteral("small")));
-    FailingFolder disk(FailingFolder::NearlyFull, m_data->file(QStringLiteral("small")));
-    QList<QStringList> reports;
-    QObject listener;
-    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, &listener,
-            [&](QString file, QString reason) { reports << QStringList{file, reason}; });
-    ThreadVideo recorder;
-    // Room is what the folder says once it fails, not what the checks report.
-    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
-    recorder.setSegmentFrames(6);
-    const QString path = m_data->file(QStringLiteral("small/clip"));
-    QVERIFY(recorder.startRecord(path));
-    // Once the first segment is whole, the disk fills up to its last few
-    // kilobytes, and the camera sends noise, which takes far more.
-    const cv::Mat flat = halves(640, 360, kRgbRed, kRgbBlue);
-    cv::Mat noise(1080, 1920, CV_8UC3);
-    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
-    std::atomic<bool> noisy{false};
-    startLikeACamera(recorder, flat);
-    FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(noisy.load() ? noise : flat); });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ThreadVideo::segmentFileName(path, 1)), 60000);
-    if (!disk.arm()) {
-        recorder.askToStop();
-        QSKIP(qPrintable(disk.why()));
-    }
-    noisy.store(true);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.m_nState.load(), -2, kStopWaitMs);
-    camera.stop();
-    QVERIFY(recorder.wait(kStopWaitMs));
-
-    QTRY_VERIFY(!reports.isEmpty());
-    QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports[0][1], disk.reason());
-    // A segment after the first, the disk filled after it was whole (a busy
-    // machine may have begun more before the disk was filled).
-    int full = 1;
-    while (full < 100 && reports[0][0] != ThreadVideo::segmentFileName(path, full))
-        ++full;
-    QVERIFY2(full < 100, qPrintable(reports[0][0]));
-    for (int segment = 0; segment < full; ++segment) {
-        const RecordedFile whole = readRecordedFile(ThreadVideo::segmentFileName(path, segment));
-        QVERIFY(whole.opened);
-        QCOMPARE(whole.endPeriod, qint64(6));
-        QCOMPARE(whole.decoded, whole.periods.size());
-        QCOMPARE(whole.refused, 0);
-    }
-    // The segment being written when the disk filled ends at its last whole
-    // fragment, every picture of it whole; without one it is gone.
-    if (QFileInfo::exists(reports[0][0])) {
-        const RecordedFile cut = readRecordedFile(reports[0][0]);
-        QVERIFY(cut.opened);
-        QVERIFY(cut.readToEnd);
-        QVERIFY(cut.decoded > 0);
-        QCOMPARE(cut.decoded, cut.periods.size());
-        QCOMPARE(cut.refused, 0);
-        QCOMPARE(cut.damaged, 0);
-    }
-}
-
 void TestThreadVideo::refusedWriteCutsTheFileAtItsLastWholeFragment_data()
 {
     // Flat pictures, then noise: fragments of 12 pictures, the flat ones
@@ -1452,56 +1389,215 @@ void TestThreadVideo::segmentsByLengthWithAPause()
     QVERIFY(!QFileInfo::exists(ThreadVideo::segmentFileName(path, 3)));
 }
 
+// A disk that fills during a segment, on the scripted clock: segments of 30
+// periods, a new frame each period; once the second segment's first fragment
+// (pictures 0 to 11) is on disk, the disk fills up to its last few kilobytes
+// and the camera sends noise, which takes far more. The recording ends with
+// the system's reason, once; the first segment is whole, the second ends at
+// its last whole fragment, every picture of it whole.
+void TestThreadVideo::diskFillingDuringASegment()
+{
+    QVERIFY(QDir(m_data->path()).mkdir(QStringLiteral("small")));
+    FailingFolder disk(FailingFolder::NearlyFull, m_data->file(QStringLiteral("small")));
+    QList<QStringList> reports;
+    QObject listener;
+    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, &listener,
+            [&](QString file, QString reason) { reports << QStringList{file, reason}; });
+    ThreadVideo recorder;
+    recorder.setSegmentFrames(30);
+    const cv::Mat flat = halves(640, 360, kRgbRed, kRgbBlue);
+    cv::Mat noise(1080, 1920, CV_8UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+    // On the loop's thread until it has ended: when each segment's file was
+    // opened (the start asks first), and whether the disk could be filled.
+    QList<qint64> asked;
+    bool noisy = false;
+    bool armed = false;
+    ScriptedClock clock(
+        recorder, 0, 3600 * ScriptedClock::kSecond, [](qint64) { return qint64(0); }, [](qint64) { return true; },
+        [&](int) {
+            // Period 20 of the second segment: its first fragment was handed
+            // to the file as picture 12 came, the second is still in memory.
+            if (!noisy && asked.size() == 3 && clock.now() - asked[2] >= 20 * ScriptedClock::kPeriod) {
+                armed = disk.arm();
+                noisy = armed;
+                if (!armed)
+                    recorder.askToStop();
+            }
+            recorder.setFrameMat(noisy ? noise : flat);
+        });
+    // Room is what the folder says once it fails, not what the checks report.
+    recorder.setFreeSpaceSource([&](const QString&) {
+        asked << clock.now();
+        return 5000;
+    });
+    const QString path = m_data->file(QStringLiteral("small/clip"));
+    QVERIFY(recorder.startRecord(path));
+    startLikeACamera(recorder, flat);
+    QVERIFY(recorder.wait(kStopWaitMs));
+    QCOMPARE(recorder.m_nState.load(), -2);
+    if (!armed)
+        QSKIP(qPrintable(disk.why()));
+
+    QTRY_VERIFY(!reports.isEmpty());
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0][0], ThreadVideo::segmentFileName(path, 1));
+    QCOMPARE(reports[0][1], disk.reason());
+    // The first segment whole, a picture in each of its periods; the second
+    // cut where its first fragment ends; no third.
+    QVector<qint64> periods(30);
+    std::iota(periods.begin(), periods.end(), qint64(0));
+    const RecordedFile whole = readRecordedFile(ThreadVideo::segmentFileName(path, 0));
+    QVERIFY(whole.opened);
+    QCOMPARE(whole.periods, periods);
+    QCOMPARE(whole.endPeriod, qint64(30));
+    QCOMPARE(whole.decoded, 30);
+    QCOMPARE(whole.refused, 0);
+    const RecordedFile cut = readRecordedFile(ThreadVideo::segmentFileName(path, 1));
+    QVERIFY(cut.opened);
+    QVERIFY(cut.readToEnd);
+    QCOMPARE(cut.periods, periods.mid(0, 12));
+    QCOMPARE(cut.endPeriod, qint64(12));
+    QCOMPARE(cut.decoded, 12);
+    QCOMPARE(cut.refused, 0);
+    QCOMPARE(cut.damaged, 0);
+    QVERIFY(!QFileInfo::exists(ThreadVideo::segmentFileName(path, 2)));
+}
+
+void TestThreadVideo::segmentBeginsWithAPictureHoweverLateItsFirstLook_data()
+{
+    // Segments of 6 periods; the loop's first look 8.5 periods after Record
+    // (under a second: the file starts at Record), past the first segment's
+    // length. A frame handed over before the loop started, or frames from a
+    // period after Record on, one each period; the stop in sixtieths of a
+    // second after Record. Each file kept: its pictures' periods and length.
+    QTest::addColumn<bool>("framedAtStart");
+    QTest::addColumn<int>("framesFrom");
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<QList<QVector<qint64>>>("pictures");
+    QTest::addColumn<QList<qint64>>("ends");
+    // The second segment opens 300 ms after the look that ended the first,
+    // at 35 sixtieths; the stop comes half-way through its third period.
+    QTest::newRow("the frame it was started with")
+        << true << -1 << 40 << QList<QVector<qint64>>{{0}, {0}} << QList<qint64>{6, 3};
+    QTest::newRow("no frame until the stop") << false << -1 << 120 << QList<QVector<qint64>>{} << QList<qint64>{};
+    // The first frame comes as the pause after the empty first segment ends.
+    QTest::newRow("the first frame in the second segment")
+        << false << 17 << 40 << QList<QVector<qint64>>{{0, 1, 2}} << QList<qint64>{3};
+}
+
+// A segment whose length has passed at the loop's first look (a thread slow
+// to start on a busy machine) still begins with its picture, at period 0, and
+// lasts its periods; one with no picture to write leaves no file, reports
+// nothing, and its name goes to the next file.
+void TestThreadVideo::segmentBeginsWithAPictureHoweverLateItsFirstLook()
+{
+    QFETCH(bool, framedAtStart);
+    QFETCH(int, framesFrom);
+    QFETCH(int, stopAt);
+    QFETCH(QList<QVector<qint64>>, pictures);
+    QFETCH(QList<qint64>, ends);
+    QList<QStringList> reports;
+    QObject listener;
+    connect(MessagePassing::instance(), &MessagePassing::videoOpenFailedSIGNAL, &listener,
+            [&](QString file, QString reason) { reports << QStringList{file, reason}; });
+    const cv::Mat picture = halves(640, 360, kRgbRed, kRgbBlue);
+    ThreadVideo recorder;
+    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
+    recorder.setSegmentFrames(6);
+    ScriptedClock clock(
+        recorder, 0, stopAt * ScriptedClock::kSecond / 60, [](qint64) { return qint64(0); },
+        [&](qint64 period) { return framesFrom >= 0 && period >= framesFrom; },
+        [&](int) { recorder.setFrameMat(picture); });
+    const QString path = m_data->file(QStringLiteral("late"));
+    QVERIFY(recorder.startRecord(path));
+    clock.advance(17 * ScriptedClock::kSecond / 60);
+    startLikeACamera(recorder, framedAtStart ? picture : cv::Mat());
+    QVERIFY(recorder.wait(kStopWaitMs));
+    QCOMPARE(recorder.m_nState.load(), -2);
+
+    // A report would have been posted before the loop ended.
+    QCoreApplication::processEvents();
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.value(0).join(QLatin1Char(' '))));
+    QStringList files;
+    for (int segment = 0; segment < pictures.size(); ++segment)
+        files << QFileInfo(ThreadVideo::segmentFileName(path, segment)).fileName();
+    QCOMPARE(QDir(m_data->path()).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name), files);
+    for (int segment = 0; segment < pictures.size(); ++segment) {
+        const RecordedFile f = readRecordedFile(ThreadVideo::segmentFileName(path, segment));
+        QVERIFY2(f.opened, qPrintable(QString::number(segment)));
+        QCOMPARE(f.periods, pictures[segment]);
+        QCOMPARE(f.endPeriod, ends[segment]);
+        QCOMPARE(f.decoded, f.periods.size());
+        QCOMPARE(f.refused, 0);
+        QVERIFY2(near(f.first.at<cv::Vec3b>(540, 480), kBgrRed, 40), text(f.first.at<cv::Vec3b>(540, 480)));
+    }
+}
+
 void TestThreadVideo::diskChecks_data()
 {
-    QTest::addColumn<QList<int>>("free"); // start, segment start, then one per check
+    // On the scripted clock, a check every 3 periods, the stop half-way
+    // through period 14 of the recording: checks as periods 3, 6, 9, 12 and
+    // 15 begin. The free space the recorder is told: at the start, at a
+    // segment's start, then at each check (the last one repeated).
+    QTest::addColumn<QList<int>>("free");
     QTest::addColumn<int>("segmentFrames");
-    QTest::addColumn<bool>("stopAsked");
-    QTest::addColumn<int>("segments");
+    // Questions in all, stops asked for, the files, the last one's length.
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("stopsAsked");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<qint64>("lastEnd");
 
-    QTest::newRow("plenty of room") << QList<int>{5000} << 432000 << false << 1;
-    QTest::newRow("101 MiB is still enough") << QList<int>{101} << 432000 << false << 1;
-    QTest::newRow("100 MiB asks for a stop at every check") << QList<int>{150, 150, 100} << 432000 << true << 1;
+    const QStringList one{QStringLiteral("checked.mp4")};
+    const QStringList two{QStringLiteral("checked.mp4"), QStringLiteral("checked_1.mp4")};
+    QTest::newRow("plenty of room") << QList<int>{5000} << 432000 << 2 + 5 << 0 << one << qint64(15);
+    QTest::newRow("101 MiB is still enough") << QList<int>{101} << 432000 << 2 + 5 << 0 << one << qint64(15);
+    // Low space only asks: the recording goes on until it is stopped.
+    QTest::newRow("100 MiB asks for a stop at every check")
+        << QList<int>{150, 150, 100} << 432000 << 2 + 5 << 5 << one << qint64(15);
+    // The first check ends the first segment at 3 periods; the second opens
+    // 300 ms later (period 11.0), checks once and lasts until the stop.
     QTest::newRow("a drop of 1840 MiB starts a new segment")
-        << QList<int>{5000, 5000, 3160} << 432000 << false << 2;
-    QTest::newRow("a drop of 1839 MiB does not") << QList<int>{5000, 5000, 3161} << 432000 << false << 1;
-    // The segment ends at its last frame before that frame's check.
-    QTest::newRow("the length ends a segment before its check") << QList<int>{500, 500, 50} << 3 << false << 2;
+        << QList<int>{5000, 5000, 3160} << 432000 << 2 + 1 + 1 + 1 << 0 << two << qint64(4);
+    QTest::newRow("a drop of 1839 MiB does not")
+        << QList<int>{5000, 5000, 3161} << 432000 << 2 + 5 << 0 << one << qint64(15);
+    // Segments of 3 periods: each ends at its last period, before that
+    // period's check would see the low space; the stop comes in the pause
+    // after the second.
+    QTest::newRow("the length ends a segment before its check")
+        << QList<int>{500, 500, 50} << 3 << 1 + 2 << 0 << two << qint64(3);
 }
 
 void TestThreadVideo::diskChecks()
 {
     QFETCH(QList<int>, free);
     QFETCH(int, segmentFrames);
-    QFETCH(bool, stopAsked);
-    QFETCH(int, segments);
-    FreeSpaceScript space(free);
+    QFETCH(int, asked);
+    QFETCH(int, stopsAsked);
+    QFETCH(QStringList, files);
+    QFETCH(qint64, lastEnd);
     ThreadVideo recorder;
-    recorder.setFreeSpaceSource(space.source());
+    ScriptedClock clock(
+        recorder, 0, 29 * ScriptedClock::kSecond / 60, [](qint64) { return qint64(0); }, [](qint64) { return false; },
+        [](int) {});
+    // Asked by the start on this thread, then only on the loop's.
+    int questions = 0;
+    recorder.setFreeSpaceSource([&](const QString&) { return free.at(qMin(questions++, free.size() - 1)); });
     recorder.setCheckInterval(3);
     recorder.setSegmentFrames(segmentFrames);
     const QString path = m_data->file(QStringLiteral("checked"));
     QVERIFY(recorder.startRecord(path));
     startLikeACamera(recorder, halves(640, 360, kRgbRed, kRgbBlue));
-
-    // Until the recorder has asked five times (the start, the segment and
-    // three checks, or a new segment's start in their place): several checks
-    // and, where one is due, a second segment, however slow the machine.
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 5, 60000);
-    // Low space only asks: the recorder goes on until it is stopped.
-    QCOMPARE(recorder.m_nState.load(), 1);
-    recorder.m_nState.store(0);
     QVERIFY(recorder.wait(kStopWaitMs));
+    QCOMPARE(recorder.m_nState.load(), -2);
 
-    if (stopAsked)
-        QVERIFY2(m_nStopRequests.load() >= 2, qPrintable(QString::number(m_nStopRequests.load())));
-    else
-        QCOMPARE(m_nStopRequests.load(), 0);
-    const QStringList files = QDir(m_data->path()).entryList({QStringLiteral("checked*.mp4")});
-    if (segments == 1)
-        QCOMPARE(files, QStringList{QStringLiteral("checked.mp4")});
-    else
-        QVERIFY2(files.size() >= segments, qPrintable(files.join(QLatin1Char(' '))));
+    QCOMPARE(questions, asked);
+    QCOMPARE(m_nStopRequests.load(), stopsAsked);
+    QCOMPARE(QDir(m_data->path()).entryList({QStringLiteral("checked*.mp4")}, QDir::Files, QDir::Name), files);
+    const RecordedFile last = readRecordedFile(m_data->file(files.last()));
+    QVERIFY(last.opened);
+    QCOMPARE(last.endPeriod, lastEnd);
+    QCOMPARE(last.periods, QVector<qint64>{0});
 }
 
 void TestThreadVideo::unopenableFileEndsTheRecorder_data()
