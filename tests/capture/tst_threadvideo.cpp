@@ -1416,8 +1416,9 @@ void TestThreadVideo::diskFillingDuringASegment()
     ScriptedClock clock(
         recorder, 0, 3600 * ScriptedClock::kSecond, [](qint64) { return qint64(0); }, [](qint64) { return true; },
         [&](int) {
-            // Period 20 of the second segment: its first fragment was handed
-            // to the file as picture 12 came, the second is still in memory.
+            // Period 20 of the second segment: its first fragment went to the
+            // file after picture 12, its next key frame; the second is still
+            // in memory.
             if (!noisy && asked.size() == 3 && clock.now() - asked[2] >= 20 * ScriptedClock::kPeriod) {
                 armed = disk.arm();
                 noisy = armed;
