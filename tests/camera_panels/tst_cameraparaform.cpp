@@ -848,8 +848,15 @@ void TestCameraParaForm::resetChain()
     for (int key : {6, 7, 8, 9})
         QVERIFY2(at(key) >= 700, qPrintable(text(key)));
     QVERIFY2(at(1) >= 900, qPrintable(text(1)));
-    // The exposure on the short scale, applied through the slider.
-    QCOMPARE(m_camera->last("exposureToText").args, (QVariantList{50, false, true}));
+    // The exposure on the short scale, applied through the slider, once. The
+    // read-back the short-exposure click asked for, a second after it, may
+    // have refilled the slider since; it applies nothing.
+    QList<QVariantList> applied;
+    for (const CallLogCamera::Call& c : m_camera->callsTo("exposureToText")) {
+        if (c.args.at(2).toBool())
+            applied << c.args;
+    }
+    QCOMPARE(applied, (QList<QVariantList>{{50, false, true}}));
     QCOMPARE(m_camera->last("setLongExposureSliderRange").args.at(1), QVariant(false));
     QCOMPARE(m_camera->count("readAllParams"), 0);
 }
