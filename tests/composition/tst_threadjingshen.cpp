@@ -1,8 +1,7 @@
 #include "AreaResize.h"
 #include "FocusScene.h"
 #include "FusionPicture.h"
-#include "FusionQuality.h"
-#include "PlainJingShen.h"
+#include "FusionRun.h"
 #include "SweepFrames.h"
 #include "ThreadJingShen.h"
 
@@ -14,9 +13,9 @@
 #include <cmath>
 
 // The focus-sweep worker on frames of the virtual camera's focus scene:
-// which frames registration takes, the magnification rule, the held frame,
-// fusion byte for byte against the plain form of the steps, and the fused
-// picture against the scene's all-in-focus truth.
+// which frames registration takes, the magnification rule, the held frame.
+// Its fused pictures are checked in tst_threadjingshensteps (against the
+// plain form of the steps) and tst_threadjingshentruth (against the scene).
 class TestThreadJingShen : public QObject
 {
     Q_OBJECT
@@ -32,24 +31,7 @@ private slots:
     void heldFrameBecomesAnchorOrIsDiscarded_data();
     void heldFrameBecomesAnchorOrIsDiscarded();
     void busyWorkerTakesNoFrame();
-    void fusionMatchesPlainStepsByteForByte_data();
-    void fusionMatchesPlainStepsByteForByte();
-    void fusedPictureBeatsEveryFrameAgainstTruth();
-    void edgesAsCloseToTruthAsInterior_data();
-    void edgesAsCloseToTruthAsInterior();
-
-private:
-    // One run; the picture startAutoFinish carried (null when none came).
-    static QImage runFrame(ThreadJingShen& worker, const QImage& frame);
 };
-
-QImage TestThreadJingShen::runFrame(ThreadJingShen& worker, const QImage& frame)
-{
-    QSignalSpy finished(&worker, &ThreadJingShen::startAutoFinish);
-    if (!worker.startFrame(frame) || !finished.wait(60000))
-        return QImage();
-    return finished.first().first().value<QImage>();
-}
 
 void TestThreadJingShen::paddedRowsCopiedRowByRow()
 {
@@ -136,7 +118,7 @@ void TestThreadJingShen::registration()
     ThreadJingShen worker;
     worker.beginSweep(base);
     QCOMPARE(worker.result(), base);
-    const QImage result = runFrame(worker, frame);
+    const QImage result = runFusionFrame(worker, frame);
     // Every run ends with the fused picture, taken or not.
     QVERIFY(!result.isNull());
     QCOMPARE(worker.frameCount(), accepted ? 2 : 1);
@@ -230,16 +212,16 @@ void TestThreadJingShen::heldFrameBecomesAnchorOrIsDiscarded()
     QFETCH(bool, anchored);
     ThreadJingShen worker;
     worker.beginSweep(sweepFrame(0));
-    const QImage afterStep = runFrame(worker, sweepFrame(1));
+    const QImage afterStep = runFusionFrame(worker, sweepFrame(1));
     QCOMPARE(worker.frameCount(), 2);
     // The same level again: held, no fusion.
-    QCOMPARE(runFrame(worker, sweepFrame(1)), afterStep);
+    QCOMPARE(runFusionFrame(worker, sweepFrame(1)), afterStep);
     QCOMPARE(worker.frameAnchors(), (QList<bool>{true, false}));
-    runFrame(worker, next);
+    runFusionFrame(worker, next);
     QCOMPARE(worker.frameAnchors(), (QList<bool>{true, anchored}));
     QCOMPARE(std::lround(worker.frameScales().last() * 1000), 996L);
     // The held frame is gone either way: the step is held anew, not compared with it.
-    QCOMPARE(runFrame(worker, sweepFrame(1)).isNull(), false);
+    QCOMPARE(runFusionFrame(worker, sweepFrame(1)).isNull(), false);
     QCOMPARE(worker.frameCount(), 2);
 }
 
@@ -257,99 +239,6 @@ void TestThreadJingShen::busyWorkerTakesNoFrame()
     QCOMPARE(finished.count(), 1);
     QVERIFY(!worker.isBusy());
     QCOMPARE(worker.frameCount(), 2);
-}
-
-void TestThreadJingShen::fusionMatchesPlainStepsByteForByte_data()
-{
-    QTest::addColumn<int>("base");
-    QTest::addColumn<QList<int>>("positions");
-    // Up the sweep with a repeated step (held, then an anchor) and back down
-    // over levels already taken: every frame shrunk onto the base and framed.
-    QTest::newRow("from the least magnified") << 0 << QList<int>{1, 2, 2, 2, 3, 4, 5, 6, 5, 0};
-    // Frames on both sides of the base: framed and cropped ones.
-    QTest::newRow("from the middle") << 3 << QList<int>{4, 2, 5, 1, 6, 0};
-}
-
-void TestThreadJingShen::fusionMatchesPlainStepsByteForByte()
-{
-    QFETCH(int, base);
-    QFETCH(QList<int>, positions);
-    ThreadJingShen worker;
-    PlainJingShen plain;
-    worker.beginSweep(sweepFrame(base));
-    plain.beginSweep(sweepFrame(base));
-    for (int p : positions) {
-        const QImage frame = sweepFrame(p);
-        const QImage fast = runFrame(worker, frame);
-        const QImage reference = plain.processFrame(frame);
-        QVERIFY2(fast == reference, qPrintable(QStringLiteral("differs after position %1").arg(p)));
-        QCOMPARE(worker.frameCount(), plain.frameCount());
-    }
-    QVERIFY(worker.frameCount() >= focusscene::kPositions);
-}
-
-void TestThreadJingShen::fusedPictureBeatsEveryFrameAgainstTruth()
-{
-    ThreadJingShen worker;
-    worker.beginSweep(sweepFrame(0));
-    QImage fused;
-    double bestFrame = 0.0;
-    double sharpestFrame = 0.0;
-    for (int p = 0; p < focusscene::kPositions; ++p) {
-        const focusscene::Picture& picture = scenePicture(p);
-        bestFrame = qMax(bestFrame, fusionquality::psnr(picture.frame, picture.allInFocus));
-        sharpestFrame = qMax(sharpestFrame, fusionquality::sharpness(picture.frame, picture.allInFocus));
-        if (p > 0)
-            fused = runFrame(worker, sweepFrame(p));
-    }
-    QCOMPARE(worker.frameCount(), focusscene::kPositions);
-    const cv::Mat& truth = scenePicture(0).allInFocus;
-    const cv::Mat fusedBgr = bgrMat(fused);
-    const double fusedPsnr = fusionquality::psnr(fusedBgr, truth);
-    const double fusedSharpness = fusionquality::sharpness(fusedBgr, truth);
-    qInfo("fused %.2f dB, sharpness %.3f; best single frame %.2f dB, sharpness %.3f", fusedPsnr, fusedSharpness,
-          bestFrame, sharpestFrame);
-    QVERIFY(fusedPsnr > bestFrame + 1.0);
-    QVERIFY(fusedSharpness > sharpestFrame + 0.1);
-}
-
-void TestThreadJingShen::edgesAsCloseToTruthAsInterior_data()
-{
-    // The base and the order of the rest: frames magnified more than the base
-    // are shrunk onto it and framed with black, those magnified less are
-    // cropped. At least one frame magnified less sees the picture's edge:
-    // where the base alone does, the edge is as blurred as the base is there.
-    QTest::addColumn<QList<int>>("positions");
-    QTest::newRow("base in the middle") << QList<int>{3, 4, 2, 5, 1, 6, 0};
-    QTest::newRow("base one step up") << QList<int>{1, 2, 3, 4, 5, 6, 0};
-    QTest::newRow("base two steps up") << QList<int>{2, 3, 4, 5, 6, 1, 0};
-}
-
-// The black frame of a shrunk frame must not make it win a strip along its
-// own edge: within 40 px of the picture's edge the fused picture is about as
-// close to the truth as inside.
-void TestThreadJingShen::edgesAsCloseToTruthAsInterior()
-{
-    QFETCH(QList<int>, positions);
-    constexpr int kWidth = 1024, kHeight = 768, kBand = 40;
-    ThreadJingShen worker;
-    worker.beginSweep(sweepFrame(positions.first(), kWidth, kHeight));
-    QImage fused;
-    for (int i = 1; i < positions.size(); ++i)
-        fused = runFrame(worker, sweepFrame(positions.at(i), kWidth, kHeight));
-    QCOMPARE(worker.frameCount(), positions.size());
-
-    const cv::Mat& truth = scenePicture(positions.first(), kWidth, kHeight).allInFocus;
-    cv::Mat error;
-    cv::absdiff(bgrMat(fused), truth, error);
-    cv::Mat band(truth.size(), CV_8U, cv::Scalar(255));
-    band(cv::Rect(kBand, kBand, kWidth - 2 * kBand, kHeight - 2 * kBand)).setTo(0);
-    const cv::Scalar edge = cv::mean(error, band);
-    const cv::Scalar inside = cv::mean(error, ~band);
-    const double edgeError = (edge[0] + edge[1] + edge[2]) / 3.0;
-    const double insideError = (inside[0] + inside[1] + inside[2]) / 3.0;
-    qInfo("mean error within %d px of the edge %.2f, inside %.2f", kBand, edgeError, insideError);
-    QVERIFY(edgeError <= 1.3 * insideError);
 }
 
 QTEST_GUILESS_MAIN(TestThreadJingShen)
