@@ -503,10 +503,12 @@ void CameraParaForm::btnResetClick()
     ui->rbtnFilpSetClose->click();
     ui->rbtnBwModeClose->click();
     ui->rbtnShortExposure->click();
-    if (camera->resetEffect())
+    if (camera->resetEffect()) {
+        m_listResetExposure = camera->getParamList(0);
         QTimer::singleShot(kResetFirstMs, Qt::PreciseTimer, this, &CameraParaForm::btnResetDelay_01);
-    else
+    } else {
         QTimer::singleShot(kResetSyncMs, Qt::PreciseTimer, this, &CameraParaForm::btnSyncClick);
+    }
 }
 
 void CameraParaForm::setSliderFromStore(BaseCamera* camera, int key)
@@ -542,7 +544,7 @@ void CameraParaForm::btnResetDelay_03()
     if (!camera)
         return;
     camera->setLongExposureSliderRange(ui->ExposureSlider, false);
-    const QList<int> exposure = camera->getParamList(0);
+    const QList<int> exposure = m_listResetExposure;
     if (isSliderEntry(exposure))
         ui->ExposureSlider->setValue(camera->exposureToIndex(exposure.at(kValue), false));
     setSliderFromStore(camera, 1);

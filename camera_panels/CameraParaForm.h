@@ -134,6 +134,10 @@ private:
     int m_nRmPurple = -1;
     bool m_bSynced = false;
     QTimer* m_pAETimer = nullptr;
+    // The default exposure entry the camera's reset wrote into its store. The
+    // read-back the reset's short-exposure click asked for can land before the
+    // last step and put the camera's present exposure in its place.
+    QList<int> m_listResetExposure;
 
     // The set being loaded, open only while a load runs, and its pending steps.
     std::unique_ptr<QSettings> m_pArgsSettings;

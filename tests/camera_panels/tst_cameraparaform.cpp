@@ -785,19 +785,44 @@ void TestCameraParaForm::autoExposureLock()
 void TestCameraParaForm::resetChain_data()
 {
     QTest::addColumn<bool>("cameraSendsDefaults");
-    QTest::newRow("the panel sends the defaults") << true;
-    QTest::newRow("the camera resets itself") << false;
+    QTest::addColumn<bool>("readBackFirst");
+    QTest::newRow("the panel sends the defaults") << true << false;
+    // A busy GUI thread runs the short-exposure click's read-back before the
+    // last step: it must not bring the old exposure back.
+    QTest::newRow("the exposure read back before its step") << true << true;
+    QTest::newRow("the camera resets itself") << false << false;
 }
 
 void TestCameraParaForm::resetChain()
 {
     QFETCH(bool, cameraSendsDefaults);
+    QFETCH(bool, readBackFirst);
     m_camera->setResult("resetEffect", cameraSendsDefaults);
-    // The defaults the camera puts into its store.
-    for (int key = 0; key < 10; ++key)
-        m_camera->m_mapParams[key] = {0, 1000, 50 + key};
+    // As the cameras do: the reset writes the defaults into the store; the
+    // sensor keeps its exposure until one is applied (unless the camera resets
+    // itself), and a read-back puts the sensor's exposure into the store.
+    auto sensorExposure = std::make_shared<int>(m_camera->m_mapParams.value(0).value(2));
+    CallLogCamera* camera = m_camera.get();
+    MessagePassing* hub = m_hub;
+    m_camera->onCall("resetEffect", [camera, sensorExposure, cameraSendsDefaults](const QVariantList&) {
+        for (int key = 0; key < 10; ++key)
+            camera->m_mapParams[key] = {0, 1000, 50 + key};
+        if (!cameraSendsDefaults)
+            *sensorExposure = 50;
+    });
+    m_camera->onCall("exposureToText", [sensorExposure](const QVariantList& args) {
+        if (args.at(2).toBool())
+            *sensorExposure = args.at(0).toInt();
+    });
+    m_camera->onCall("syncExposure", [camera, hub, sensorExposure](const QVariantList&) {
+        camera->m_mapParams[0][2] = *sensorExposure;
+        hub->emitSyncExposure();
+    });
+    QVERIFY(*sensorExposure != 50);
     m_camera->clear();
     w<QToolButton>("btnReset")->click();
+    if (readBackFirst)
+        m_camera->syncExposure();
     // Each step when it is due: the sync a second after the click, or the
     // defaults sent in three steps, 500 ms after the click and 200 ms apart.
     const auto sent = [this](const QList<int>& keys) {
@@ -848,15 +873,17 @@ void TestCameraParaForm::resetChain()
     for (int key : {6, 7, 8, 9})
         QVERIFY2(at(key) >= 700, qPrintable(text(key)));
     QVERIFY2(at(1) >= 900, qPrintable(text(1)));
-    // The exposure on the short scale, applied through the slider, once. The
-    // read-back the short-exposure click asked for, a second after it, may
-    // have refilled the slider since; it applies nothing.
+    // The default exposure on the short scale, applied through the slider,
+    // once, whenever the short-exposure click's read-back came; the read-back
+    // itself applies nothing.
     QList<QVariantList> applied;
     for (const CallLogCamera::Call& c : m_camera->callsTo("exposureToText")) {
         if (c.args.at(2).toBool())
             applied << c.args;
     }
     QCOMPARE(applied, (QList<QVariantList>{{50, false, true}}));
+    QCOMPARE(*sensorExposure, 50);
+    QCOMPARE(slider(0)->value(), 50);
     QCOMPARE(m_camera->last("setLongExposureSliderRange").args.at(1), QVariant(false));
     QCOMPARE(m_camera->count("readAllParams"), 0);
 }
