@@ -127,6 +127,9 @@ void TestSnapshotLive::edgeSnapLandsOnTheSpecimenSquare()
     // the stream went on.
     const int made = m_pFrameForm->picturesMade();
     QTRY_VERIFY_WITH_TIMEOUT(m_pFrameForm->picturesMade() > made, kWaitMs);
+    // Made is not shown: the edge snap grabs what the area paints, which the
+    // repaint tick swaps in later. Take the newest picture in now.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pFrameForm->frameCopy().isNull(), kWaitMs);
     const QSize frame = m_pCamera->getFrameSize();
     const double scale = double(m_pFrameForm->width()) / frame.width();
     const int edgeX = int((frame.width() / 2 + 300) * scale);
