@@ -16,8 +16,9 @@
 // the program's own window) call this first in main(): without a display it
 // runs the same executable again under Xvfb and returns that run's exit code;
 // on a display it returns -1 and the caller runs its tests in this process.
-// The run under Xvfb is given timeoutMs, on a screen of the given size.
-inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000, const char* screen = "1920x1080")
+// The run under Xvfb is on a screen of the given size, with no time limit of
+// its own: ctest's limit ends it, and the processes it started with it.
+inline int rerunUnderXvfb(int argc, char** argv, const char* screen = "1920x1080")
 {
     if (!qEnvironmentVariableIsEmpty("DISPLAY") && qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return -1;
@@ -38,7 +39,7 @@ inline int rerunUnderXvfb(int argc, char** argv, int timeoutMs = 120000, const c
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(xvfb, args);
-    if (!run.waitForFinished(timeoutMs))
+    if (!run.waitForFinished(-1))
         return 1;
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
 }

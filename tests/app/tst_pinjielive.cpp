@@ -256,14 +256,9 @@ void TestPinJieLive::referenceThenStitchAndExport()
 
 int main(int argc, char** argv)
 {
-    const int xvfbRun = rerunUnderXvfb(argc, argv, 900000);
+    const int xvfbRun = rerunUnderXvfb(argc, argv);
     if (xvfbRun >= 0)
         return xvfbRun;
-    // Stitching a run in the sanitizer build on a loaded machine takes longer
-    // than Qt's five minutes per test function; the run itself is bounded by
-    // the Xvfb rerun and CTest.
-    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", "840000");
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestPinJieLive test;

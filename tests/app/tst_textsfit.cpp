@@ -459,7 +459,7 @@ void TestTextsFit::dialogsFit()
 // the largest it emulates.
 int main(int argc, char** argv)
 {
-    const int xvfbRun = rerunUnderXvfb(argc, argv, 240000, "3840x2160");
+    const int xvfbRun = rerunUnderXvfb(argc, argv, "3840x2160");
     if (xvfbRun >= 0)
         return xvfbRun;
     QApplication app(argc, argv);

@@ -393,7 +393,8 @@ int main(int argc, char** argv)
             QProcess run;
             run.setProcessChannelMode(QProcess::ForwardedChannels);
             run.start(xvfb, args);
-            if (!run.waitForFinished(240000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+            // No limit of its own: ctest's bounds the three runs together.
+            if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
                 ++failed;
         }
         return failed;
