@@ -1085,11 +1085,8 @@ void TestThreadVideo::recordingOfHandedOverFramesIsTheWholePictureScaled()
 
 void TestThreadVideo::recordsAPlayableFile()
 {
-    FreeSpaceScript space({5000});
     ThreadVideo recorder;
-    // Asked once a period: the recorder's own progress.
-    recorder.setFreeSpaceSource(space.source());
-    recorder.setCheckInterval(1);
+    recorder.setFreeSpaceSource([](const QString&) { return 5000; });
     // The recorder's own steady clock, and its readings on the loop's
     // thread: the first as the file opens (which starts the file instead of
     // Record when it came a second or more after it: a busy machine may take
@@ -1118,10 +1115,19 @@ void TestThreadVideo::recordsAPlayableFile()
     const cv::Mat rgb = halves(1280, 720, kRgbRed, kRgbBlue);
     startLikeACamera(recorder, rgb);
 
-    // A camera at 25 frames per second feeds it meanwhile.
-    FeedingCamera camera(recorder, [&](std::size_t) { recorder.setFrameMat(rgb); });
-    // Once for the start, once for the segment, then one per period.
-    QTRY_VERIFY_WITH_TIMEOUT(space.stamps().size() >= 2 + 20, 60000);
+    // A camera at 25 frames per second feeds it meanwhile. Each frame it
+    // finds no longer new was taken by the loop, which writes it in the same
+    // look: two of them are two pictures, however slow the machine.
+    std::atomic<int> taken{0};
+    FeedingCamera camera(recorder, [&](std::size_t n) {
+        {
+            std::lock_guard<std::mutex> lock(recorder.m_mutexFrame);
+            if (n > 0 && !recorder.m_bFrameNew)
+                ++taken;
+        }
+        recorder.setFrameMat(rgb);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(taken.load() >= 2, 60000);
     // From before the stop: the loop may see it, finish the file and begin
     // its pause before askToStop has returned here.
     QElapsedTimer ending;
