@@ -160,16 +160,18 @@ void TestJingShenHighLive::fusionOnTheLiveStream()
     QVERIFY(worker.fusedFrames() >= stopped);
 
     // Reset while fusing: stops, then starts over from a frame after the re-arm.
-    // Counted on this thread: the signal is raised on a decoder thread.
-    int begun = 0;
+    // Counted on this thread: the signal is raised on a decoder thread, which
+    // posts the form's call and then this one, so the display may run before
+    // the count has come. The count is the lambda's own: a late call is harmless.
+    const auto begun = std::make_shared<int>(0);
     const QMetaObject::Connection counting =
-        connect(MessagePassing::instance(), &MessagePassing::snapJingShenBeginSIGNAL, this, [&begun] { ++begun; });
+        connect(MessagePassing::instance(), &MessagePassing::snapJingShenBeginSIGNAL, this, [begun] { ++*begun; });
     button("btnReset")->click();
     waitForWorkerEnd();
     QVERIFY(!m_form->displayRunning());
     QTRY_VERIFY_WITH_TIMEOUT(m_form->displayRunning(), kStreamMs);
+    QTRY_VERIFY_WITH_TIMEOUT(*begun >= 1, kStreamMs);
     disconnect(counting);
-    QVERIFY(begun >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(button("btnStop")->isEnabled() && button("btnReset")->isEnabled(), kStreamMs);
     QVERIFY(queueFits());
 
