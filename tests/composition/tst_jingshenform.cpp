@@ -320,7 +320,12 @@ void TestJingShenForm::exportWritesPictureAndHistory()
     deliver(sweepFrame(1));
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
-    QSignalSpy added(hub, &MessagePassing::addImageHistorySIGNAL);
+    // The writer thread raises it: collected on this thread, where it arrives
+    // queued (a spy would be appended to by the writer as we read it).
+    const auto added = std::make_shared<QStringList>();
+    QObject receiver;
+    connect(hub, &MessagePassing::addImageHistorySIGNAL, &receiver,
+            [added](int, const QString& path) { *added << path; });
     const QString folder = QSettings(QStringLiteral("./JingShenForm.ini"), QSettings::IniFormat).value("imgPath").toString();
     QVERIFY(QFileInfo(folder).isDir());
     QString proposed, filter;
@@ -337,8 +342,8 @@ void TestJingShenForm::exportWritesPictureAndHistory()
     QCOMPARE(filter, QStringLiteral("JPG(*.jpg)"));
     // Export stops the capture chain.
     QCOMPARE(m_form->pendingAction(), 7);
-    QTRY_COMPARE(added.count(), 1);
-    QCOMPARE(added.first().at(1).toString(), proposed);
+    QTRY_COMPARE(added->size(), 1);
+    QCOMPARE(added->first(), proposed);
     QCOMPARE(hub->imageHistoryCount(), before + 1);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));

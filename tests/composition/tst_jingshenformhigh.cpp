@@ -477,7 +477,12 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
     QTRY_VERIFY_WITH_TIMEOUT(m_form->worker().fusedFrames() >= 1, 30000);
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
-    QSignalSpy added(hub, &MessagePassing::addImageHistorySIGNAL);
+    // The writer thread raises it: collected on this thread, where it arrives
+    // queued (a spy would be appended to by the writer as we read it).
+    const auto added = std::make_shared<QStringList>();
+    QObject receiver;
+    connect(hub, &MessagePassing::addImageHistorySIGNAL, &receiver,
+            [added](int, const QString& path) { *added << path; });
     QString proposed;
     onModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -489,10 +494,10 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
     });
     child<QPushButton>("btnExport")->click();
     QVERIFY(!child<QPushButton>("btnExport")->isEnabled());
-    QTRY_COMPARE(added.count(), 1);
+    QTRY_COMPARE(added->size(), 1);
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("CompositeImage.jpg"));
     QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(fusionexport::exportFolder()).absoluteFilePath());
-    QCOMPARE(added.first().at(1).toString(), proposed);
+    QCOMPARE(added->first(), proposed);
     QCOMPARE(hub->imageHistoryCount(), before + 1);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
