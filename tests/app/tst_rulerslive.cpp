@@ -82,6 +82,9 @@ void TestRulersLive::tickedLinesCrossAndBarComeBack()
 {
     m_window = m_live.newWindow();
     QVERIFY(openVirtualCamera(*m_window));
+    // The first click makes the line panel, which restores its cross boxes a
+    // second later and only then connects them.
+    QSignalSpy restored(MessagePassing::instance(), &MessagePassing::setTenCenterSIGNAL);
     child<QToolButton>("btnLine")->click();
     auto* form = child<LineForm>("LineForm");
     QVERIFY(form && form->isVisible());
@@ -112,8 +115,7 @@ void TestRulersLive::tickedLinesCrossAndBarComeBack()
     QCOMPARE(lines()->GetLine(2, true)->m_fPos, 847.0f);
 
     auto* ten = form->findChild<QCheckBox*>(QStringLiteral("checkBoxTen"));
-    QSignalSpy restored(MessagePassing::instance(), &MessagePassing::setTenCenterSIGNAL);
-    QVERIFY(restored.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!restored.isEmpty(), 5000);
     ten->click();
     QVERIFY(lines()->GetFirstTenCross() && lines()->GetFirstTenCross()->m_bVisible);
 

@@ -410,12 +410,13 @@ void TestLinePanels::centreCrossBoxesRestoredAfterOneSecond()
 void TestLinePanels::centreCrossShownCentredAndLocked()
 {
     m_pLayer->SetImageSize(QSize(2592, 1944));
+    MessagePassing* hub = MessagePassing::instance();
+    // The form's restore, a second after it is made, connects its boxes.
+    QSignalSpy tenCenter(hub, &MessagePassing::setTenCenterSIGNAL);
     LineForm* form = newLineForm();
     auto* tenBox = child<QCheckBox>(form, "checkBoxTen");
     auto* centerBox = child<QCheckBox>(form, "checkBoxCenter");
-    MessagePassing* hub = MessagePassing::instance();
-    QSignalSpy tenCenter(hub, &MessagePassing::setTenCenterSIGNAL);
-    QVERIFY(tenCenter.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!tenCenter.isEmpty(), 5000);
     child<QComboBox>(form, "colorBox")->setCurrentIndex(4);
     QSignalSpy colorScale(hub, &MessagePassing::setTenColorScaleSIGNAL);
     tenBox->click();
