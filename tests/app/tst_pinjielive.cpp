@@ -229,7 +229,21 @@ void TestPinJieLive::referenceThenStitchAndExport()
 
     // Export "max.jpg".
     const int before = hub->imageHistoryCount();
-    QSignalSpy added(hub, &MessagePassing::addImageHistorySIGNAL);
+    // The export's writer thread lists the picture: its signal is counted
+    // here, on this thread, not by a spy appending on the writer's.
+    struct Added
+    {
+        int count = 0;
+        QString path;
+    };
+    auto added = std::make_shared<Added>();
+    QObject listener;
+    connect(hub, &MessagePassing::addImageHistorySIGNAL, &listener,
+            [added](int, const QString& path) {
+                if (++added->count == 1)
+                    added->path = path;
+            },
+            Qt::QueuedConnection);
     QString proposed;
     onModal(this, [&proposed](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -240,9 +254,9 @@ void TestPinJieLive::referenceThenStitchAndExport()
         QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
     });
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnExport")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, kLongMs);
+    QTRY_COMPARE_WITH_TIMEOUT(added->count, 1, kLongMs);
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("max.jpg"));
-    QCOMPARE(added.first().at(1).toString(), proposed);
+    QCOMPARE(added->path, proposed);
     QCOMPARE(hub->imageHistoryCount(), before + 1);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
