@@ -1,13 +1,11 @@
 #include "MessagePassing.h"
+#include "ModalScript.h"
 #include "TestDataFolder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <QSettings>
-#include <QTimer>
-#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -205,23 +203,22 @@ void TestSnapshotRelay::failedSaveIsReportedAndAnnouncesNothing()
     QVERIFY(QDir().mkpath(path)); // a folder stands where the file should go
     QSignalSpy done(m_hub, type == 2 ? &MessagePassing::exportImageSIGNAL : &MessagePassing::imageModeSaveSIGNAL);
     QSignalSpy failed(m_hub, &MessagePassing::exportImageFailedSIGNAL);
-    QString boxTitle;
-    QTimer::singleShot(50, this, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            boxTitle = box->windowTitle();
-            box->close();
-        }
-    });
+    // Answers a box, should one come; its polls end with the case, so none
+    // is left to close the next row's box.
+    ModalScript script;
+    script.expectBox();
+    script.arm();
     drawOverlayAndSave(type, path);
     QCOMPARE(done.count(), 0);
     if (type == 2) {
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().at(0).toString(), path);
         QVERIFY(!failed.first().at(1).toString().isEmpty());
-        QCOMPARE(boxTitle, QString());
+        QVERIFY(script.seen.isEmpty());
     } else {
         QCOMPARE(failed.count(), 0);
-        QCOMPARE(boxTitle, QStringLiteral("Error"));
+        QCOMPARE(script.seen.size(), 1);
+        QCOMPARE(script.seen.first().title, QStringLiteral("Error"));
     }
 }
 
