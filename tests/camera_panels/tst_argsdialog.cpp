@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -315,10 +316,21 @@ void TestArgsDialog::throughThePanelOnTheRealModel()
     red->setValue(5);
     QCOMPARE(rig.device->m_virtual.register12(0), 5);
     rig.device->m_listSets.clear();
-    // The load goes on in steps while the dialog stays open.
-    script.expectWindow([](QWidget* w) {
-        QTimer::singleShot(0, w, [w] { w->findChild<QPushButton*>(QStringLiteral("btnLoad"))->click(); });
-        QTimer::singleShot(1500, w, [w] { w->close(); });
+    // The load goes on in steps while the dialog stays open; it is closed
+    // once the panel's step timer has gone idle, the load's end, however late
+    // a busy machine runs the steps.
+    QTimer* steps = panel.findChild<QTimer*>(QStringLiteral("argsStepTimer"));
+    QVERIFY(steps);
+    script.expectWindow([steps](QWidget* w) {
+        QTimer::singleShot(0, w, [w, steps] {
+            w->findChild<QPushButton*>(QStringLiteral("btnLoad"))->click();
+            auto* loaded = new QTimer(w);
+            QObject::connect(loaded, &QTimer::timeout, w, [w, steps] {
+                if (!steps->isActive())
+                    w->close();
+            });
+            loaded->start(10);
+        });
     });
     script.arm();
     panel.findChild<QToolButton*>(QStringLiteral("btnArgs"))->click();
