@@ -960,6 +960,16 @@ void TestCameraParaForm::loadStepsAreTimed()
                 return true;
         return false;
     };
+    // The exposure step applies; the read-back of step 5's exposure type,
+    // a second after it, comes before or after the last steps as a busy
+    // machine has it, and applies nothing.
+    const auto applied = [this] {
+        QList<CallLogCamera::Call> calls;
+        for (const CallLogCamera::Call& c : m_camera->callsTo("exposureToText"))
+            if (c.args.at(2).toBool())
+                calls << c;
+        return calls;
+    };
     const QList<std::function<bool()>> steps{
         [this] { return m_camera->count("setFilp") == 1; },
         [this] { return m_camera->count("setBwMode") == 1; },
@@ -970,7 +980,7 @@ void TestCameraParaForm::loadStepsAreTimed()
         [sent] { return sent(2); },
         [sent] { return sent(2); },  // step 9 repeats step 8
         [sent] { return sent(6); },
-        [this] { return m_camera->count("exposureToText") >= 1; }};
+        [applied] { return !applied().isEmpty(); }};
     DueChecks due;
     for (int i = 0; i < steps.size(); ++i) {
         const QString step = QStringLiteral("step %1").arg(i + 2);
@@ -981,7 +991,7 @@ void TestCameraParaForm::loadStepsAreTimed()
     }
     // The first step has run when the signal returns.
     QCOMPARE(m_camera->names(), (QStringList{"setMirr"}));
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->count("exposureToText") >= 1 && due.allFired(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!applied().isEmpty() && due.allFired(), 30000);
     QVERIFY2(due.missed().isEmpty(), qPrintable(due.missed().join(", ")));
     const QStringList order{"setMirr", "setFilp", "setBwMode", "set3DNR", "setExposureType",
                             "setCamMode", "setRmPurple"};
@@ -990,7 +1000,7 @@ void TestCameraParaForm::loadStepsAreTimed()
     for (const QString& op : order)
         at << (m_camera->first(op).nsecs - start) / 1e6;
     for (int key : {2, 6, 0}) {
-        for (const CallLogCamera::Call& c : m_camera->callsTo(key == 0 ? "exposureToText" : "setParam")) {
+        for (const CallLogCamera::Call& c : key == 0 ? applied() : m_camera->callsTo("setParam")) {
             if (key == 0 || c.args.at(0).toInt() == key) {
                 at << (c.nsecs - start) / 1e6;
                 break;
@@ -1007,7 +1017,8 @@ void TestCameraParaForm::loadStepsAreTimed()
     }
     QCOMPARE(m_camera->first("setExposureType").args, QVariantList{0});
     QCOMPARE(m_camera->first("setCamMode").args, QVariantList{2});
-    QCOMPARE(m_camera->last("exposureToText").args, (QVariantList{5, false, true}));
+    QCOMPARE(applied().size(), 1);
+    QCOMPARE(applied().first().args, (QVariantList{5, false, true}));
     QCOMPARE(m_camera->last("setParam").args, (QVariantList{1, 6}));
     QVERIFY(w<QRadioButton>("rbtShengWu")->isChecked());
     QVERIFY(w<QRadioButton>("rbtnShortExposure")->isChecked());
