@@ -190,7 +190,14 @@ void TestJingShenHighLive::resolutionChangeWhileFusing()
     QTRY_VERIFY_WITH_TIMEOUT(worker.fusedFrames() >= 1, kStreamMs);
     // The camera switches to 3840 x 2160 under the running fusion.
     m_camera->setResolution(0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_camera->cachedFrame(3840).width() == 3840 && m_camera->getFps() > 1.0f, kStreamMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_camera->cachedFrame(3840).width() == 3840, kStreamMs);
+    // The 4K stream goes on: pictures of later frames, however slowly a
+    // busy machine decodes them (a frame rate read now still counts 1080p
+    // frames, and the 4K rate alone is the machine's speed).
+    const FrameForm* picture = m_view->findChild<FrameForm*>();
+    QVERIFY(picture);
+    const int made = picture->picturesMade();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->picturesMade() >= made + 2, kStreamMs);
     for (int i = 0; i < 20; ++i) {
         QVERIFY(queueFits());
         QTest::qWait(50);
