@@ -5,6 +5,7 @@
 // The canvas is compared with the specimen: a vignetting seam would show as
 // blocks darker than the rest. Leaves screenshots of the page and the window.
 #include "AppFolder.h"
+#include "HistoryPaths.h"
 #include "LiveWindow.h"
 #include "PinJieForm.h"
 #include "StageScene.h"
@@ -229,21 +230,8 @@ void TestPinJieLive::referenceThenStitchAndExport()
 
     // Export "max.jpg".
     const int before = hub->imageHistoryCount();
-    // The export's writer thread lists the picture: its signal is counted
-    // here, on this thread, not by a spy appending on the writer's.
-    struct Added
-    {
-        int count = 0;
-        QString path;
-    };
-    auto added = std::make_shared<Added>();
-    QObject listener;
-    connect(hub, &MessagePassing::addImageHistorySIGNAL, &listener,
-            [added](int, const QString& path) {
-                if (++added->count == 1)
-                    added->path = path;
-            },
-            Qt::QueuedConnection);
+    // The export's writer thread lists the picture.
+    const HistoryPaths added(hub);
     QString proposed;
     onModal(this, [&proposed](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -254,9 +242,9 @@ void TestPinJieLive::referenceThenStitchAndExport()
         QMetaObject::invokeMethod(dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
     });
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnExport")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(added->count, 1, kLongMs);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, kLongMs);
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("max.jpg"));
-    QCOMPARE(added->path, proposed);
+    QCOMPARE(added.first(), proposed);
     QCOMPARE(hub->imageHistoryCount(), before + 1);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));

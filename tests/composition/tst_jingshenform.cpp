@@ -3,6 +3,7 @@
 #include "CompositionCamera.h"
 #include "FusionExport.h"
 #include "Globals.h"
+#include "HistoryPaths.h"
 #include "JingShenForm.h"
 #include "MessagePassing.h"
 #include "SweepFrames.h"
@@ -320,12 +321,7 @@ void TestJingShenForm::exportWritesPictureAndHistory()
     deliver(sweepFrame(1));
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
-    // The writer thread raises it: collected on this thread, where it arrives
-    // queued (a spy would be appended to by the writer as we read it).
-    const auto added = std::make_shared<QStringList>();
-    QObject receiver;
-    connect(hub, &MessagePassing::addImageHistorySIGNAL, &receiver,
-            [added](int, const QString& path) { *added << path; });
+    const HistoryPaths added(hub);
     const QString folder = QSettings(QStringLiteral("./JingShenForm.ini"), QSettings::IniFormat).value("imgPath").toString();
     QVERIFY(QFileInfo(folder).isDir());
     QString proposed, filter;
@@ -342,8 +338,8 @@ void TestJingShenForm::exportWritesPictureAndHistory()
     QCOMPARE(filter, QStringLiteral("JPG(*.jpg)"));
     // Export stops the capture chain.
     QCOMPARE(m_form->pendingAction(), 7);
-    QTRY_COMPARE(added->size(), 1);
-    QCOMPARE(added->first(), proposed);
+    QTRY_COMPARE(added.count(), 1);
+    QCOMPARE(added.first(), proposed);
     QCOMPARE(hub->imageHistoryCount(), before + 1);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));

@@ -2,6 +2,7 @@
 #include "FocusScene.h"
 #include "FusionExport.h"
 #include "Globals.h"
+#include "HistoryPaths.h"
 #include "ImageConvert.h"
 #include "JingShenFormHigh.h"
 #include "MessagePassing.h"
@@ -477,12 +478,7 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
     QTRY_VERIFY_WITH_TIMEOUT(m_form->worker().fusedFrames() >= 1, 30000);
     MessagePassing* hub = MessagePassing::instance();
     const int before = hub->imageHistoryCount();
-    // The writer thread raises it: collected on this thread, where it arrives
-    // queued (a spy would be appended to by the writer as we read it).
-    const auto added = std::make_shared<QStringList>();
-    QObject receiver;
-    connect(hub, &MessagePassing::addImageHistorySIGNAL, &receiver,
-            [added](int, const QString& path) { *added << path; });
+    const HistoryPaths added(hub);
     QString proposed;
     onModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -494,10 +490,10 @@ void TestJingShenFormHigh::exportWhileFusingWaitsForTheWorker()
     });
     child<QPushButton>("btnExport")->click();
     QVERIFY(!child<QPushButton>("btnExport")->isEnabled());
-    QTRY_COMPARE(added->size(), 1);
+    QTRY_COMPARE(added.count(), 1);
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("CompositeImage.jpg"));
     QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(fusionexport::exportFolder()).absoluteFilePath());
-    QCOMPARE(added->first(), proposed);
+    QCOMPARE(added.first(), proposed);
     QCOMPARE(hub->imageHistoryCount(), before + 1);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));

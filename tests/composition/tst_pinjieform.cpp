@@ -3,6 +3,7 @@
 #include "FileDialogAnswer.h"
 #include "FlatField.h"
 #include "Globals.h"
+#include "HistoryPaths.h"
 #include "HostilePictures.h"
 #include "MessagePassing.h"
 #include "NoWheelGraphicsView.h"
@@ -538,12 +539,7 @@ void TestPinJieForm::exportWhileStoppedAndRunning()
     QTRY_VERIFY_WITH_TIMEOUT(m_form->frameRects().size() == 2, kWaitMs);
     MessagePassing* hub = MessagePassing::instance();
     const QString folder = QSettings(QStringLiteral("./PinJieForm.ini"), QSettings::IniFormat).value("imgPath").toString();
-    // A writer thread raises it: collected on this thread, where it arrives
-    // queued (a spy would be appended to by the writer as we read it).
-    const auto added = std::make_shared<QStringList>();
-    QObject receiver;
-    connect(hub, &MessagePassing::addImageHistorySIGNAL, &receiver,
-            [added](int, const QString& path) { *added << path; });
+    const HistoryPaths added(hub);
     auto accept = [this](QString* proposed, QString* caption, QString* filter, const QString& name) {
         onModal([=](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -567,12 +563,12 @@ void TestPinJieForm::exportWhileStoppedAndRunning()
     accept(&proposed, &caption, &filter, QStringLiteral("max.jpg"));
     QSignalSpy searched(&m_form->worker(), &ThreadPinJie::startFindFinish);
     deliverPending();
-    QTRY_COMPARE_WITH_TIMEOUT(added->size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, kWaitMs);
     QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("max.jpg"));
     QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(folder).absoluteFilePath());
     QCOMPARE(caption, QStringLiteral("保存文件"));
     QCOMPARE(filter, QStringLiteral("JPG(*.jpg)"));
-    QCOMPARE(added->first(), proposed);
+    QCOMPARE(added.first(), proposed);
     QCOMPARE(searched.count(), 0);
     QImageReader reader(proposed);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
@@ -589,11 +585,11 @@ void TestPinJieForm::exportWhileStoppedAndRunning()
     child<QRadioButton>("rBtnIn")->setChecked(true);
     accept(&proposed, &caption, &filter, QStringLiteral("inner.jpg"));
     child<QPushButton>("btnExport")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(added->size(), 2, kWaitMs);
-    QCOMPARE(QFileInfo(added->last()).fileName(), QStringLiteral("inner.jpg"));
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 2, kWaitMs);
+    QCOMPARE(QFileInfo(added.last()).fileName(), QStringLiteral("inner.jpg"));
     // The inner crop of the canvas, smaller than the outer one.
     const cv::Mat inner = pinjie::exportRegion(m_form->canvas(), true);
-    const QSize innerSize = QImageReader(added->last()).size();
+    const QSize innerSize = QImageReader(added.last()).size();
     QCOMPARE(innerSize, QSize(inner.cols, inner.rows));
     QVERIFY(innerSize.width() < 1920 + 300 && innerSize.height() < 1080 + 100);
     QVERIFY(m_listViolations.isEmpty());
